@@ -1,0 +1,97 @@
+// call_index.cpp: reading, rewriting and listing call index files.
+#include "calllist/call_index.h"
+
+#include "common/file_replacement.h"
+#include "common/text.h"
+#include "platform/paths.h"
+
+namespace amw {
+
+namespace {
+
+constexpr size_t record_lines = 8;
+
+// The new file of an index rewrite and the lock of all index rewrites of a directory: one
+// lock for the directory, so that deleted calls leave no lock files behind.
+std::string new_index_name(const std::string& path) {
+  return std::string(directory_part(path)) + "." + std::string(name_part(path)) + ".new";
+}
+std::string index_lock_name(const std::string& path) {
+  return std::string(directory_part(path)) + ".callindex.lock";
+}
+
+}  // namespace
+
+call_kind kind_of(const call_record& record) {
+  if (record.voice) return record.has_recording() ? call_kind::voice_record : call_kind::voice_call;
+  return record.has_recording() ? call_kind::none : call_kind::data_call;
+}
+
+std::optional<call_record> read_call_record(const std::string& path) {
+  line_reader file(path);
+  if (!file.is_open()) return std::nullopt;
+  call_record record;
+  std::string* text_fields[] = {&record.caller,   &record.call_date, &record.call_time,
+                                &record.rec_time, &record.target,    &record.file_name};
+  std::string line;
+  for (std::string* field : text_fields) {
+    if (!file.next_line(*field)) field->clear();
+  }
+  record.heard = !(file.next_line(line) && line == "0");
+  record.voice = file.next_line(line) && line == "0";
+  record.call_number = record.file_name.substr(std::min<size_t>(4, record.file_name.size()), 4);
+  return record;
+}
+
+void write_call_record(const std::string& path, const call_record& record) {
+  file_replacement replacement(path, new_index_name(path), "", index_lock_name(path));
+  line_writer& output = replacement.writer();
+  for (const std::string* field : {&record.caller, &record.call_date, &record.call_time,
+                                   &record.rec_time, &record.target, &record.file_name})
+    output.line(*field);
+  output.line(record.heard ? "1" : "0");
+  output.line(record.voice ? "0" : "1");
+  replacement.commit();
+}
+
+bool change_heard_flag(const std::string& path) {
+  file_replacement replacement(path, new_index_name(path), "", index_lock_name(path));
+  line_reader file(replacement.target());
+  if (!file.is_open()) return false;
+  line_writer& output = replacement.writer();
+  // Lines 7 and 8 as read (255 characters) decide, as they do for every reader of the record.
+  auto flag_line = [](size_t number, std::string_view text) -> std::string_view {
+    if (number == 7) return cut_text(text) == "0" ? "1" : "0";
+    return cut_text(text) == "0" ? "0" : "1";
+  };
+  std::string line;
+  size_t number = 0;
+  while (file.next_whole_line(line)) {
+    ++number;
+    output.whole_line(number == 7 || number == 8 ? flag_line(number, line) : line);
+  }
+  for (++number; number <= record_lines; ++number)
+    output.whole_line(number == 7 || number == 8 ? flag_line(number, "") : "");
+  return replacement.commit();
+}
+
+name_list scan_call_index(const std::string& directory) {
+  return search_directory(directory + "*.idx", entry_kind::ordinary_files);
+}
+
+bool is_call_number(std::string_view text) {
+  if (text.size() != 4) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+std::string call_file_name(const std::string& directory, std::string_view call_number,
+                           std::string_view extension) {
+  std::string name = directory + "CALL";
+  name.append(call_number);
+  name.append(extension);
+  return name_on_disk(name);
+}
+
+}  // namespace amw

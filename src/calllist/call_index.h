@@ -1,0 +1,55 @@
+// call_index.h: the call files the answering machine writes, and their index records.
+//
+// Every call is a set of files named after its four-digit call number: CALLnnnn.IDX (an
+// eight-line text record), .WAV (the recording), .ALW, and .MP3 once the front end made one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/directory.h"
+
+namespace amw {
+
+struct call_record {
+  std::string caller;     // line 1
+  std::string call_date;  // line 2
+  std::string call_time;  // line 3
+  std::string rec_time;   // line 4: "0" means no recording
+  std::string target;     // line 5: the port that took the call
+  std::string file_name;  // line 6: "CALL" + call number + ...
+  bool heard = true;      // line 7 is not exactly "0"
+  bool voice = false;     // line 8 is exactly "0"
+  std::string call_number;  // characters 5 to 8 of line 6
+
+  bool has_recording() const { return rec_time != "0"; }
+};
+
+// The kinds of call a record can be; a data call with a recording time is none of them.
+enum class call_kind { voice_call, voice_record, data_call, none };
+call_kind kind_of(const call_record& record);
+
+// Reads an index file. Nothing when it cannot be opened (a call deleted meanwhile).
+std::optional<call_record> read_call_record(const std::string& path);
+
+// Writes the eight lines of a record to a new file and renames it over path.
+void write_call_record(const std::string& path, const call_record& record);
+
+// Inverts the heard flag of an index file and writes line 8 as "0" or "1". Every other line,
+// also one longer than 255 characters or after the eighth, is kept as it was; the file is
+// replaced through a new file and a rename. False when the file cannot be opened.
+bool change_heard_flag(const std::string& path);
+
+// The index files of a directory ("*.idx" without regard to case, ordinary files only), in
+// name order, so calls come in call-number order.
+name_list scan_call_index(const std::string& directory);
+
+// True when the text is exactly four decimal digits.
+bool is_call_number(std::string_view text);
+
+// directory + "CALL" + call number + extension (e.g. ".WAV"), as it is on disk.
+std::string call_file_name(const std::string& directory, std::string_view call_number,
+                           std::string_view extension);
+
+}  // namespace amw

@@ -1,0 +1,167 @@
+// config.cpp: finding and reading ansamatweb.cfg and amw_limited.cfg.
+#include "common/config.h"
+
+#include <string_view>
+
+#include "common/activity_log.h"
+#include "common/file_helpers.h"
+#include "common/request.h"
+#include "common/startup.h"
+#include "common/text.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+
+namespace amw {
+
+web_config& config() {
+  static web_config the_config;
+  return the_config;
+}
+
+namespace {
+
+enum class value_kind { text, directory };
+
+struct config_key {
+  std::string_view key;
+  std::string web_config::*field;
+  value_kind kind;
+};
+
+// The keys in the order they are tested. None is a prefix of another.
+constexpr config_key config_keys[] = {
+    {"ansamat_path=", &web_config::ansamat_path, value_kind::directory},
+    {"trashcan_path=", &web_config::trashcan_path, value_kind::directory},
+    {"amw_log_path=", &web_config::amw_log_path, value_kind::directory},
+    {"amw_calls_log=", &web_config::amw_calls_log, value_kind::text},
+    {"welcome_wav_path=", &web_config::welcome_wav_path, value_kind::text},
+    {"ringing_wav_path=", &web_config::ringing_wav_path, value_kind::text},
+    {"cgi_exe_name=", &web_config::cgi_exe_name_amweb, value_kind::text},
+    {"cgi_exe_name_amweb=", &web_config::cgi_exe_name_amweb, value_kind::text},
+    {"cgi_exe_name_caller=", &web_config::cgi_exe_name_caller, value_kind::text},
+    {"cgi_exe_name_ports=", &web_config::cgi_exe_name_ports, value_kind::text},
+    {"cgi_exe_name_remote=", &web_config::cgi_exe_name_remote, value_kind::text},
+    {"cgi_exe_name_config=", &web_config::cgi_exe_name_config, value_kind::text},
+    {"voice_call_pic=", &web_config::voice_call_pic, value_kind::text},
+    {"voice_record_pic=", &web_config::voice_record_pic, value_kind::text},
+    {"data_call_pic=", &web_config::data_call_pic, value_kind::text},
+    {"caller1_pic=", &web_config::caller1_pic, value_kind::text},
+    {"caller0_pic=", &web_config::caller0_pic, value_kind::text},
+    {"port1_pic=", &web_config::port1_pic, value_kind::text},
+    {"port0_pic=", &web_config::port0_pic, value_kind::text},
+    {"remote1_pic=", &web_config::remote1_pic, value_kind::text},
+    {"remote0_pic=", &web_config::remote0_pic, value_kind::text},
+    {"call_delete_pic=", &web_config::call_delete_pic, value_kind::text},
+    {"delete_trashcan_pic=", &web_config::delete_trashcan_pic, value_kind::text},
+    {"trashcan_pic=", &web_config::trashcan_pic, value_kind::text},
+    {"calls_log_pic=", &web_config::calls_log_pic, value_kind::text},
+    {"play_call_pic=", &web_config::play_call_pic, value_kind::text},
+    {"menu_call_list_pic=", &web_config::menu_call_list_pic, value_kind::text},
+    {"menu_caller_pic=", &web_config::menu_caller_pic, value_kind::text},
+    {"menu_ports_pic=", &web_config::menu_ports_pic, value_kind::text},
+    {"menu_config_pic=", &web_config::menu_config_pic, value_kind::text},
+    {"menu_remote_pic=", &web_config::menu_remote_pic, value_kind::text},
+    {"menu_logout_pic=", &web_config::menu_logout_pic, value_kind::text},
+    {"logout_link=", &web_config::logout_link, value_kind::text},
+    {"html_table_color=", &web_config::html_table_color, value_kind::text},
+    {"html_body_line=", &web_config::html_body_line, value_kind::text},
+    {"session_timeout=", &web_config::session_timeout, value_kind::text},
+    {"amw_user=", &web_config::amw_user, value_kind::text},
+    {"amw_password=", &web_config::amw_password, value_kind::text},
+    {"mp3_encoder=", &web_config::mp3_encoder, value_kind::text},
+    {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
+};
+
+constexpr std::string_view limit_for_ip_key = "limit_for_ip";
+constexpr std::string_view password_key = "amw_password=";
+
+bool is_comment(std::string_view line) {
+  return !line.empty() && (line[0] == '#' || line[0] == ' ');
+}
+
+[[noreturn]] void fail_with_page(std::string_view message) {
+  write_html_header();
+  response().line(message);
+  end_program();
+}
+
+// The directory that holds ansamatweb.cfg; may also set the data directory.
+std::string find_config_directory(web_config& settings) {
+  if (auto data_dir = environment_value("ANSAMAT"); data_dir && !data_dir->empty()) {
+    settings.ansamat_path = add_backslash(native_path(*data_dir));
+    return settings.ansamat_path;
+  }
+  if (auto config_dir = environment_value("ANSAMATWEBCFG"); config_dir && !config_dir->empty())
+    return add_backslash(native_path(*config_dir));
+  std::string own_dir = program_directory();
+  if (!own_dir.empty()) {
+    own_dir = add_backslash(own_dir);
+    if (file_exists(own_dir + "ansamatweb.cfg")) return own_dir;
+    std::string above = parent_dir(own_dir);
+    if (!above.empty() && file_exists(above + "ansamatweb.cfg")) return above;
+  }
+  return std::string(last_resort_config_dir);
+}
+
+void read_config_line(web_config& settings, std::string_view line) {
+  for (const config_key& entry : config_keys) {
+    if (!line.starts_with(entry.key)) continue;
+    std::string_view value = line.substr(entry.key.size());
+    settings.*entry.field = entry.kind == value_kind::directory
+                                ? add_backslash(native_path(value))
+                                : std::string(value);
+    break;
+  }
+  // Any line that begins with the word switches the rules on, whatever follows it.
+  if (line.starts_with(limit_for_ip_key)) settings.limit_for_ip = true;
+}
+
+void read_address_rules(web_config& settings, const std::string& config_dir) {
+  settings.limited_access = true;
+  settings.allowed_target_text.clear();
+  line_reader rules(config_dir + "amw_limited.cfg");
+  if (!rules.is_open()) fail_with_page("amw_limited.cfg not found");
+  std::string line;
+  while (rules.next_line(line)) {
+    if (is_comment(line)) continue;
+    size_t bar = line.find('|');
+    std::string_view address = bar == std::string::npos ? std::string_view() :
+                                                          std::string_view(line).substr(0, bar);
+    if (address != request().remote_addr) continue;
+    std::string_view targets = std::string_view(line).substr(bar + 1);
+    if (!targets.empty() && targets[0] == '*') {
+      settings.limited_access = false;
+      settings.allowed_target_text = "All";
+    } else {
+      settings.allowed_target_text = std::string(targets);
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+void load_web_config() {
+  web_config& settings = config();
+  std::string config_dir = find_config_directory(settings);
+  settings.limit_for_ip = false;
+
+  line_reader file(config_dir + "ansamatweb.cfg");
+  if (!file.is_open()) fail_with_page("ansamatweb.cfg not found");
+  std::string line;
+  while (file.next_line(line)) {
+    // Empty lines name no key; they are not worth a log line either.
+    if (line.empty() || is_comment(line)) continue;
+    read_config_line(settings, line);
+    log_activity(line.starts_with(password_key) ? password_key
+                                                : std::string_view(line).substr(0, 20));
+  }
+
+  settings.limited_access = false;
+  if (settings.limit_for_ip) read_address_rules(settings, config_dir);
+  settings.mp3_enabled = !settings.mp3_encoder.empty();
+  if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
+  settings.trashcan_enabled = !settings.trashcan_path.empty();
+}
+
+}  // namespace amw

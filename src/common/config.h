@@ -1,0 +1,69 @@
+// config.h: the front end's own configuration, ansamatweb.cfg, and the client-address rules.
+//
+// Every program loads it once at start-up, after the request context and before its
+// dispatcher. The file is found through ANSAMAT, ANSAMATWEBCFG, next to the program, in the
+// directory above, or in /etc/ansamatweb/. Each non-comment line is logged (its first 20
+// characters; the password line only by its key). Later lines win.
+#pragma once
+
+#include <string>
+
+namespace amw {
+
+struct web_config {
+  std::string ansamat_path;  // the data directory, ending with '/'
+  std::string trashcan_path;
+  std::string amw_log_path;
+  std::string amw_calls_log;
+  std::string welcome_wav_path;
+  std::string ringing_wav_path;
+  std::string cgi_exe_name_amweb;
+  std::string cgi_exe_name_caller;
+  std::string cgi_exe_name_ports;
+  std::string cgi_exe_name_remote;
+  std::string cgi_exe_name_config;
+  std::string voice_call_pic = "/pic/amw_voicecall.gif";
+  std::string voice_record_pic = "/pic/amw_voicerecord.gif";
+  std::string data_call_pic = "/pic/amw_datacall.gif";
+  std::string caller1_pic = "/pic/amw_caller1.gif";
+  std::string caller0_pic = "/pic/amw_caller0.gif";
+  std::string port1_pic = "/pic/amw_port1.gif";
+  std::string port0_pic = "/pic/amw_port0.gif";
+  std::string remote1_pic = "/pic/amw_remote1.gif";
+  std::string remote0_pic = "/pic/amw_remote0.gif";
+  std::string call_delete_pic = "/pic/amw_delete.gif";
+  std::string delete_trashcan_pic = "/pic/amw_trash.gif";
+  std::string trashcan_pic = "/pic/amw_trashcan.gif";
+  std::string calls_log_pic = "/pic/amw_log.gif";
+  std::string play_call_pic = "/pic/amw_play.gif";
+  std::string menu_call_list_pic = "/pic/amw_m_calls_list.gif";
+  std::string menu_caller_pic = "/pic/amw_m_caller.gif";
+  std::string menu_ports_pic = "/pic/amw_m_ports.gif";
+  std::string menu_config_pic = "/pic/amw_m_configuration.gif";
+  std::string menu_remote_pic = "/pic/amw_m_remote_control.gif";
+  std::string menu_logout_pic = "/pic/amw_m_logout.gif";
+  std::string logout_link;
+  std::string html_table_color;
+  std::string html_body_line;
+  std::string session_timeout;
+  std::string amw_user;
+  std::string amw_password;
+  std::string mp3_encoder;
+  std::string free_access_for_ip;
+  bool limit_for_ip = false;
+
+  // Computed after loading.
+  bool mp3_enabled = false;
+  bool trashcan_enabled = false;
+  bool limited_access = false;
+  std::string allowed_target_text;
+};
+
+// The configuration of this run.
+web_config& config();
+
+// Finds and reads ansamatweb.cfg (and amw_limited.cfg when the address rules are on). When
+// a file cannot be opened it writes the one-line error page and ends the program.
+void load_web_config();
+
+}  // namespace amw

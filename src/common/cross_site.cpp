@@ -1,0 +1,61 @@
+// cross_site.cpp: Sec-Fetch-Site, or Referer against Host.
+#include "common/cross_site.h"
+
+#include <cctype>
+#include <string>
+
+#include "common/activity_log.h"
+#include "common/request.h"
+
+namespace amw {
+
+namespace {
+
+struct origin {
+  std::string host;
+  std::string port;
+};
+
+std::string lower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return result;
+}
+
+// "host", "host:port" or "[v6]:port", with the port the scheme implies when none is given.
+origin split_authority(std::string_view authority, std::string_view default_port) {
+  size_t colon = authority.rfind(':');
+  size_t bracket = authority.rfind(']');
+  if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket))
+    return {lower(authority), std::string(default_port)};
+  return {lower(authority.substr(0, colon)), std::string(authority.substr(colon + 1))};
+}
+
+}  // namespace
+
+bool is_cross_site_request() {
+  const cgi_request& context = request();
+  const std::string& site = context.http_sec_fetch_site;
+  if (!site.empty()) return site == "cross-site" || site == "same-site";
+  std::string_view referer = context.http_referer;
+  if (referer.empty()) return false;
+  size_t scheme_end = referer.find("://");
+  if (scheme_end == std::string_view::npos) return true;  // not a URL we can trust
+  std::string scheme = lower(referer.substr(0, scheme_end));
+  std::string_view default_port = scheme == "https" ? "443" : "80";
+  std::string_view rest = referer.substr(scheme_end + 3);
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (size_t at = authority.rfind('@'); at != std::string_view::npos)
+    authority = authority.substr(at + 1);
+  origin from = split_authority(authority, default_port);
+  origin to = split_authority(context.http_host, default_port);
+  return from.host != to.host || from.port != to.port;
+}
+
+bool refuse_cross_site(std::string_view action) {
+  if (!is_cross_site_request()) return false;
+  log_activity(std::string("Refused cross-site request: ").append(action));
+  return true;
+}
+
+}  // namespace amw

@@ -1,0 +1,85 @@
+// file_helpers.cpp: small helpers every program shares.
+#include "common/file_helpers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/text.h"
+#include "platform/directory.h"
+#include "platform/io_error.h"
+#include "platform/paths.h"
+
+namespace amw {
+
+std::string int_to_text(int32_t n) { return std::to_string(n); }
+
+std::string pad2(int32_t n) {
+  std::string text = int_to_text(n);
+  return text.size() == 1 ? "0" + text : text;
+}
+
+std::string add_backslash(std::string_view directory) {
+  std::string text(cut_text(directory));
+  if (text.empty() || text.back() != path_separator) text.push_back(path_separator);
+  cut_text_in_place(text);
+  return text;
+}
+
+std::string parent_dir(std::string_view directory) {
+  if (!directory.empty()) directory.remove_suffix(1);
+  while (!directory.empty() && directory.back() != path_separator) directory.remove_suffix(1);
+  return std::string(directory);
+}
+
+bool file_exists(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.find_first_of("*?") == std::string_view::npos) {
+    // A plain name: a direct look, then the look without regard to case.
+    if (::access(std::string(name).c_str(), F_OK) == 0) return true;
+  }
+  return !search_directory(name, entry_kind::any_entry).empty();
+}
+
+bool copy_file(const std::string& source, const std::string& destination) {
+  int input = ::open(name_on_disk(source).c_str(), O_RDONLY | O_CLOEXEC);
+  if (input < 0) return false;
+  int output = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (output < 0) {
+    ::close(input);
+    return false;
+  }
+  std::string block(256 * 1024, '\0');
+  bool complete = true;
+  for (;;) {
+    ssize_t count = ::read(input, block.data(), block.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) {
+      ::close(input);
+      ::close(output);
+      throw_io_error("read", source);
+    }
+    if (count == 0) break;
+    if (!write_all(output, std::string_view(block.data(), static_cast<size_t>(count)))) {
+      complete = false;  // disk full, or the destination failed otherwise
+      break;
+    }
+  }
+  ::close(input);
+  if (::close(output) != 0) complete = false;
+  return complete;
+}
+
+bool erase_file(const std::string& name) { return ::unlink(name_on_disk(name).c_str()) == 0; }
+
+std::string client_sem_name(std::string_view remote_addr) {
+  std::string name(remote_addr);
+  for (char& c : name)
+    if (c == '.' || c == '/') c = '_';
+  name += ".sem";
+  cut_text_in_place(name);
+  return name;
+}
+
+}  // namespace amw

@@ -1,0 +1,30 @@
+// html.h: the one place where values are made safe for a page.
+//
+// Page code never escapes by hand. A value that comes from a file of the answering machine,
+// from the query string or from the calls log goes through html_text (element text) or
+// html_attr (attribute values; the same escaping, named for the reader); values of the front
+// end's own configuration (URLs, pictures, colours, the body line) are written raw, as
+// configured. Text from the answering machine is escaped first and then has its code page
+// 437 letters turned into entities (machine_text).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace amw {
+
+// & < > " ' replaced by their entities.
+std::string html_text(std::string_view value);
+inline std::string html_attr(std::string_view value) { return html_text(value); }
+
+// A value percent-encoded for a query string (every byte but letters, digits and -._~).
+std::string url_arg(std::string_view value);
+
+// The German letters of code page 437/850 (0x84 0x94 0x81 0x8E 0x99 0x9A 0xE1) as entities,
+// in that order; the text is cut to 255 characters after each replacement.
+std::string umlauts_to_entities(std::string_view text);
+
+// A value from the answering machine's files: escaped, then its letters converted.
+std::string machine_text(std::string_view value);
+
+}  // namespace amw

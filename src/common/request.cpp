@@ -1,0 +1,166 @@
+// request.cpp: reading the CGI environment and the small request-side helpers.
+#include "common/request.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/file_helpers.h"
+#include "common/text.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+
+namespace amw {
+
+cgi_request& request() {
+  static cgi_request the_request;
+  return the_request;
+}
+
+namespace {
+
+struct environment_field {
+  const char* variable;
+  std::string cgi_request::*field;
+};
+
+constexpr environment_field environment_fields[] = {
+    {"GATEWAY_INTERFACE", &cgi_request::gateway_interface},
+    {"SERVER_PORT", &cgi_request::server_port},
+    {"SERVER_PROTOCOL", &cgi_request::server_protocol},
+    {"SERVER_ROOT", &cgi_request::server_root},
+    {"SERVER_NAME", &cgi_request::server_name},
+    {"SERVER_ADDR", &cgi_request::server_addr},
+    {"HTTP_HOST", &cgi_request::http_host},
+    {"REFERER_URL", &cgi_request::referer_url},
+    {"HTTP_REFERER", &cgi_request::http_referer},
+    {"HTTP_CONNECTION", &cgi_request::http_connection},
+    {"REQUEST_METHOD", &cgi_request::request_method},
+    {"QUERY_STRING", &cgi_request::query_string},
+    {"SCRIPT_NAME", &cgi_request::script_name},
+    {"DOCUMENT_ROOT", &cgi_request::document_root},
+    {"HTTP_ACCEPT", &cgi_request::http_accept},
+    {"DOCUMENT_URI", &cgi_request::document_uri},
+    {"HTTP_USER_AGENT", &cgi_request::http_user_agent},
+    {"SERVER_SOFTWARE", &cgi_request::server_software},
+    {"REMOTE_HOST", &cgi_request::remote_host},
+    {"REMOTE_ADDR", &cgi_request::remote_addr},
+    {"PATH_INFO", &cgi_request::path_info},
+    {"PATH_TRANSLATED", &cgi_request::path_translated},
+    {"CONTENT_LENGTH", &cgi_request::content_length},
+    {"HTTP_SEC_FETCH_SITE", &cgi_request::http_sec_fetch_site},
+};
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  if (text.find(from) == std::string::npos) return;
+  std::string result;
+  size_t start = 0;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
+    result.append(text, start, at - start);
+    result.append(to);
+    start = at + from.size();
+  }
+  result.append(text, start);
+  text = std::move(result);
+}
+
+// The login form posts, so the password stays out of server logs and browser history. A
+// short body that carries the login fields is taken as the login query; any other body is
+// left unread, as every other request is answered from its query string alone.
+void read_login_body(cgi_request& context) {
+  if (context.request_method != "POST" || context.content_length.empty()) return;
+  size_t length = 0;
+  for (char c : context.content_length) {
+    if (c < '0' || c > '9' || length > max_text_length) return;
+    length = length * 10 + static_cast<size_t>(c - '0');
+  }
+  if (length == 0 || length > max_text_length) return;
+  std::string body(length, '\0');
+  size_t have = 0;
+  while (have < length) {
+    ssize_t count = ::read(STDIN_FILENO, body.data() + have, length - have);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;
+    have += static_cast<size_t>(count);
+  }
+  if (body.starts_with("name=")) context.query_string = body;
+}
+
+}  // namespace
+
+void read_cgi_environment() {
+  cgi_request& context = request();
+  for (const environment_field& entry : environment_fields) {
+    std::string value = environment_value(entry.variable).value_or("");
+    cut_text_in_place(value);
+    context.*entry.field = std::move(value);
+  }
+  context.client_sem_name = client_sem_name(context.remote_addr);
+  read_login_body(context);
+}
+
+void write_html_header() {
+  response().raw("Content-Type: text/html\r\n\r\n");
+  response().line("<html>");
+}
+
+std::string url_decode(std::string_view text) {
+  std::string decoded(text);
+  replace_all(decoded, "%3A", ":");
+  replace_all(decoded, "%5C", "\\");
+  replace_all(decoded, "+", " ");
+  replace_all(decoded, "%28", "(");
+  replace_all(decoded, "%29", ")");
+  cut_text_in_place(decoded);
+  return decoded;
+}
+
+std::string url_decode_fully(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '+') {
+      decoded.push_back(' ');
+    } else if (c == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
+               hex_digit(text[i + 2]) >= 0) {
+      decoded.push_back(static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
+      i += 2;
+    } else {
+      decoded.push_back(c);
+    }
+  }
+  return decoded;
+}
+
+bool has_control_byte(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0\x1a", 4)) != std::string_view::npos;
+}
+
+bool file_readable(const std::string& name) {
+  int descriptor = ::open(name_on_disk(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  ::close(descriptor);
+  return true;
+}
+
+bool touch_file(const std::string& name) {
+  int descriptor =
+      ::open(name_on_disk(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0) return false;
+  // O_TRUNC on an empty file may leave its time alone; the token's time must become now.
+  futimens(descriptor, nullptr);
+  ::close(descriptor);
+  return true;
+}
+
+}  // namespace amw

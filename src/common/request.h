@@ -1,0 +1,68 @@
+// request.h: the request context, filled once at start-up from the CGI environment.
+//
+// Handlers never call getenv: everything they know about the request is here. The query
+// string is kept exactly as the web server handed it over (cut to 255 characters).
+#pragma once
+
+#include <string>
+
+namespace amw {
+
+struct cgi_request {
+  std::string gateway_interface;
+  std::string server_port;
+  std::string server_protocol;
+  std::string server_root;
+  std::string server_name;
+  std::string server_addr;
+  std::string http_host;
+  std::string referer_url;
+  std::string http_referer;
+  std::string http_connection;
+  std::string request_method;
+  std::string query_string;
+  std::string script_name;
+  std::string document_root;
+  std::string http_accept;
+  std::string document_uri;
+  std::string http_user_agent;
+  std::string server_software;
+  std::string remote_host;
+  std::string remote_addr;
+  std::string path_info;
+  std::string path_translated;
+
+  // Read beyond the classic 22 for the login by POST and the refusal of cross-site requests.
+  std::string content_length;
+  std::string http_sec_fetch_site;
+
+  // The client's session token name: REMOTE_ADDR with its dots made '_', then ".sem".
+  std::string client_sem_name;
+};
+
+// The request of this run.
+cgi_request& request();
+
+// Fills request() from the environment, in the order of the fields, then client_sem_name.
+void read_cgi_environment();
+
+// Writes the header of an HTML response and its first line "<html>".
+void write_html_header();
+
+// Replaces %3A, %5C, +, %28 and %29 (in that order, nothing else): the old partial decoding.
+std::string url_decode(std::string_view text);
+
+// Decodes every %XX and '+' (a space); malformed sequences stay as they are.
+std::string url_decode_fully(std::string_view text);
+
+// True when a decoded value holds a byte that would break a line of a file: CR, LF, NUL or
+// Ctrl-Z.
+bool has_control_byte(std::string_view text);
+
+// True when the named file exists and can be opened for reading.
+bool file_readable(const std::string& name);
+
+// Creates the named file empty (truncating it), so its last-write time becomes now.
+bool touch_file(const std::string& name);
+
+}  // namespace amw

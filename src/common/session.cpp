@@ -1,0 +1,219 @@
+// session.cpp: the session check, the login with its form, and the logout page.
+#include "common/session.h"
+
+#include <crypt.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/activity_log.h"
+#include "common/config.h"
+#include "common/file_helpers.h"
+#include "common/page_frame.h"
+#include "common/request.h"
+#include "common/startup.h"
+#include "common/text.h"
+
+namespace amw {
+
+namespace {
+
+// A token written this far in the future was not written by us: the clock or the file lies.
+constexpr long future_tolerance_seconds = 2;
+
+// Compares in time that depends on the lengths only, not on where the texts differ.
+bool equal_in_constant_time(std::string_view a, std::string_view b) {
+  unsigned char difference = a.size() == b.size() ? 0 : 1;
+  size_t length = std::max(a.size(), b.size());
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    difference |= x ^ y;
+  }
+  return difference == 0;
+}
+
+// The configured password is either a crypt(3) hash (it begins with '$') or plain text.
+bool password_matches(std::string_view typed, const std::string& configured) {
+  if (configured.starts_with("$")) {
+    crypt_data work{};
+    std::string candidate(typed);
+    const char* hashed = crypt_r(candidate.c_str(), configured.c_str(), &work);
+    return hashed != nullptr && hashed[0] != '*' && equal_in_constant_time(hashed, configured);
+  }
+  return equal_in_constant_time(typed, configured);
+}
+
+// free_access_for_ip admits the address it equals, or, when it ends with '.' or ':', every
+// address that begins with it ("10.0.0." admits 10.0.0.15, "10.0.0.1" does not admit
+// 110.0.0.15).
+bool address_admitted_freely(std::string_view address, std::string_view admitted) {
+  if (admitted.empty()) return false;
+  if (address == admitted) return true;
+  char last = admitted.back();
+  return (last == '.' || last == ':') && address.starts_with(admitted);
+}
+
+int pair_value(std::string_view text, size_t at) {
+  if (text.size() < at + 2) return 0;
+  char high = text[at], low = text[at + 1];
+  if (high < '0' || high > '9' || low < '0' || low > '9') return 0;
+  return (high - '0') * 10 + (low - '0');
+}
+
+}  // namespace
+
+std::string session_token_name() { return config().ansamat_path + request().client_sem_name; }
+
+long session_timeout_seconds(std::string_view value) {
+  size_t at = value.find_first_not_of(' ');
+  if (at == std::string_view::npos) return 0;
+  value.remove_prefix(at);
+  bool negative = false;
+  if (value[0] == '+' || value[0] == '-') {
+    negative = value[0] == '-';
+    value.remove_prefix(1);
+  }
+  int base = 10;
+  if (!value.empty() && value[0] == '$') {
+    base = 16;
+    value.remove_prefix(1);
+  }
+  if (value.empty()) return 0;
+  long result = 0;
+  for (char c : value) {
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+    if (digit < 0) return 0;
+    result = result * base + digit;
+    if (result > 0x7fffffffL) return 0;
+  }
+  return negative ? -result : result;
+}
+
+int time_of_day_difference(std::string_view a, std::string_view b) {
+  int hours_a = pair_value(a, 0), hours_b = pair_value(b, 0);
+  int ta = hours_a * 3600 + pair_value(a, 3) * 60 + pair_value(a, 6);
+  int tb = hours_b * 3600 + pair_value(b, 3) * 60 + pair_value(b, 6);
+  int d = tb > ta ? tb - ta : ta - tb;
+  return hours_a > hours_b ? 86400 - d : d;
+}
+
+bool file_older_than(const std::string& name, long seconds, std::time_t now) {
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) return true;
+  // The age counts from the full last-write time, dates included: a token from an earlier
+  // day is old whatever its time of day.
+  long age = static_cast<long>(now - info.st_mtime);
+  if (age < -future_tolerance_seconds) return true;
+  return age > seconds;
+}
+
+void write_login_form() {
+  line_writer& out = response();
+  write_html_header();
+  write_head("AnsaMatWeb - Security Check");
+  write_banner();
+  out.line("<p><h1>Authorization required !</h1><br>");
+  out.line("<center><b>Please insert your name and password.</b><p>");
+  // Posted, so the password stays out of server logs and browser history.
+  out.line("<form action=\"" + config().cgi_exe_name_amweb + "\" method=post>");
+  out.line("<table>");
+  out.line(" <tr><td> Name: </td><td> <input name=\"name\" size=20 maxlength=60> </td></tr>");
+  out.line(
+      " <tr><td> Password: </td><td> <input type=password name=\"password\" maxlength=60 "
+      "size=20> </td></tr>");
+  out.line("</table>");
+  out.line(" <p><input type=submit value=\"Ok\">");
+  out.line("</form></center>");
+  out.line("</BODY></HTML>");
+}
+
+void check_session() {
+  web_config& settings = config();
+  if (address_admitted_freely(request().remote_addr, settings.free_access_for_ip)) {
+    if (!settings.allowed_target_text.empty() || !settings.limit_for_ip) return;
+  }
+  std::string token = session_token_name();
+  if (!file_readable(token)) {
+    log_activity("No Token exist - force login !");
+    write_login_form();
+    end_program();
+  }
+  if (file_older_than(token, session_timeout_seconds(settings.session_timeout))) {
+    log_activity("Tokentimout - force login again !");
+    write_login_form();
+    erase_file(token);
+    end_program();
+  }
+  log_activity("Refresh token for ip !");
+  touch_file(token);
+}
+
+void login() {
+  const std::string& query = request().query_string;
+  size_t first_equals = query.find('=');
+  size_t second_equals = query.find('=', first_equals + 1);
+  log_activity("Check Account Data: " +
+               (second_equals == std::string::npos ? query : query.substr(0, second_equals + 1)));
+
+  std::string_view rest = std::string_view(query).substr(5);
+  size_t p = rest.find('=');
+  p = p == std::string_view::npos ? 0 : p + 1;  // 1-based position, 0 when there is none
+  // The ten characters cut off are "&password=" as the login form sends it.
+  std::string name = url_decode_fully(p > 10 ? rest.substr(0, p - 10) : std::string_view());
+  std::string password = url_decode_fully(rest.substr(p));
+
+  web_config& settings = config();
+  // An account without a password is no account: it must not admit an empty login.
+  bool valid = !settings.amw_user.empty() && !settings.amw_password.empty() &&
+               !has_control_byte(name) && !has_control_byte(password);
+  bool name_ok = equal_in_constant_time(name, settings.amw_user);
+  bool password_ok = password_matches(password, settings.amw_password);
+  if (!(valid && name_ok && password_ok)) {
+    write_login_form();
+    end_program();
+  }
+  log_activity("User login !");
+  touch_file(session_token_name());
+  settings.allowed_target_text = "All";
+  settings.limited_access = false;
+  settings.limit_for_ip = false;
+}
+
+void write_logout_page() {
+  line_writer& out = response();
+  log_activity("Logout forced !");
+  write_html_header();
+  out.line("<head>");
+  out.line(" <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">");
+  out.line(" <script language=\"JavaScript\">");
+  out.line("  function change() { parent.location.replace('" + config().logout_link + "') }");
+  out.line("  window.setTimeout(\"change()\",2000);");
+  out.line(" </script>");
+  out.line("</head><body>");
+  write_banner();
+  write_menu_bar();
+  write_paragraph();
+  out.line("<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>");
+  out.line("</body></html>");
+  erase_file(session_token_name());
+  end_program();
+}
+
+void refuse_limited_client() {
+  if (!config().limited_access) return;
+  log_activity("Access refused: limited client.");
+  write_html_header();
+  write_head("AnsaMatWeb - Access denied");
+  write_banner();
+  write_menu_bar();
+  response().line("<p><center><b>This page is not available from your address.</b></center>");
+  response().line("</BODY></HTML>");
+  end_program();
+}
+
+}  // namespace amw

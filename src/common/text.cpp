@@ -1,0 +1,136 @@
+// text.cpp: the one line reader and the one line writer.
+#include "common/text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/io_error.h"
+#include "platform/paths.h"
+
+namespace amw {
+
+namespace {
+constexpr size_t buffer_size = 64 * 1024;
+}
+
+std::string_view cut_text(std::string_view text) { return text.substr(0, max_text_length); }
+
+void cut_text_in_place(std::string& text) {
+  if (text.size() > max_text_length) text.resize(max_text_length);
+}
+
+line_reader::line_reader(const std::string& file_name) : name_(name_on_disk(file_name)) {
+  descriptor_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  owns_descriptor_ = true;
+}
+
+line_reader::line_reader(int descriptor, std::string name)
+    : descriptor_(descriptor), name_(std::move(name)) {}
+
+line_reader::~line_reader() {
+  if (owns_descriptor_ && descriptor_ >= 0) ::close(descriptor_);
+}
+
+bool line_reader::fill() {
+  if (at_end_ || descriptor_ < 0) return false;
+  buffer_.resize(buffer_size);
+  ssize_t count;
+  do {
+    count = ::read(descriptor_, buffer_.data(), buffer_size);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) throw_io_error("read", name_);
+  position_ = 0;
+  length_ = static_cast<size_t>(count);
+  if (count == 0) at_end_ = true;
+  return count > 0;
+}
+
+bool line_reader::next_line(std::string& line) { return next(line, max_text_length); }
+
+bool line_reader::next_whole_line(std::string& line) { return next(line, std::string::npos); }
+
+bool line_reader::next(std::string& line, size_t limit) {
+  line.clear();
+  bool have_text = false;
+  for (;;) {
+    if (position_ == length_ && !fill()) return have_text;
+    const char* begin = buffer_.data() + position_;
+    const char* end = buffer_.data() + length_;
+    const char* stop = begin;
+    while (stop != end && *stop != '\n' && *stop != '\r' && *stop != end_of_file_mark) ++stop;
+    size_t room = limit == std::string::npos ? stop - begin : limit - std::min(limit, line.size());
+    line.append(begin, std::min<size_t>(stop - begin, room));
+    position_ += stop - begin;
+    if (stop != begin) have_text = true;
+    if (stop == end) continue;
+    char mark = *stop;
+    ++position_;
+    if (mark == end_of_file_mark) {
+      at_end_ = true;
+      length_ = position_ = 0;
+      return have_text;
+    }
+    if (mark == '\r') {
+      // CR LF is one line end, even when the LF comes with the next block.
+      if (position_ == length_) fill();
+      if (position_ < length_ && buffer_[position_] == '\n') ++position_;
+    }
+    return true;
+  }
+}
+
+bool write_all(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(count));
+  }
+  return true;
+}
+
+line_writer::line_writer(int descriptor, std::string name)
+    : descriptor_(descriptor), name_(std::move(name)) {
+  buffer_.reserve(buffer_size);
+}
+
+line_writer::~line_writer() = default;
+
+void line_writer::raw(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > buffer_size) flush();
+  if (bytes.size() >= buffer_size) {
+    if (!write_all(descriptor_, bytes)) throw_io_error("write", name_);
+    return;
+  }
+  buffer_.append(bytes);
+}
+
+void line_writer::line(std::string_view text) {
+  raw(cut_text(text));
+  raw(line_end);
+}
+
+void line_writer::whole_line(std::string_view text) {
+  raw(text);
+  raw(line_end);
+}
+
+void line_writer::flush() {
+  if (buffer_.empty()) return;
+  std::string pending;
+  pending.swap(buffer_);
+  buffer_.reserve(buffer_size);
+  if (!write_all(descriptor_, pending)) throw_io_error("write", name_);
+}
+
+line_writer& response() {
+  static line_writer standard_output(STDOUT_FILENO, "standard output");
+  return standard_output;
+}
+
+}  // namespace amw

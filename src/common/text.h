@@ -1,0 +1,90 @@
+// text.h: the text rules every file and response of the system follows.
+//
+// A text value holds at most 255 characters; longer values are cut. Text files are read line
+// by line: a line ends at CR LF, a lone CR or a lone LF, and a Ctrl-Z ends the file. Every
+// line the system writes ends with CR LF. Text is bytes: nothing is transcoded.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace amw {
+
+inline constexpr size_t max_text_length = 255;
+inline constexpr std::string_view line_end = "\r\n";
+inline constexpr char end_of_file_mark = '\x1a';
+
+// The text cut to its first 255 characters.
+std::string_view cut_text(std::string_view text);
+void cut_text_in_place(std::string& text);
+
+// Reads a text file (or any descriptor) line by line through one buffer.
+class line_reader {
+ public:
+  // Opens a file for reading; the name is looked up without regard to case when it does not
+  // exist as given. is_open() tells whether that worked.
+  explicit line_reader(const std::string& file_name);
+  // Reads from a descriptor that the caller owns.
+  line_reader(int descriptor, std::string name);
+  ~line_reader();
+  line_reader(const line_reader&) = delete;
+  line_reader& operator=(const line_reader&) = delete;
+
+  bool is_open() const { return descriptor_ >= 0; }
+  // The name the file was opened under (as it is on disk).
+  const std::string& name() const { return name_; }
+
+  // The next line cut to 255 characters; false at the end of the file. A read error throws
+  // io_error.
+  bool next_line(std::string& line);
+  // The next line whole, however long: for rewriting a file without shortening its lines.
+  bool next_whole_line(std::string& line);
+
+ private:
+  bool next(std::string& line, size_t limit);
+  bool fill();
+
+  int descriptor_ = -1;
+  bool owns_descriptor_ = false;
+  std::string name_;
+  std::string buffer_;
+  size_t position_ = 0;
+  size_t length_ = 0;
+  bool at_end_ = false;
+};
+
+// Writes lines through one buffer to a descriptor: standard output or a file.
+class line_writer {
+ public:
+  line_writer(int descriptor, std::string name);
+  ~line_writer();
+  line_writer(const line_writer&) = delete;
+  line_writer& operator=(const line_writer&) = delete;
+
+  // One line: the text cut to 255 characters, then CR LF.
+  void line(std::string_view text);
+  // One line written whole, however long, then CR LF.
+  void whole_line(std::string_view text);
+  // Bytes as they are.
+  void raw(std::string_view bytes);
+  // Hands everything buffered to the descriptor; a failure throws io_error.
+  void flush();
+  // Forgets what is buffered (a run that ends with an error keeps what was sent only).
+  void discard() { buffer_.clear(); }
+
+  int descriptor() const { return descriptor_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  int descriptor_;
+  std::string name_;
+  std::string buffer_;
+};
+
+// Standard output of the program, buffered; flushed when the program ends.
+line_writer& response();
+
+// Writes all bytes to a descriptor, retrying short writes; false (errno set) on failure.
+bool write_all(int descriptor, std::string_view bytes);
+
+}  // namespace amw

@@ -1,0 +1,69 @@
+// directory.cpp: directory search with DOS-style wildcards.
+#include "platform/directory.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/paths.h"
+
+namespace amw {
+
+std::string_view name_list::operator[](size_t index) const {
+  return std::string_view(names_.data() + offsets_[index]);
+}
+
+void name_list::add(std::string_view name) {
+  offsets_.push_back(static_cast<uint32_t>(names_.size()));
+  names_.append(name);
+  names_.push_back('\0');
+}
+
+void name_list::sort() {
+  std::sort(offsets_.begin(), offsets_.end(), [this](uint32_t a, uint32_t b) {
+    return std::string_view(names_.data() + a) < std::string_view(names_.data() + b);
+  });
+}
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  // On the original platform "*.*" matched every name, also those without a dot.
+  if (pattern == "*.*") pattern = "*";
+  std::string p(pattern), n(name);
+  return fnmatch(p.c_str(), n.c_str(), FNM_CASEFOLD) == 0;
+}
+
+namespace {
+
+bool is_ordinary_file(const std::string& directory, const dirent* entry) {
+  if (entry->d_name[0] == '.') return false;
+  if (entry->d_type == DT_REG) return true;
+  if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
+  struct stat info;
+  std::string path = directory + entry->d_name;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+name_list search_directory(std::string_view directory_and_pattern, entry_kind kind) {
+  std::string directory(directory_part(directory_and_pattern));
+  std::string_view pattern = name_part(directory_and_pattern);
+  name_list names;
+  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
+  if (listing == nullptr) return names;
+  while (dirent* entry = readdir(listing)) {
+    std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    if (!wildcard_match(pattern, name)) continue;
+    if (kind == entry_kind::ordinary_files && !is_ordinary_file(directory, entry)) continue;
+    names.add(name);
+  }
+  closedir(listing);
+  names.sort();
+  return names;
+}
+
+}  // namespace amw

@@ -1,0 +1,29 @@
+// io_error.h: an input/output failure that no handler expects, carried up to main.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace amw {
+
+// Thrown where a read, write, rename or flush fails that the program cannot answer itself.
+// The program's start-up function turns it into the run-time error line on standard error
+// and makes the error number the exit code.
+class io_error : public std::runtime_error {
+ public:
+  io_error(std::string operation, std::string file, int error_number);
+
+  const std::string& operation() const { return operation_; }
+  const std::string& file() const { return file_; }
+  int error_number() const { return error_number_; }
+
+ private:
+  std::string operation_;
+  std::string file_;
+  int error_number_;
+};
+
+// Throws io_error for the current errno.
+[[noreturn]] void throw_io_error(const std::string& operation, const std::string& file);
+
+}  // namespace amw

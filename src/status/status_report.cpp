@@ -1,0 +1,70 @@
+// status_report.cpp: counts the calls of the data or trashcan directory.
+#include "status/status_report.h"
+
+#include <cstdint>
+#include <string>
+
+#include "calllist/call_index.h"
+#include "common/config.h"
+#include "common/file_helpers.h"
+#include "common/request.h"
+#include "common/text.h"
+
+namespace amw {
+
+namespace {
+
+struct call_counts {
+  int32_t voice_calls = 0;
+  int32_t recordings = 0;
+  int32_t unheard_recordings = 0;
+  int32_t heard_recordings = 0;
+  int32_t data_calls = 0;
+};
+
+call_counts count_calls(const std::string& directory) {
+  call_counts counts;
+  for (std::string_view name : scan_call_index(directory)) {
+    // A file removed between the listing and the reading is simply not counted.
+    std::optional<call_record> record = read_call_record(directory + std::string(name));
+    if (!record) continue;
+    if (!record->voice) {
+      ++counts.data_calls;
+      continue;
+    }
+    ++counts.voice_calls;
+    if (!record->has_recording()) continue;
+    ++counts.recordings;
+    ++(record->heard ? counts.heard_recordings : counts.unheard_recordings);
+  }
+  return counts;
+}
+
+std::string full_line(const call_counts& counts) {
+  return " Anrufe insgesammt: " + int_to_text(counts.voice_calls) +
+         "  /  Aufnahmen: " + int_to_text(counts.recordings) +
+         "  /  Ungeh&ouml;rte: " + int_to_text(counts.unheard_recordings) +
+         "  /  Geh&ouml;rte: " + int_to_text(counts.heard_recordings) +
+         "  /  Daten: " + int_to_text(counts.data_calls);
+}
+
+}  // namespace
+
+void write_status_report() {
+  const std::string& query = request().query_string;
+  if (!query.starts_with("status")) return;
+  response().raw("Content-Type: text/plain\r\n\r\n");
+
+  bool trashcan = query.find("trashcan=yes") != std::string::npos;
+  call_counts counts = count_calls(trashcan ? config().trashcan_path : config().ansamat_path);
+
+  if (query == "status") response().line(full_line(counts));
+  if (query.size() >= 8) {
+    const int32_t selected[] = {counts.voice_calls, counts.recordings, counts.unheard_recordings,
+                                counts.heard_recordings, counts.data_calls};
+    char digit = query[7];
+    if (digit >= '1' && digit <= '5') response().line(int_to_text(selected[digit - '1']));
+  }
+}
+
+}  // namespace amw

@@ -1,0 +1,56 @@
+// cgi_run.h: runs a built program as a web server would and returns its exact output.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace amw::test {
+
+struct cgi_result {
+  std::string output;  // everything written to standard output
+  std::string errors;  // standard error
+  int exit_code = -1;  // -1 when the program ended by a signal
+};
+
+struct cgi_call {
+  std::string program;  // name in the build's bin directory, e.g. "amw_status"
+  std::string query;
+  std::string remote_addr = "192.168.1.20";
+  std::map<std::string, std::string> environment;  // further variables (ANSAMAT, HTTP_HOST...)
+  std::string body;  // standard input (a posted form)
+  std::string working_directory;  // empty: the test's own
+};
+
+cgi_result run_cgi(const cgi_call& call);
+
+// A fresh empty directory under the system's temporary directory, removed with its contents
+// when the object goes away.
+class temp_dir {
+ public:
+  temp_dir();
+  ~temp_dir();
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+  // The directory's path with a trailing '/'.
+  const std::string& path() const { return path_; }
+  // Writes a file under the directory (creating directories on the way).
+  void write(const std::string& name, const std::string& content) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// The file's bytes; empty when it cannot be read.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
+
+// Lines joined with CR LF, each followed by CR LF.
+std::string crlf_lines(const std::vector<std::string>& lines);
+
+// The activity log's lines with their time stamp and address cut off: the messages only.
+std::vector<std::string> logged_messages(const std::string& log_file);
+
+}  // namespace amw::test

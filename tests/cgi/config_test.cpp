@@ -1,0 +1,91 @@
+// config_test.cpp: finding and reading ansamatweb.cfg, seen through real program runs.
+#include <gtest/gtest.h>
+
+#include "cgi/cgi_run.h"
+#include "cgi/fixtures.h"
+
+namespace amw::test {
+namespace {
+
+TEST(ConfigLoader, LogsEachLineByItsFirstTwentyCharacters) {
+  temp_dir dir;
+  dir.write("ansamatweb.cfg",
+            crlf_lines({"first=line", "amw_log_path=" + dir.path(), "# a comment", " ansamat_path=/x",
+                        "amw_password=secret-value", "session_timeout=600 ", "",
+                        "ANSAMAT_PATH=unknown key", "limit_for_ipx"}) +
+                "amw_user=owner\rtrashcan_path=\nhtml_body_line=<body class=\"amw\">");
+  dir.write("amw_limited.cfg", "# nobody\r\n");
+  temp_dir cwd;
+  cgi_result result = run_cgi({.program = "amw_status", .query = "none",
+                               .environment = {{"ANSAMATWEBCFG", dir.path()}},
+                               .working_directory = cwd.path()});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, "");
+  // The first line is logged before the log directory is known: into the current directory.
+  EXPECT_EQ(logged_messages(cwd.path() + "ansamatweb.log"),
+            (std::vector<std::string>{"first=line"}));
+  EXPECT_EQ(logged_messages(dir.path() + "ansamatweb.log"),
+            (std::vector<std::string>{std::string("amw_log_path=" + dir.path()).substr(0, 20),
+                                      "amw_password=", "session_timeout=600 ",
+                                      "ANSAMAT_PATH=unknown", "limit_for_ipx", "amw_user=owner",
+                                      "trashcan_path=", "html_body_line=<body"}));
+}
+
+TEST(ConfigLoader, WhereTheFileIsFound) {
+  temp_dir data;
+  write_web_config(data);
+  add_call(data, "", {.number = "0001"});
+  temp_dir elsewhere;
+  elsewhere.write("ansamatweb.cfg", "ansamat_path=" + data.path() + "\r\namw_log_path=" +
+                                        elsewhere.path() + "\r\n");
+  struct {
+    std::map<std::string, std::string> environment;
+    std::string output;
+  } cases[] = {
+      {{{"ANSAMAT", data.path()}}, "Content-Type: text/plain\r\n\r\n1\r\n"},
+      {{{"ansamat", data.path()}}, "Content-Type: text/plain\r\n\r\n1\r\n"},
+      // Backslashes in the environment are read as slashes.
+      {{{"ANSAMATWEBCFG", [&] {
+          std::string p = elsewhere.path();
+          for (char& c : p) if (c == '/') c = '\\';
+          return p;
+        }()}},
+       "Content-Type: text/plain\r\n\r\n1\r\n"},
+      // A named directory without the file: no fallback to the other places.
+      {{{"ANSAMATWEBCFG", data.path() + "trash/"}},
+       "Content-Type: text/html\r\n\r\n<html>\r\nansamatweb.cfg not found\r\n"},
+  };
+  for (const auto& c : cases) {
+    cgi_result result =
+        run_cgi({.program = "amw_status", .query = "status=1", .environment = c.environment});
+    EXPECT_EQ(result.output, c.output) << c.environment.begin()->second;
+  }
+}
+
+TEST(ConfigLoader, AddressRulesNeedTheirFile) {
+  temp_dir dir;
+  write_web_config(dir, "limit_for_ip=no\r\n");
+  cgi_result result = run_cgi({.program = "amw_status", .query = "status",
+                               .environment = {{"ANSAMAT", dir.path()}}});
+  EXPECT_EQ(result.output, "Content-Type: text/html\r\n\r\n<html>\r\namw_limited.cfg not found\r\n");
+  dir.write("amw_limited.cfg", "192.168.1.20|*\r\n");
+  result = run_cgi({.program = "amw_status", .query = "status=1",
+                    .environment = {{"ANSAMAT", dir.path()}}});
+  EXPECT_EQ(result.output, "Content-Type: text/plain\r\n\r\n0\r\n");
+}
+
+TEST(ConfigLoader, BackslashDirectoriesAndLaterLinesWin) {
+  temp_dir dir;
+  std::string windows_style = dir.path();
+  for (char& c : windows_style) if (c == '/') c = '\\';
+  add_call(dir, "trash/", {.number = "0001"});
+  dir.write("ansamatweb.cfg", crlf_lines({"amw_log_path=" + dir.path(),
+                                          "trashcan_path=/nonexistent",
+                                          "trashcan_path=" + windows_style + "trash"}));
+  cgi_result result = run_cgi({.program = "amw_status", .query = "status=1&trashcan=yes",
+                               .environment = {{"ANSAMAT", dir.path()}}});
+  EXPECT_EQ(result.output, "Content-Type: text/plain\r\n\r\n1\r\n");
+}
+
+}  // namespace
+}  // namespace amw::test

@@ -1,0 +1,139 @@
+// platform_test.cpp: paths, directory search, environment and the helpers built on them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "cgi/cgi_run.h"
+#include "common/file_helpers.h"
+#include "platform/directory.h"
+#include "platform/environment.h"
+#include "platform/paths.h"
+
+namespace amw {
+namespace {
+
+TEST(Paths, BackslashesReadAsSlashes) {
+  EXPECT_EQ(native_path("c:\\am\\data\\"), "c:/am/data/");
+  EXPECT_EQ(native_path("/var/am"), "/var/am");
+  EXPECT_EQ(native_path(""), "");
+}
+
+TEST(Paths, DirectoryAndNameParts) {
+  EXPECT_EQ(directory_part("/a/b/c.cfg"), "/a/b/");
+  EXPECT_EQ(directory_part("c.cfg"), "");
+  EXPECT_EQ(name_part("/a/b/c.cfg"), "c.cfg");
+  EXPECT_EQ(name_part("/a/b/"), "");
+}
+
+TEST(Paths, ProgramDirectoryEndsWithSlash) {
+  std::string dir = program_directory();
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), '/');
+}
+
+TEST(Paths, NameOnDiskIgnoresCase) {
+  test::temp_dir dir;
+  dir.write("call0007.idx", "x");
+  EXPECT_EQ(name_on_disk(dir.path() + "CALL0007.IDX"), dir.path() + "call0007.idx");
+  EXPECT_EQ(name_on_disk(dir.path() + "call0007.idx"), dir.path() + "call0007.idx");
+  EXPECT_EQ(name_on_disk(dir.path() + "CALL0008.IDX"), dir.path() + "CALL0008.IDX");
+}
+
+TEST(Directory, WildcardsWithoutRegardToCase) {
+  struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.idx", "CALL0001.IDX", true}, {"*.idx", "call0001.idx", true},
+      {"*.idx", "CALL0001.WAV", false}, {"*.*", "noext", true},
+      {"*.*", ".hidden", true},         {"CALL????.IDX", "call0042.idx", true},
+      {"CALL????.IDX", "CALL042.IDX", false}, {"trashcan.sem", "TRASHCAN.SEM", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(Directory, TwoKindsOfEntryInNameOrder) {
+  test::temp_dir dir;
+  dir.write("CALL0002.IDX", "");
+  dir.write("call0001.idx", "");
+  dir.write(".hidden.idx", "");
+  mkdir((dir.path() + "dir.idx").c_str(), 0755);
+  name_list files = search_directory(dir.path() + "*.idx", entry_kind::ordinary_files);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0], "CALL0002.IDX");  // byte order: upper case first
+  EXPECT_EQ(files[1], "call0001.idx");
+  EXPECT_EQ(search_directory(dir.path() + "*.idx", entry_kind::any_entry).size(), 4u);
+  EXPECT_TRUE(search_directory("/nonexistent/dir/*.*", entry_kind::any_entry).empty());
+}
+
+TEST(Environment, LookupWithoutRegardToCase) {
+  setenv("amw_test_Variable", "value", 1);
+  EXPECT_EQ(environment_value("AMW_TEST_VARIABLE").value_or("-"), "value");
+  EXPECT_EQ(environment_value("amw_test_variable").value_or("-"), "value");
+  EXPECT_FALSE(environment_value("AMW_TEST_MISSING").has_value());
+  unsetenv("amw_test_Variable");
+}
+
+TEST(FileHelpers, Numbers) {
+  struct {
+    int32_t n;
+    const char* text;
+    const char* padded;
+  } cases[] = {{0, "0", "00"},        {7, "7", "07"},    {10, "10", "10"},
+               {2003, "2003", "2003"}, {-5, "-5", "-5"}, {-12, "-12", "-12"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(int_to_text(c.n), c.text);
+    EXPECT_EQ(pad2(c.n), c.padded);
+  }
+}
+
+TEST(FileHelpers, DirectoryTexts) {
+  struct {
+    const char* in;
+    const char* with_slash;
+    const char* parent;
+  } cases[] = {
+      {"/a/b/", "/a/b/", "/a/"}, {"/a/b", "/a/b/", "/a/"}, {"/", "/", ""},
+      {"", "/", ""},             {"name", "name/", ""},    {"/a/file.cfg", "/a/file.cfg/", "/a/"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(add_backslash(c.in), c.with_slash) << c.in;
+    EXPECT_EQ(parent_dir(c.in), c.parent) << c.in;
+  }
+}
+
+TEST(FileHelpers, ClientSemaphoreNameKeepsAddressesApart) {
+  EXPECT_EQ(client_sem_name("192.168.1.20"), "192_168_1_20.sem");
+  EXPECT_NE(client_sem_name("192.168.1.120"), client_sem_name("192.168.11.20"));
+  EXPECT_EQ(client_sem_name(""), ".sem");
+  EXPECT_EQ(client_sem_name("::1"), "::1.sem");
+  EXPECT_EQ(client_sem_name("../x"), "___x.sem");
+}
+
+TEST(FileHelpers, ExistsCopyErase) {
+  test::temp_dir dir;
+  dir.write("Source.wav", "RIFF data");
+  dir.write("empty", "");
+  mkdir((dir.path() + "sub").c_str(), 0755);
+  EXPECT_TRUE(file_exists(dir.path() + "source.WAV"));
+  EXPECT_TRUE(file_exists(dir.path() + "sub"));
+  EXPECT_TRUE(file_exists(dir.path() + "*.wav"));
+  EXPECT_FALSE(file_exists(dir.path() + "*.mp3"));
+  EXPECT_FALSE(file_exists(""));
+
+  EXPECT_TRUE(copy_file(dir.path() + "SOURCE.WAV", dir.path() + "copy.wav"));
+  EXPECT_EQ(dir.read("copy.wav"), "RIFF data");
+  EXPECT_TRUE(copy_file(dir.path() + "empty", dir.path() + "empty2"));
+  EXPECT_TRUE(dir.exists("empty2"));
+  EXPECT_FALSE(copy_file(dir.path() + "missing", dir.path() + "never"));
+  EXPECT_FALSE(dir.exists("never"));
+
+  EXPECT_TRUE(erase_file(dir.path() + "COPY.WAV"));
+  EXPECT_FALSE(dir.exists("copy.wav"));
+  EXPECT_FALSE(erase_file(dir.path() + "copy.wav"));
+}
+
+}  // namespace
+}  // namespace amw

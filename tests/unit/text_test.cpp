@@ -1,0 +1,113 @@
+// text_test.cpp: the line reader, the line writer and the decoding rules.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "cgi/cgi_run.h"
+#include "common/request.h"
+#include "common/text.h"
+
+namespace amw {
+namespace {
+
+std::vector<std::string> read_lines(const std::string& content, bool whole = false) {
+  test::temp_dir dir;
+  dir.write("f.txt", content);
+  line_reader reader(dir.path() + "f.txt");
+  EXPECT_TRUE(reader.is_open());
+  std::vector<std::string> lines;
+  std::string line;
+  while (whole ? reader.next_whole_line(line) : reader.next_line(line)) lines.push_back(line);
+  return lines;
+}
+
+TEST(LineReader, LineEndsAndEndOfFileMark) {
+  struct {
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\rc\r\nd", {"a", "b", "c", "d"}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\n\rb", {"a", "", "b"}},  // LF then CR: two line ends
+      {"a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
+      {"\x1a" "a", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_lines(c.content), c.lines) << c.content;
+}
+
+TEST(LineReader, LongLinesAreCutOrKeptWhole) {
+  std::string long_line(300, 'x');
+  std::string content = long_line + "\r\nshort\r\n";
+  EXPECT_EQ(read_lines(content), (std::vector<std::string>{std::string(255, 'x'), "short"}));
+  EXPECT_EQ(read_lines(content, true), (std::vector<std::string>{long_line, "short"}));
+}
+
+TEST(LineReader, CrLfSplitAcrossBlocks) {
+  // The reader's block is 64 KiB: a CR at its very end and the LF in the next block are one
+  // line end, not two.
+  std::string first(64 * 1024 - 1, 'a');
+  std::string content = first + "\r\nb\r\n";
+  auto lines = read_lines(content, true);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], first);
+  EXPECT_EQ(lines[1], "b");
+}
+
+TEST(LineReader, MissingFileIsNotOpen) {
+  line_reader reader("/nonexistent/amw/file");
+  EXPECT_FALSE(reader.is_open());
+  std::string line;
+  EXPECT_FALSE(reader.next_line(line));
+}
+
+TEST(LineWriter, CutsAt255AndEndsWithCrLf) {
+  test::temp_dir dir;
+  std::string name = dir.path() + "out.txt";
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  {
+    line_writer writer(fd, name);
+    writer.line(std::string(300, 'y'));
+    writer.whole_line(std::string(300, 'z'));
+    writer.line("");
+    writer.flush();
+  }
+  ::close(fd);
+  EXPECT_EQ(dir.read("out.txt"),
+            std::string(255, 'y') + "\r\n" + std::string(300, 'z') + "\r\n\r\n");
+}
+
+TEST(UrlDecode, OnlyTheFiveOldSequences) {
+  struct {
+    std::string in, out;
+  } cases[] = {
+      {"a+b%3Ac%5Cd%28e%29", "a b:c\\d(e)"},
+      {"x%3a%2B%25", "x%3a%2B%25"},
+      {"++", "  "},
+      {"%3A%3A", "::"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(url_decode(c.in), c.out) << c.in;
+}
+
+TEST(UrlDecode, FullDecoding) {
+  struct {
+    std::string in, out;
+  } cases[] = {
+      {"1%2C2", "1,2"},        {"A%26B", "A&B"},   {"two+words", "two words"},
+      {"50%25", "50%"},        {"%zz%4", "%zz%4"}, {"%e4%C4", "\xe4\xc4"},
+      {"a%2Bb", "a+b"},        {"%", "%"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(url_decode_fully(c.in), c.out) << c.in;
+  EXPECT_TRUE(has_control_byte(url_decode_fully("a%0Db")));
+  EXPECT_TRUE(has_control_byte(url_decode_fully("a%00b")));
+  EXPECT_TRUE(has_control_byte(url_decode_fully("a%1Ab")));
+  EXPECT_FALSE(has_control_byte(url_decode_fully("a%09b+c")));
+}
+
+}  // namespace
+}  // namespace amw
