@@ -3,7 +3,10 @@
 
 #include <dirent.h>
 #include <fnmatch.h>
+#include <strings.h>
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <numeric>
@@ -23,8 +26,11 @@ void name_list::add(std::string_view name) {
 }
 
 void name_list::sort() {
+  // Without regard to case, as names are compared here, so call0002.idx comes between
+  // CALL0001.IDX and CALL0003.IDX; names that differ only in case keep byte order.
   std::sort(offsets_.begin(), offsets_.end(), [this](uint32_t a, uint32_t b) {
-    return std::string_view(names_.data() + a) < std::string_view(names_.data() + b);
+    int order = strcasecmp(names_.data() + a, names_.data() + b);
+    return order != 0 ? order < 0 : std::strcmp(names_.data() + a, names_.data() + b) < 0;
   });
 }
 

@@ -14,7 +14,7 @@ enum class entry_kind {
   any_entry,       // every entry: directories and dot files included
 };
 
-// The names of one directory search, sorted by name. The names are kept in one block, so a
+// The names of one directory search, sorted by name without regard to case. The names are kept in one block, so a
 // directory of a hundred thousand calls costs a few bytes per call.
 class name_list {
  public:

@@ -62,8 +62,8 @@ TEST(Directory, TwoKindsOfEntryInNameOrder) {
   mkdir((dir.path() + "dir.idx").c_str(), 0755);
   name_list files = search_directory(dir.path() + "*.idx", entry_kind::ordinary_files);
   ASSERT_EQ(files.size(), 2u);
-  EXPECT_EQ(files[0], "CALL0002.IDX");  // byte order: upper case first
-  EXPECT_EQ(files[1], "call0001.idx");
+  EXPECT_EQ(files[0], "call0001.idx");  // name order, without regard to case
+  EXPECT_EQ(files[1], "CALL0002.IDX");
   EXPECT_EQ(search_directory(dir.path() + "*.idx", entry_kind::any_entry).size(), 4u);
   EXPECT_TRUE(search_directory("/nonexistent/dir/*.*", entry_kind::any_entry).empty());
 }

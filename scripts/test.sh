@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# test.sh: builds everything and runs every test, on a fresh machine too.
+#
+# Stages: packages (installed when run as root), the Release build with unit and program
+# tests, the browser and web server tests, the reliability suite, the same unit and program
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
+# Set AMW_QUICK=1 to run only the first build's tests.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+jobs=$(nproc)
+
+stage() { printf '\n==== %s ====\n' "$*"; }
+
+stage "packages"
+extra_lists=()
+for list in tests/e2e/packages.txt tests/reliability/packages.txt tests/fuzz/packages.txt; do
+  [ -f "$list" ] && extra_lists+=("$list")
+done
+scripts/install-deps.sh scripts/packages.txt "${extra_lists[@]}"
+
+stage "build (Release)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C build
+
+stage "unit and program tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+[ "${AMW_QUICK:-0}" = 1 ] && exit 0
+
+if [ -x tests/e2e/run ]; then
+  stage "web servers and browser"
+  tests/e2e/run
+fi
+
+if [ -x tests/reliability/run ]; then
+  stage "reliability"
+  tests/reliability/run
+fi
+
+stage "unit and program tests under ASan and UBSan"
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAMW_SANITIZE=ON >/dev/null
+ninja -C build-sanitize
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+if [ -x tests/fuzz/run ]; then
+  stage "fuzzing"
+  tests/fuzz/run
+fi
+
+stage "all tests passed"

@@ -1,0 +1,116 @@
+// call_index_test.cpp: index records as the answering machine writes them.
+#include "calllist/call_index.h"
+
+#include <gtest/gtest.h>
+
+#include "cgi/cgi_run.h"
+#include "cgi/fixtures.h"
+
+namespace amw {
+namespace {
+
+TEST(CallIndex, ReadsTheEightLines) {
+  test::temp_dir dir;
+  dir.write("CALL0042.IDX", test::crlf_lines({"M\x81ller", "07.03.2003", "09:05:41", "12",
+                                              "Privat", "CALL0042.WAV", "0", "0"}));
+  auto record = read_call_record(dir.path() + "call0042.idx");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->caller, "M\x81ller");
+  EXPECT_EQ(record->rec_time, "12");
+  EXPECT_EQ(record->target, "Privat");
+  EXPECT_FALSE(record->heard);
+  EXPECT_TRUE(record->voice);
+  EXPECT_EQ(record->call_number, "0042");
+  EXPECT_EQ(kind_of(*record), call_kind::voice_record);
+}
+
+TEST(CallIndex, FlagsAndKinds) {
+  struct {
+    std::string rec_time, heard, voice;
+    bool is_heard, is_voice;
+    call_kind kind;
+  } cases[] = {
+      {"0", "0", "0", false, true, call_kind::voice_call},
+      {"00", "0", "0", false, true, call_kind::voice_record},
+      {"", "", "", true, false, call_kind::none},
+      {"0", "2", "1", true, false, call_kind::data_call},
+      {"0", "1", "x", true, false, call_kind::data_call},
+      {"5", "0", "1", false, false, call_kind::none},
+  };
+  for (const auto& c : cases) {
+    test::temp_dir dir;
+    dir.write("CALL0001.IDX", test::crlf_lines({"a", "b", "c", c.rec_time, "t", "CALL0001.WAV",
+                                                c.heard, c.voice}));
+    auto record = read_call_record(dir.path() + "CALL0001.IDX");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->heard, c.is_heard) << c.heard;
+    EXPECT_EQ(record->voice, c.is_voice) << c.voice;
+    EXPECT_EQ(kind_of(*record), c.kind) << c.rec_time << "/" << c.voice;
+  }
+}
+
+TEST(CallIndex, ShortAndMissingFiles) {
+  test::temp_dir dir;
+  dir.write("CALL0001.IDX", "a\r\nb\r\nc\r\n0\r\nPrivat\r\n");
+  auto record = read_call_record(dir.path() + "CALL0001.IDX");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->file_name, "");
+  EXPECT_EQ(record->call_number, "");
+  EXPECT_TRUE(record->heard);
+  EXPECT_FALSE(record->voice);
+  EXPECT_FALSE(read_call_record(dir.path() + "CALL0002.IDX"));
+}
+
+TEST(CallIndex, HeardFlagRewriteKeepsEveryOtherLine) {
+  test::temp_dir dir;
+  std::string long_caller(300, 'c');
+  dir.write("call0007.idx", long_caller + "\r\nd\nt\r0\r\nPrivat\r\nCALL0007.WAV\r\n2\r\nx\r\nninth\r\n");
+  ASSERT_TRUE(change_heard_flag(dir.path() + "CALL0007.IDX"));
+  EXPECT_EQ(dir.read("call0007.idx"),
+            long_caller + "\r\nd\r\nt\r\n0\r\nPrivat\r\nCALL0007.WAV\r\n0\r\n1\r\nninth\r\n");
+  ASSERT_TRUE(change_heard_flag(dir.path() + "CALL0007.IDX"));
+  EXPECT_EQ(dir.read("call0007.idx"),
+            long_caller + "\r\nd\r\nt\r\n0\r\nPrivat\r\nCALL0007.WAV\r\n1\r\n1\r\nninth\r\n");
+  EXPECT_FALSE(dir.exists("CALL0007.IDX"));  // the name stays as it is on disk
+  EXPECT_FALSE(change_heard_flag(dir.path() + "CALL0008.IDX"));
+}
+
+TEST(CallIndex, HeardFlagOfAShortFileAddsTheMissingLines) {
+  test::temp_dir dir;
+  dir.write("CALL0001.IDX", "a\r\nb\r\n");
+  ASSERT_TRUE(change_heard_flag(dir.path() + "CALL0001.IDX"));
+  EXPECT_EQ(dir.read("CALL0001.IDX"), "a\r\nb\r\n\r\n\r\n\r\n\r\n0\r\n1\r\n");
+}
+
+TEST(CallIndex, WriteRecordNormalisesFlags) {
+  test::temp_dir dir;
+  call_record record{.caller = std::string(255, 'n'), .call_date = "d", .call_time = "t",
+                     .rec_time = "3", .target = "Fax", .file_name = "CALL0003.WAV",
+                     .heard = false, .voice = true, .call_number = "0003"};
+  write_call_record(dir.path() + "CALL0003.IDX", record);
+  EXPECT_EQ(dir.read("CALL0003.IDX"),
+            test::crlf_lines({std::string(255, 'n'), "d", "t", "3", "Fax", "CALL0003.WAV", "0",
+                              "0"}));
+}
+
+TEST(CallIndex, ScanInNameOrderOrdinaryFilesOnly) {
+  test::temp_dir dir;
+  for (std::string name : {"CALL0003.IDX", "CALL0001.IDX", "call0002.idx", "CALL0001.WAV",
+                           ".CALL0004.IDX.new", "notes.txt"})
+    dir.write(name, "");
+  dir.write("CALL0005.IDX/x", "");
+  name_list names = scan_call_index(dir.path());
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[0], "CALL0001.IDX");
+  EXPECT_EQ(names[1], "call0002.idx");
+  EXPECT_EQ(names[2], "CALL0003.IDX");
+}
+
+TEST(CallIndex, CallNumbers) {
+  for (std::string good : {"0000", "0042", "9999"}) EXPECT_TRUE(is_call_number(good)) << good;
+  for (std::string bad : {"", "042", "00420", "00a2", "0.42", "..\\1", "-001", " 001"})
+    EXPECT_FALSE(is_call_number(bad)) << bad;
+}
+
+}  // namespace
+}  // namespace amw
