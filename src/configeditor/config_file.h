@@ -1,0 +1,17 @@
+// config_file.h: the answering machine's configuration file and its two companions.
+#pragma once
+
+#include <string>
+
+#include "common/config.h"
+
+namespace amw {
+
+// The file the answering machine reads its options from, in the data directory.
+inline std::string ansamat_cfg_name() { return config().ansamat_path + "ansamat.cfg"; }
+// The updated configuration, written completely before it replaces the file.
+inline std::string ansamat_cfg_new_name() { return config().ansamat_path + "amcfg.new"; }
+// The configuration as it was before the latest update: one step of history.
+inline std::string ansamat_cfg_old_name() { return config().ansamat_path + "am-cfg.old"; }
+
+}  // namespace amw

@@ -1,0 +1,88 @@
+// option_update.cpp: update_option, the replacement of ansamat.cfg with one option changed.
+#include "configeditor/option_update.h"
+
+#include <string>
+
+#include "common/activity_log.h"
+#include "common/cross_site.h"
+#include "common/file_replacement.h"
+#include "common/request.h"
+#include "common/startup.h"
+#include "common/text.h"
+#include "configeditor/config_file.h"
+#include "configeditor/option_line.h"
+
+namespace amw {
+
+namespace {
+
+// A failure the user must see: the log line, then the warning as the whole answer.
+[[noreturn]] void fail_with_warning(std::string_view problem) {
+  log_activity(std::string("Error - ").append(problem).append(" !"));
+  write_html_header();
+  response().line(
+      std::string("<font color=red size=6>Warning !!! - ").append(problem).append(" !!!</font>"));
+  end_program();
+}
+
+constexpr std::string_view cannot_open = "Cant open ansamat.cfg";
+constexpr std::string_view cannot_keep_old = "Cant rename (write) ansamat.cfg";
+
+// The option as the browser sent it: name and value form-encoded, split at the first '='
+// (an '=' typed into the name arrives encoded). Both are decoded completely, so that a
+// value such as 1,2 or a&b or c:\voice\ is stored as typed and a name shown on the page
+// matches its line again.
+struct option_assignment {
+  std::string name;
+  std::string line;
+};
+
+option_assignment decode_assignment(std::string_view query) {
+  return {url_decode_fully(query.substr(0, query.find('='))), url_decode_fully(query)};
+}
+
+// Copies the file with every option line of the name replaced. A line is judged by the
+// 255 characters the page shows of it; lines that stay are written back whole.
+void write_updated_copy(line_reader& current, line_writer& updated,
+                        const option_assignment& assignment) {
+  std::string line;
+  while (current.next_whole_line(line)) {
+    std::optional<option_line> option = parse_option_line(cut_text(line));
+    if (option && option->name == assignment.name) {
+      updated.line(assignment.line);
+    } else {
+      updated.whole_line(line);
+    }
+  }
+}
+
+void replace_options(const option_assignment& assignment) {
+  // Checked before the lock is taken: a data directory that is not there is the same
+  // handled failure as a missing file, not a run-time error about the lock file.
+  if (!file_readable(ansamat_cfg_name())) fail_with_warning(cannot_open);
+  file_replacement file(ansamat_cfg_name(), ansamat_cfg_new_name(), ansamat_cfg_old_name());
+  // Read under the lock, so that an update that finished a moment ago is not lost.
+  line_reader current(file.target());
+  if (!current.is_open()) fail_with_warning(cannot_open);
+  write_updated_copy(current, file.writer(), assignment);
+  if (!file.commit()) fail_with_warning(cannot_keep_old);
+}
+
+}  // namespace
+
+void update_option(std::string_view query) {
+  log_activity(std::string("Updating configuration file: ").append(query));
+  if (query.find('_') == std::string_view::npos || query.find('=') == std::string_view::npos)
+    return;
+  if (refuse_cross_site("update_option")) return;
+  option_assignment assignment = decode_assignment(query);
+  if (has_control_byte(assignment.line)) {
+    log_activity("Error - Refused option with a control character !");
+    return;
+  }
+  replace_options(assignment);
+}
+
+void update_requested_option() { update_option(request().query_string); }
+
+}  // namespace amw

@@ -1,0 +1,74 @@
+// options_page.cpp: show_options, the configuration page of amw_config.
+#include "configeditor/options_page.h"
+
+#include <string>
+
+#include "common/activity_log.h"
+#include "common/config.h"
+#include "common/html.h"
+#include "common/page_frame.h"
+#include "common/request.h"
+#include "common/text.h"
+#include "configeditor/config_file.h"
+#include "configeditor/option_line.h"
+#include "platform/io_error.h"
+
+namespace amw {
+
+namespace {
+
+constexpr std::string_view default_form_action = "/cgi-bin/amw_config.exe";
+
+// Where the forms send an option: the configured address of this program, when there is one.
+std::string_view form_action() {
+  const std::string& configured = config().cgi_exe_name_config;
+  return configured.empty() ? default_form_action : std::string_view(configured);
+}
+
+void write_page_top() {
+  line_writer& out = response();
+  write_html_header();
+  write_head("Ansamat-(Web)-Configuration");
+  write_banner();
+  write_menu_bar();
+  write_paragraph();
+  out.line(
+      "<center><font size=2>Attention! Dont use german umlaut in file or directory names at "
+      "time !</font></center>");
+  write_paragraph();
+  out.line("<table align=center cellpadding=3 cellspacing=0 border=1>");
+  out.line("<tr><td>Option</td><td>Value</td></tr>");
+}
+
+// One option as a form of its own. The name and value lines are written whole: a line cut
+// at 255 characters would break the field and send a shortened value back with "Set".
+void write_option_row(const option_line& option) {
+  line_writer& out = response();
+  out.line(std::string("<tr bgcolor=")
+               .append(config().html_table_color)
+               .append("> <form action=\"")
+               .append(form_action())
+               .append("\" method=get>"));
+  out.whole_line(" <td>&#160;" + html_text(option.name) + "</td>");
+  out.whole_line(" <td><input type=text name=\"" + html_attr(option.name) + "\" value=\"" +
+                 html_attr(option.value) + "\" size=40></td>");
+  out.line(" <td><input type=submit value=\"Set\"></td>");
+  out.line("</form> </tr>");
+}
+
+}  // namespace
+
+void show_options() {
+  log_activity("Display configuration settings.");
+  write_page_top();
+  line_reader file(ansamat_cfg_name());
+  if (!file.is_open()) throw_io_error("open", file.name());
+  std::string line;
+  while (file.next_line(line)) {
+    if (std::optional<option_line> option = parse_option_line(line)) write_option_row(*option);
+  }
+  response().line("</table>");
+  response().line("</body></html>");
+}
+
+}  // namespace amw

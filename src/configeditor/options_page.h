@@ -1,0 +1,12 @@
+// options_page.h: the page that lists the options of ansamat.cfg, one form per option.
+#pragma once
+
+namespace amw {
+
+// Writes the option list page: the frame, then one table row per option line of
+// ansamat.cfg with a text field holding its value and a "Set" button that sends the option
+// back as "name=value". A file that cannot be opened stops the program with a run-time
+// error after the table heading.
+void show_options();
+
+}  // namespace amw
