@@ -1,7 +1,228 @@
-// calls_list.cpp: the calls list page (being written).
+// calls_list.cpp: the calls list page: filter form, target options and one row per call.
 #include "calllist/calls_list.h"
 
+#include <string>
+#include <string_view>
+
+#include "calllist/call_directory.h"
+#include "calllist/call_index.h"
+#include "common/activity_log.h"
+#include "common/config.h"
+#include "common/html.h"
+#include "common/page_frame.h"
+#include "common/request.h"
+#include "common/text.h"
+
 namespace amw {
-void show_calls_list() {}
-void set_sort_rules() {}
+
+namespace {
+
+// Joins pieces into one line of the page.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
+std::string cell(std::string_view content) { return joined({"<td>", content, "</td>"}); }
+
+// A link of the call list program to one of its actions for a call.
+std::string call_link(std::string_view action, std::string_view call_number) {
+  return joined({"<a href=\"", config().cgi_exe_name_amweb, "?", action, "=", call_number, "\">"});
+}
+
+// The checkbox line of one kind of call in the filter form.
+std::string kind_checkbox(std::string_view value, bool checked, std::string_view label,
+                          std::string_view end) {
+  return joined({"<input type=checkbox name=display value=\"", value, "\"",
+                 checked ? " checked" : "", "><font size=2>", label, "</font></a>", end});
+}
+
+// Field 2 of a port table line: the text after the first '|' up to the next one, empty when
+// the line has fewer than two.
+std::string_view port_name(std::string_view line) {
+  size_t first = line.find('|');
+  if (first == std::string_view::npos) return {};
+  size_t second = line.find('|', first + 1);
+  if (second == std::string_view::npos) return {};
+  return line.substr(first + 1, second - first - 1);
+}
+
+bool port_offered(std::string_view name) {
+  const web_config& settings = config();
+  if (!settings.limited_access) return true;
+  return !settings.allowed_target_text.empty() &&
+         name.find(settings.allowed_target_text) != std::string_view::npos;
+}
+
+// The options of the target select. Without limited access the current choice comes first,
+// so the browser preselects it, then "All targets"; then the port names of the data
+// directory's port table (also in trashcan mode).
+void write_target_options(const sort_rules& rules) {
+  line_writer& out = response();
+  line_reader ports(config().ansamat_path + "ansamat.prt");
+  if (!config().limited_access) {
+    if (rules.list_target != "All") out.line(" <option>" + html_text(rules.list_target));
+    out.line(" <option>All targets");
+  }
+  if (!ports.is_open()) {
+    out.line("<option> Cant open ANSAMAT.PRT");
+    log_activity("Error - Cant open ansamat.prt !");
+    return;
+  }
+  std::string line;
+  while (ports.next_line(line)) {
+    if (line.starts_with('#')) continue;
+    std::string_view name = port_name(line);
+    if (port_offered(name)) out.line(" <option>" + html_text(name));
+  }
+}
+
+// The top of the page below the banner or trashcan heading: the trashcan switch, the filter
+// form, and the link that empties the trashcan or opens the calls log.
+void write_filter_form(const sort_rules& rules, bool trashcan_mode) {
+  const web_config& settings = config();
+  line_writer& out = response();
+  out.line("<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>");
+  out.line(joined({"<tr><td valign=top>&nbsp;&nbsp;<a href=\"", settings.cgi_exe_name_amweb,
+                   "?trashcan\"><img src=\"", settings.trashcan_pic,
+                   "\" alt=\"De- Aktivating Trashcan\" border=0></a></td>"}));
+  out.line("<td align=center>");
+  out.line(joined({"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get>"}));
+  out.line("<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>");
+  out.line("<input type=hidden name=\"sorting\" value=\"\">");
+  out.line(kind_checkbox("voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;"));
+  out.line(kind_checkbox("data", rules.list_data_call, "Data", "<br>"));
+  out.line(kind_checkbox("recvoice", rules.list_voice_record, "Voice with Records",
+                         " &nbsp; &nbsp;"));
+  out.line("</td>");
+  out.line("<td valign=\"center\"> <font size=1>Target</font><br>");
+  out.line("<select name=\"target\" size=1>");
+  write_target_options(rules);
+  out.line("</select></td>");
+  out.line("<td valign=\"center\"><input type=submit value=\"Set\"></td>");
+  out.line("</tr></table></form></td>");
+  if (trashcan_mode) {
+    out.line(joined({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
+                     "?del_trash\"><img src=\"", settings.delete_trashcan_pic,
+                     "\" border=0 alt=\"Delete ALL Calls !\"></a></td>"}));
+  } else if (!settings.amw_calls_log.empty()) {
+    out.line(joined({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
+                     "?callslog\"><img src=\"", settings.calls_log_pic,
+                     "\" border=0 alt=\"Calls Log\"></a></td>"}));
+  }
+  out.line("</tr></table>");
+}
+
+// The delete or move link of a call, its cell left open.
+std::string action_link(std::string_view call_number) {
+  const web_config& settings = config();
+  bool to_trashcan = settings.trashcan_enabled && !call_directory().trashcan_mode;
+  return joined({"<td>", call_link(to_trashcan ? "move_call" : "deletecall", call_number),
+                 "<img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
+                 to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
+}
+
+// The first cell of a recording row: its picture says whether it was heard, and a click
+// inverts that.
+std::string heard_cell(const call_record& record, bool linked) {
+  const web_config& settings = config();
+  std::string_view picture = record.heard ? settings.voice_call_pic : settings.voice_record_pic;
+  if (!linked) return joined({"<td><img src=\"", picture, "\"></td>"});
+  return joined({"<td>", call_link("change", record.call_number), "<img src=\"", picture,
+                 "\" border=0 alt=\"",
+                 record.heard ? "Change status to listen" : "Change status to unlisten",
+                 "\"></a></td>"});
+}
+
+// Date, time, caller and target, escaped; the caller's letters converted as well.
+void write_call_cells(const call_record& record) {
+  line_writer& out = response();
+  out.line(cell(html_text(record.call_date)));
+  out.line(cell(html_text(record.call_time)));
+  out.line(cell(machine_text(record.caller)));
+  out.line(cell(html_text(record.target)));
+}
+
+// One row. A call number that is not four digits (a damaged index file) goes into no link:
+// the row is shown without its action links, which would be refused anyway.
+void write_call_row(const call_record& record, call_kind kind) {
+  const web_config& settings = config();
+  line_writer& out = response();
+  bool linked = is_call_number(record.call_number);
+  out.line(joined({"<tr bgcolor=\"", settings.html_table_color, "\">"}));
+  if (kind != call_kind::voice_record) {
+    std::string_view picture =
+        kind == call_kind::voice_call ? settings.voice_call_pic : settings.data_call_pic;
+    out.line(joined({"<td><img src=\"", picture, "\"></td>"}));
+    write_call_cells(record);
+    out.line("<td>&nbsp;</td>");
+    out.line(linked ? action_link(record.call_number) + "</td>" : "<td>&nbsp;</td>");
+  } else {
+    out.line(heard_cell(record, linked));
+    write_call_cells(record);
+    out.line(joined({"<td align=center><b>", html_text(record.rec_time), " sec.</b></td>"}));
+    if (linked) {
+      out.line(action_link(record.call_number));
+      out.line(call_link(settings.mp3_enabled ? "play_mp3" : "playwave", record.call_number));
+      out.line(joined({"<img src=\"", settings.play_call_pic,
+                       "\" border=0 alt=\"Listen Call\"></a></td>"}));
+    } else {
+      out.line("<td>&nbsp;</td>");
+    }
+  }
+  out.line("</tr>");
+}
+
+bool kind_listed(call_kind kind, const sort_rules& rules) {
+  switch (kind) {
+    case call_kind::voice_call: return rules.list_voice_call;
+    case call_kind::voice_record: return rules.list_voice_record;
+    case call_kind::data_call: return rules.list_data_call;
+    case call_kind::none: return false;
+  }
+  return false;
+}
+
+// Reads and writes the calls one at a time, in the order of the scan.
+void write_call_rows(const sort_rules& rules, std::string_view target_filter) {
+  const std::string& directory = call_directory().directory;
+  for (std::string_view name : scan_call_index(directory)) {
+    std::optional<call_record> record = read_call_record(directory + std::string(name));
+    if (!record) continue;  // removed since the scan
+    if (target_filter != "All" && record->target != target_filter) continue;
+    call_kind kind = kind_of(*record);
+    if (kind_listed(kind, rules)) write_call_row(*record, kind);
+  }
+}
+
+}  // namespace
+
+void show_calls_list() {
+  log_activity("Display calling list.");
+  sort_rules rules = read_sort_rules();
+  bool trashcan_mode = call_directory().trashcan_mode;
+  line_writer& out = response();
+  write_html_header();
+  write_head("AnsaMat-(Web)-Calls-List");
+  write_banner();
+  if (trashcan_mode)
+    out.line("<center><font size=6>TRASHCAN</font></center>");
+  else
+    write_menu_bar();
+  write_filter_form(rules, trashcan_mode);
+  // These bytes stand inside the page body as they always have; browsers ignore them.
+  out.raw("\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n");
+  out.line("<table border=1 align=center cellspacing=0 cellpadding=6>");
+  out.line(
+      "<tr><td></td><td>Date</td><td>Time</td><td>Caller</td><td>Target</td><td>RecTime</td>"
+      "<td>Action</td></tr>");
+  // A client with limited access sees its allowed targets only, whatever it stored.
+  const web_config& settings = config();
+  write_call_rows(rules, settings.limited_access ? settings.allowed_target_text
+                                                 : rules.list_target);
+  out.line("</table>");
+  out.line("</BODY> </HTML>");
+}
+
 }  // namespace amw

@@ -1,12 +1,16 @@
-// calls_list.h: the calls list page with its filter form, and the per-client sort rules.
+// calls_list.h: the calls list page with its filter form.
+//
+// The page lists the calls of the call directory (the data directory, or the trashcan in
+// trashcan mode) that the client's sort rules let through, with links to every call's
+// actions, to the trashcan and to the calls log. It is written row by row while the
+// directory is scanned, so its memory does not grow with the number of calls.
 #pragma once
+
+#include "calllist/sort_rules.h"
 
 namespace amw {
 
-// Writes the whole calls list page of the call directory.
+// Writes the whole calls list page, HTML header included.
 void show_calls_list();
-
-// The action of a query that begins with "sorting": stores the filter form's values.
-void set_sort_rules();
 
 }  // namespace amw

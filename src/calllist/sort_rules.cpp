@@ -1,0 +1,107 @@
+// sort_rules.cpp: reading, writing and setting a client's calls list filter.
+#include "calllist/sort_rules.h"
+
+#include "calllist/call_directory.h"
+#include "common/activity_log.h"
+#include "common/cross_site.h"
+#include "common/file_replacement.h"
+#include "common/request.h"
+#include "common/text.h"
+#include "platform/io_error.h"
+#include "platform/paths.h"
+
+namespace amw {
+
+namespace {
+
+constexpr std::string_view file_prefix = "sortrule.sem.";
+constexpr std::string_view voice_record_key = "list_voice_record=";
+constexpr std::string_view voice_call_key = "list_voice_call=";
+constexpr std::string_view data_call_key = "list_data_call=";
+constexpr std::string_view target_key = "list_target=";
+
+// The flag of a line is the character right after its key; the key itself is not checked.
+bool flag_after(const std::string& line, std::string_view key) {
+  return line.size() > key.size() && line[key.size()] == '1';
+}
+
+std::string_view flag_text(bool flag) { return flag ? "1" : "0"; }
+
+sort_rules read_sort_rules_file(const std::string& name) {
+  sort_rules rules;
+  line_reader file(name);
+  if (!file.is_open()) return rules;
+  std::string lines[4];
+  for (std::string& line : lines) file.next_line(line);
+  rules.list_voice_record = flag_after(lines[0], voice_record_key);
+  rules.list_voice_call = flag_after(lines[1], voice_call_key);
+  rules.list_data_call = flag_after(lines[2], data_call_key);
+  rules.list_target = lines[3].size() > target_key.size() ? lines[3].substr(target_key.size()) : "";
+  return rules;
+}
+
+}  // namespace
+
+std::optional<std::string> sort_rules_file_name() {
+  const std::string& address = request().remote_addr;
+  if (address.find(path_separator) != std::string::npos) return std::nullopt;
+  return call_directory().directory + std::string(file_prefix) + address;
+}
+
+sort_rules read_sort_rules() {
+  std::optional<std::string> name = sort_rules_file_name();
+  if (!name) return {};
+  try {
+    return read_sort_rules_file(*name);
+  } catch (const io_error&) {
+    return {};  // opened but not readable (a directory of that name): the defaults
+  }
+}
+
+void write_sort_rules(const sort_rules& rules) {
+  std::optional<std::string> name = sort_rules_file_name();
+  if (!name) return;
+  const std::string& directory = call_directory().directory;
+  // One lock for all sort rules files of a directory, so that no lock file is left behind
+  // per client address.
+  file_replacement file(*name, directory + "." + std::string(name_part(*name)) + ".new", "",
+                        directory + ".sortrules.lock");
+  line_writer& output = file.writer();
+  output.line(std::string(voice_record_key).append(flag_text(rules.list_voice_record)));
+  output.line(std::string(voice_call_key).append(flag_text(rules.list_voice_call)));
+  output.line(std::string(data_call_key).append(flag_text(rules.list_data_call)));
+  output.line(std::string(target_key).append(rules.list_target));
+  file.commit();
+}
+
+std::optional<sort_rules> sort_rules_from_query(std::string_view query) {
+  sort_rules rules;
+  rules.list_voice_call = query.find("display=voice") != std::string_view::npos;
+  rules.list_voice_record = query.find("display=recvoice") != std::string_view::npos;
+  rules.list_data_call = query.find("display=data") != std::string_view::npos;
+  constexpr std::string_view target_field = "target=";
+  size_t at = query.find(target_field);
+  if (at == std::string_view::npos) return rules;
+  std::string target = url_decode_fully(query.substr(at + target_field.size()));
+  if (has_control_byte(target)) return std::nullopt;
+  if (target != "All targets" && target != "All") rules.list_target = std::move(target);
+  return rules;
+}
+
+void set_sort_rules() {
+  const std::string& query = request().query_string;
+  log_activity("Set new sorting rules. (" + query + ")");
+  if (refuse_cross_site("sorting")) return;
+  std::optional<sort_rules> rules = sort_rules_from_query(query);
+  if (!rules) {
+    log_activity("Sorting rules refused: the target holds a control character.");
+    return;
+  }
+  if (!sort_rules_file_name()) {
+    log_activity("Sorting rules not stored: the client address cannot name a file.");
+    return;
+  }
+  write_sort_rules(*rules);
+}
+
+}  // namespace amw

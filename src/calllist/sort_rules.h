@@ -1,0 +1,45 @@
+// sort_rules.h: the per-client filter of the calls list, kept in the call directory.
+//
+// Despite the name, the sort rules only filter: which kinds of call the list shows, and for
+// which target. Each client address has its own file "sortrule.sem." + address in the call
+// directory, so the trashcan view keeps a set of its own. The file holds four lines and is
+// read by position, not by key:
+//   list_voice_record=1 / list_voice_call=1 / list_data_call=1 / list_target=All
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace amw {
+
+struct sort_rules {
+  bool list_voice_record = true;  // voice calls with a recording
+  bool list_voice_call = true;    // voice calls without one
+  bool list_data_call = true;
+  std::string list_target = "All";  // "All", or the name of one port
+};
+
+// The client's sort rules file: call directory + "sortrule.sem." + REMOTE_ADDR. Nothing when
+// the address holds a '/', since the name must stay inside the call directory.
+std::optional<std::string> sort_rules_file_name();
+
+// The client's sort rules; the defaults when its file is missing or cannot be read.
+sort_rules read_sort_rules();
+
+// Replaces the client's sort rules file with the four lines, through a new file and a
+// rename. Does nothing when the client address cannot name a file.
+void write_sort_rules(const sort_rules& rules);
+
+// The sort rules a submitted filter form asks for. The kinds are set by "display=voice",
+// "display=recvoice" and "display=data" anywhere in the query; the target is the value after
+// the first "target=", fully percent-decoded, where "All targets" (or "All") means all, and
+// a query without "target=" means all as well. Nothing when the decoded target holds a
+// control byte: such a value could break the file into more lines.
+std::optional<sort_rules> sort_rules_from_query(std::string_view query);
+
+// The action of a query that begins with "sorting": stores the form's values, unless the
+// request came from another site or its target is refused. The calls list follows.
+void set_sort_rules();
+
+}  // namespace amw

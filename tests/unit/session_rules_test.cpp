@@ -1,0 +1,71 @@
+// session_rules_test.cpp: the age of a session token and the timeout value.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+
+#include "cgi/cgi_run.h"
+#include "common/session.h"
+
+namespace amw {
+namespace {
+
+TEST(TimeOfDayDifference, WrapsAtMidnightOnlyWhenTheFirstHourIsLater) {
+  struct {
+    const char* a;
+    const char* b;
+    int seconds;
+  } cases[] = {
+      {"23:50:00", "00:10:00", 1200},
+      {"10:00:00", "10:20:00", 1200},
+      {"10:30:00", "10:20:00", 600},  // same hour: no wrap
+      {"23:59:30", "00:00:10", 40},
+      {"08:00:00", "09:00:00", 3600},
+      {"12:00:00", "12:00:00", 0},
+      {"xx:10:00", "00:10:05", 5},  // a pair that is no number counts as 0
+      {"", "00:00:07", 7},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(time_of_day_difference(c.a, c.b), c.seconds) << c.a << " " << c.b;
+}
+
+TEST(SessionTimeoutSeconds, ReadsDecimalOrHexAndGivesZeroForAnythingElse) {
+  struct {
+    const char* value;
+    long seconds;
+  } cases[] = {
+      {"600", 600}, {"  600", 600}, {"+600", 600}, {"$258", 600}, {"$", 0},
+      {"", 0},      {"600 ", 0},    {"6o0", 0},    {"abc", 0},    {"-5", -5},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(session_timeout_seconds(c.value), c.seconds) << '"' << c.value << '"';
+}
+
+TEST(FileOlderThan, CountsTheFullLastWriteTimeDatesIncluded) {
+  test::temp_dir dir;
+  const std::string token = dir.path() + "10_0_0_1.sem";
+  dir.write("10_0_0_1.sem", "");
+  const std::time_t written = 1'000'000'000;
+  timespec times[2] = {{written, 0}, {written, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, token.c_str(), times, 0), 0);
+  struct {
+    long age;  // now minus the last-write time
+    bool older;
+  } cases[] = {
+      {0, false},
+      {599, false},
+      {600, false},  // exactly the timeout: still valid
+      {601, true},
+      {86400 - 10, true},  // an earlier day, ten seconds before the same time of day
+      {-2, false},         // a clock a little ahead of the file system's
+      {-3, true},          // written in the future: not our token
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(file_older_than(token, 600, written + c.age), c.older) << c.age;
+  EXPECT_TRUE(file_older_than(dir.path() + "missing.sem", 600, written));
+}
+
+}  // namespace
+}  // namespace amw
