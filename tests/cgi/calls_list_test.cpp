@@ -1,0 +1,484 @@
+// calls_list_test.cpp: the calls list page and its sort rules, through ansamatweb.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cgi/cgi_run.h"
+#include "cgi/fixtures.h"
+
+namespace amw::test {
+namespace {
+
+const std::string list_config =
+    "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
+    "cgi_exe_name_caller=/cgi-bin/amw_caller\r\n"
+    "amw_user=owner\r\n"
+    "amw_password=secret\r\n"
+    "session_timeout=600\r\n"
+    "html_body_line=<body>\r\n"
+    "html_table_color=#E0E0E0\r\n"
+    "amw_calls_log=/var/log/ansamat/calls.log\r\n";
+
+const std::string port_table =
+    "# own number|name|welcome|reaction|rec|delay|active|ringing|callback\r\n"
+    "1234|Office|*|0|*|*|1|*|*\r\n"
+    "1235|Office2|*|0|*|*|1|*|*\r\n"
+    "5678|Privat|*|0|*|*|0|*|*\r\n"
+    " 99|Allgemein|*|0|*|*|1|*|*\r\n"  // a leading space is no comment
+    "4711|A&B <x>|*\r\n"
+    "42|OnlyOneBar\r\n";               // no second field: an empty name
+
+const std::vector<std::string> all_port_options = {
+    " <option>Office", " <option>Office2", " <option>Privat", " <option>Allgemein",
+    " <option>A&amp;B &lt;x&gt;", " <option>"};
+
+const std::vector<std::string> full_menu = {
+    "<table align=center width=100% cellspacing=0 cellpadding=0><tr> ",
+    " <td><a href=\"/cgi-bin/ansamatweb\"><img src=\"/pic/amw_m_calls_list.gif\" "
+    "border=0></a></td> ",
+    " <td><a href=\"/cgi-bin/amw_caller\"><img src=\"/pic/amw_m_caller.gif\" border=0></a></td>",
+    " <td><a href=\"\"><img src=\"/pic/amw_m_ports.gif\" border=0></a></td>",
+    " <td><a href=\"\"><img src=\"/pic/amw_m_remote_control.gif\" border=0></a></td>",
+    " <td><a href=\"\"><img src=\"/pic/amw_m_configuration.gif\" border=0></a></td>",
+    " <td><a href=\"/cgi-bin/ansamatweb?logout\"><img src=\"/pic/amw_m_logout.gif\" "
+    "border=0></a></td>",
+    "</tr></table>"};
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The page as the browser receives it: frame, filter form (checkboxes all on), the given
+// options and link cell, and the rows.
+std::string expected_page(const std::vector<std::string>& menu_or_heading,
+                          const std::vector<std::string>& options,
+                          const std::vector<std::string>& corner_link,
+                          const std::vector<std::string>& rows) {
+  std::vector<std::string> top = joined(
+      joined({"<html>", "<head>", " <title>AnsaMat-(Web)-Calls-List</title>", "</head>",
+              "<body>", "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"},
+             menu_or_heading),
+      {"<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>",
+       "<tr><td valign=top>&nbsp;&nbsp;<a href=\"/cgi-bin/ansamatweb?trashcan\"><img "
+       "src=\"/pic/amw_trashcan.gif\" alt=\"De- Aktivating Trashcan\" border=0></a></td>",
+       "<td align=center>", "<form action=\"/cgi-bin/ansamatweb\" method=get>",
+       "<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>",
+       "<input type=hidden name=\"sorting\" value=\"\">",
+       "<input type=checkbox name=display value=\"voice\" checked><font size=2>Voice</font></a> "
+       "&nbsp; &nbsp;",
+       "<input type=checkbox name=display value=\"data\" checked><font "
+       "size=2>Data</font></a><br>",
+       "<input type=checkbox name=display value=\"recvoice\" checked><font size=2>Voice with "
+       "Records</font></a> &nbsp; &nbsp;",
+       "</td>", "<td valign=\"center\"> <font size=1>Target</font><br>",
+       "<select name=\"target\" size=1>"});
+  top = joined(joined(top, options),
+               {"</select></td>", "<td valign=\"center\"><input type=submit value=\"Set\"></td>",
+                "</tr></table></form></td>"});
+  top = joined(joined(top, corner_link), {"</tr></table>"});
+  std::vector<std::string> table = joined(
+      {"<table border=1 align=center cellspacing=0 cellpadding=6>",
+       "<tr><td></td><td>Date</td><td>Time</td><td>Caller</td><td>Target</td><td>RecTime</td>"
+       "<td>Action</td></tr>"},
+      rows);
+  table = joined(table, {"</table>", "</BODY> </HTML>"});
+  return "Content-Type: text/html\r\n\r\n" + crlf_lines(top) +
+         "\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n" + crlf_lines(table);
+}
+
+class CallsListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_web_config(dir, list_config);
+    dir.write("ansamat.prt", port_table);
+    dir.write("192_168_1_20.sem", "");  // a fresh session token
+  }
+
+  cgi_result run(const std::string& query,
+                 std::map<std::string, std::string> environment = {}) {
+    environment["ANSAMAT"] = dir.path();
+    return run_cgi({.program = "ansamatweb", .query = query, .environment = environment});
+  }
+
+  // The callers of the rows a page shows, in page order; each fixture call has a caller
+  // named after its number.
+  static std::vector<std::string> callers_shown(const std::string& page) {
+    std::vector<std::string> callers;
+    for (size_t at = page.find("<td>caller-"); at != std::string::npos;
+         at = page.find("<td>caller-", at + 1))
+      callers.push_back(page.substr(at + 4, 11));
+    return callers;
+  }
+
+  std::vector<std::string> options_shown(const std::string& page) {
+    std::vector<std::string> options;
+    size_t from = page.find("<select name=\"target\" size=1>\r\n");
+    size_t to = page.find("</select>", from);
+    std::string block = page.substr(from + 31, to - from - 31);
+    for (size_t start = 0, end; (end = block.find("\r\n", start)) != std::string::npos;
+         start = end + 2)
+      options.push_back(block.substr(start, end - start));
+    return options;
+  }
+
+  bool logged(const std::string& message) const {
+    for (const std::string& line : logged_messages(dir.path() + "ansamatweb.log"))
+      if (line == message) return true;
+    return false;
+  }
+
+  // One call of each kind with the targets the filter tests need.
+  void add_filter_calls() {
+    add_call(dir, "", {.caller = "caller-0001", .target = "Office", .number = "0001"});
+    add_call(dir, "", {.caller = "caller-0002", .rec_time = "9", .target = "Office",
+                       .number = "0002"});
+    add_call(dir, "", {.caller = "caller-0003", .target = "Office", .number = "0003",
+                       .voice = "1"});
+    add_call(dir, "", {.caller = "caller-0004", .target = "Office2", .number = "0004"});
+    add_call(dir, "", {.caller = "caller-0005", .target = "office", .number = "0005"});
+    add_call(dir, "", {.caller = "caller-0006", .target = "Allgemein", .number = "0006"});
+    add_call(dir, "", {.caller = "caller-0007", .target = "A&B 1,2", .number = "0007"});
+  }
+
+  temp_dir dir;
+};
+
+TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
+  add_call(dir, "", {.caller = "<script>alert('x')</script>", .target = "Privat",
+                     .number = "0001"});
+  add_call(dir, "", {.caller = "M\x81ller & S\x94hne", .rec_time = "12", .target = "Office",
+                     .number = "0002", .heard = "0"});
+  add_call(dir, "", {.caller = "heard", .date = "08.03.2003", .time = "<b>", .rec_time = "00",
+                     .target = "A&B", .number = "0003", .heard = "2"});
+  add_call(dir, "", {.caller = "data", .number = "0004", .voice = "1"});
+  add_call(dir, "", {.caller = "data with recording", .rec_time = "5", .number = "0005",
+                     .voice = "1"});  // no kind: never listed
+  dir.write("call0006.idx", index_file({.caller = "lower case name", .number = "0006"}));
+  // A damaged record: its call number is no number, so it goes into no link.
+  dir.write("CALL0007.IDX", crlf_lines({"damaged", "d", "t", "3", "Office", "CALLx7\"<", "0", "0"}));
+  dir.write("CALL0008.IDX", crlf_lines({"short", "d", "t", "0", "Office"}));  // data, no number
+  dir.write("README.TXT", "not a call");
+
+  const std::string row = "<tr bgcolor=\"#E0E0E0\">";
+  auto move_link = [](const std::string& number, const std::string& end) {
+    return "<td><a href=\"/cgi-bin/ansamatweb?move_call=" + number +
+           "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Move Call to Trashcan\"></a>" + end;
+  };
+  std::vector<std::string> rows = {
+      row, "<td><img src=\"/pic/amw_voicecall.gif\"></td>", "<td>07.03.2003</td>",
+      "<td>09:05:41</td>", "<td>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</td>",
+      "<td>Privat</td>", "<td>&nbsp;</td>", move_link("0001", "</td>"), "</tr>",
+
+      row,
+      "<td><a href=\"/cgi-bin/ansamatweb?change=0002\"><img src=\"/pic/amw_voicerecord.gif\" "
+      "border=0 alt=\"Change status to unlisten\"></a></td>",
+      "<td>07.03.2003</td>", "<td>09:05:41</td>", "<td>M&uuml;ller &amp; S&ouml;hne</td>",
+      "<td>Office</td>", "<td align=center><b>12 sec.</b></td>", move_link("0002", ""),
+      "<a href=\"/cgi-bin/ansamatweb?playwave=0002\">",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
+
+      row,
+      "<td><a href=\"/cgi-bin/ansamatweb?change=0003\"><img src=\"/pic/amw_voicecall.gif\" "
+      "border=0 alt=\"Change status to listen\"></a></td>",
+      "<td>08.03.2003</td>", "<td>&lt;b&gt;</td>", "<td>heard</td>", "<td>A&amp;B</td>",
+      "<td align=center><b>00 sec.</b></td>", move_link("0003", ""),
+      "<a href=\"/cgi-bin/ansamatweb?playwave=0003\">",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
+
+      row, "<td><img src=\"/pic/amw_datacall.gif\"></td>", "<td>07.03.2003</td>",
+      "<td>09:05:41</td>", "<td>data</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
+      move_link("0004", "</td>"), "</tr>",
+
+      row, "<td><img src=\"/pic/amw_voicecall.gif\"></td>", "<td>07.03.2003</td>",
+      "<td>09:05:41</td>", "<td>lower case name</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
+      move_link("0006", "</td>"), "</tr>",
+
+      row, "<td><img src=\"/pic/amw_voicerecord.gif\"></td>", "<td>d</td>", "<td>t</td>",
+      "<td>damaged</td>", "<td>Office</td>", "<td align=center><b>3 sec.</b></td>",
+      "<td>&nbsp;</td>", "</tr>",
+
+      row, "<td><img src=\"/pic/amw_datacall.gif\"></td>", "<td>d</td>", "<td>t</td>",
+      "<td>short</td>", "<td>Office</td>", "<td>&nbsp;</td>", "<td>&nbsp;</td>", "</tr>",
+  };
+  cgi_result result = run("");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output,
+            expected_page(full_menu, joined({" <option>All targets"}, all_port_options),
+                          {"<td valign=top><a href=\"/cgi-bin/ansamatweb?callslog\"><img "
+                           "src=\"/pic/amw_log.gif\" border=0 alt=\"Calls Log\"></a></td>"},
+                          rows));
+  EXPECT_TRUE(logged("Display calling list."));
+}
+
+TEST_F(CallsListTest, WholePageInTrashcanMode) {
+  dir.write("trashcan.sem", "");
+  add_call(dir, "", {.caller = "not in the trashcan", .number = "0001"});
+  add_call(dir, "trash/", {.caller = "trashed", .rec_time = "4", .number = "0009", .heard = "1"});
+  add_call(dir, "trash/", {.caller = "trashed data", .number = "0010", .voice = "1"});
+  auto delete_link = [](const std::string& number, const std::string& end) {
+    return "<td><a href=\"/cgi-bin/ansamatweb?deletecall=" + number +
+           "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Delete Call\"></a>" + end;
+  };
+  const std::string row = "<tr bgcolor=\"#E0E0E0\">";
+  std::vector<std::string> rows = {
+      row,
+      "<td><a href=\"/cgi-bin/ansamatweb?change=0009\"><img src=\"/pic/amw_voicecall.gif\" "
+      "border=0 alt=\"Change status to listen\"></a></td>",
+      "<td>07.03.2003</td>", "<td>09:05:41</td>", "<td>trashed</td>", "<td>Privat</td>",
+      "<td align=center><b>4 sec.</b></td>", delete_link("0009", ""),
+      "<a href=\"/cgi-bin/ansamatweb?playwave=0009\">",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
+
+      row, "<td><img src=\"/pic/amw_datacall.gif\"></td>", "<td>07.03.2003</td>",
+      "<td>09:05:41</td>", "<td>trashed data</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
+      delete_link("0010", "</td>"), "</tr>",
+  };
+  cgi_result result = run("");
+  EXPECT_EQ(result.output,
+            expected_page({"<center><font size=6>TRASHCAN</font></center>"},
+                          joined({" <option>All targets"}, all_port_options),
+                          {"<td valign=top><a href=\"/cgi-bin/ansamatweb?del_trash\"><img "
+                           "src=\"/pic/amw_trash.gif\" border=0 alt=\"Delete ALL Calls !\"></a>"
+                           "</td>"},
+                          rows));
+}
+
+TEST_F(CallsListTest, LinksFollowTheConfiguration) {
+  add_call(dir, "", {.rec_time = "7", .number = "0001"});
+  add_call(dir, "", {.number = "0002"});
+  // Without a trashcan directory calls are deleted; with an encoder they play as MP3; no
+  // calls log configured, no calls log link.
+  dir.write("ansamatweb.cfg", "ansamat_path=" + dir.path() + "\r\namw_log_path=" + dir.path() +
+                                  "\r\n" + "session_timeout=600\r\nmp3_encoder=lame --quiet\r\n");
+  std::string page = run("").output;
+  EXPECT_NE(page.find("<a href=\"?play_mp3=0001\">"), std::string::npos);
+  EXPECT_EQ(page.find("?playwave="), std::string::npos);
+  EXPECT_NE(page.find("<td><a href=\"?deletecall=0002\"><img src=\"/pic/amw_delete.gif\" border=0 "
+                      "alt=\"Delete Call\"></a></td>"),
+            std::string::npos);
+  EXPECT_EQ(page.find("move_call"), std::string::npos);
+  EXPECT_EQ(page.find("callslog"), std::string::npos);
+  EXPECT_NE(page.find("</form></td>\r\n</tr></table>\r\n\n\r"), std::string::npos);
+}
+
+TEST_F(CallsListTest, SettingTheFilter) {
+  add_filter_calls();
+  const std::string all_kinds = "&display=voice&display=data&display=recvoice";
+  struct {
+    std::string query;
+    std::string stored;  // the sort rules file afterwards
+    std::vector<std::string> callers;
+    std::vector<std::string> first_options;  // before the port names
+  } cases[] = {
+      {"sorting=" + all_kinds + "&target=All+targets",
+       crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
+       {"caller-0001", "caller-0002", "caller-0003", "caller-0004", "caller-0005", "caller-0006",
+        "caller-0007"},
+       {" <option>All targets"}},
+      {"sorting=&display=voice&target=All+targets",
+       crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0", "list_target=All"}),
+       {"caller-0001", "caller-0004", "caller-0005", "caller-0006", "caller-0007"},
+       {" <option>All targets"}},
+      {"sorting=&display=recvoice&display=data&target=Office",
+       crlf_lines({"list_voice_record=1", "list_voice_call=0", "list_data_call=1",
+                   "list_target=Office"}),
+       {"caller-0002", "caller-0003"},
+       {" <option>Office", " <option>All targets"}},
+      // A port whose name begins with "All" is a target of its own.
+      {"sorting=" + all_kinds + "&target=Allgemein",
+       crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
+                   "list_target=Allgemein"}),
+       {"caller-0006"},
+       {" <option>Allgemein", " <option>All targets"}},
+      // Fully decoded, so the name arrives as typed; echoed escaped.
+      {"sorting=" + all_kinds + "&target=A%26B+1%2C2",
+       crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
+                   "list_target=A&B 1,2"}),
+       {"caller-0007"},
+       {" <option>A&amp;B 1,2", " <option>All targets"}},
+      {"sorting=&target=All",
+       crlf_lines({"list_voice_record=0", "list_voice_call=0", "list_data_call=0", "list_target=All"}),
+       {},
+       {" <option>All targets"}},
+      {"sorting" + all_kinds,
+       crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
+       {"caller-0001", "caller-0002", "caller-0003", "caller-0004", "caller-0005", "caller-0006",
+        "caller-0007"},
+       {" <option>All targets"}},
+  };
+  for (const auto& c : cases) {
+    cgi_result result = run(c.query);
+    EXPECT_EQ(dir.read("sortrule.sem.192.168.1.20"), c.stored) << c.query;
+    EXPECT_EQ(callers_shown(result.output), c.callers) << c.query;
+    EXPECT_EQ(options_shown(result.output), joined(c.first_options, all_port_options)) << c.query;
+    // The next plain list request shows the same.
+    EXPECT_EQ(callers_shown(run("").output), c.callers) << c.query;
+  }
+  EXPECT_TRUE(logged("Set new sorting rules. (sorting=&display=voice&target=All+targets)"));
+  // The file was replaced, never written in place, and leaves no new file behind.
+  EXPECT_FALSE(dir.exists(".sortrule.sem.192.168.1.20.new"));
+}
+
+TEST_F(CallsListTest, RefusedFilterChangesLeaveTheFileAsItWas) {
+  add_filter_calls();
+  const std::string stored =
+      crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0", "list_target=Office"});
+  struct {
+    const char* what;
+    std::string query;
+    std::map<std::string, std::string> environment;
+    std::string log_line;
+  } cases[] = {
+      {"line break in the target", "sorting=&display=data&target=X%0D%0Alist_target%3DAll", {},
+       "Sorting rules refused: the target holds a control character."},
+      {"NUL in the target", "sorting=&display=data&target=X%00", {},
+       "Sorting rules refused: the target holds a control character."},
+      {"cross-site", "sorting=&display=data&target=All+targets",
+       {{"HTTP_SEC_FETCH_SITE", "cross-site"}}, "Refused cross-site request: sorting"},
+      {"other host in the referer", "sorting=&display=data&target=All+targets",
+       {{"HTTP_HOST", "amw.example:8080"}, {"HTTP_REFERER", "http://evil.example/x"}},
+       "Refused cross-site request: sorting"},
+  };
+  for (const auto& c : cases) {
+    dir.write("sortrule.sem.192.168.1.20", stored);
+    cgi_result result = run(c.query, c.environment);
+    EXPECT_EQ(dir.read("sortrule.sem.192.168.1.20"), stored) << c.what;
+    // The page is still shown, with the rules as they were.
+    EXPECT_EQ(callers_shown(result.output), (std::vector<std::string>{"caller-0001"})) << c.what;
+    EXPECT_TRUE(logged(c.log_line)) << c.what;
+  }
+  // The same request from the page itself is served.
+  run("sorting=&display=data&target=All+targets", {{"HTTP_SEC_FETCH_SITE", "same-origin"}});
+  EXPECT_EQ(dir.read("sortrule.sem.192.168.1.20"),
+            crlf_lines({"list_voice_record=0", "list_voice_call=0", "list_data_call=1",
+                        "list_target=All"}));
+}
+
+TEST_F(CallsListTest, SortRulesFileIsReadByPosition) {
+  add_filter_calls();
+  struct {
+    const char* what;
+    std::string file;
+    std::vector<std::string> callers;
+  } cases[] = {
+      {"keys are not checked", crlf_lines({"xxxxxxxxxxxxxxxxxx1", "yyyyyyyyyyyyyyyy0",
+                                           "zzzzzzzzzzzzzzz0", "123456789012Office"}),
+       {"caller-0002"}},
+      {"a line too short gives false", crlf_lines({"list_voice", "list_voice_call=1",
+                                                   "list_data_call=1", "list_target=Office"}),
+       {"caller-0001", "caller-0003"}},
+      {"only exactly 1 is true", crlf_lines({"list_voice_record=y", "list_voice_call=2",
+                                             "list_data_call=1", "list_target=All"}),
+       {"caller-0003"}},
+      // No target line: the filter is empty text, which no call here has.
+      {"missing target line", crlf_lines({"list_voice_record=1", "list_voice_call=1",
+                                          "list_data_call=1"}),
+       {}},
+  };
+  for (const auto& c : cases) {
+    dir.write("sortrule.sem.192.168.1.20", c.file);
+    EXPECT_EQ(callers_shown(run("").output), c.callers) << c.what;
+  }
+}
+
+TEST_F(CallsListTest, TrashcanKeepsSortRulesOfItsOwn) {
+  add_filter_calls();
+  add_call(dir, "trash/", {.caller = "caller-0010", .number = "0010"});
+  run("sorting=&display=data&target=All+targets");
+  dir.write("trashcan.sem", "");
+  EXPECT_EQ(callers_shown(run("").output), (std::vector<std::string>{"caller-0010"}));
+  EXPECT_FALSE(dir.exists("trash/sortrule.sem.192.168.1.20"));
+}
+
+TEST_F(CallsListTest, MissingPortTable) {
+  ::unlink((dir.path() + "ansamat.prt").c_str());
+  dir.write("sortrule.sem.192.168.1.20",
+            crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
+                        "list_target=Office"}));
+  cgi_result result = run("");
+  EXPECT_EQ(options_shown(result.output),
+            (std::vector<std::string>{" <option>Office", " <option>All targets",
+                                      "<option> Cant open ANSAMAT.PRT"}));
+  EXPECT_NE(result.output.find("</BODY> </HTML>\r\n"), std::string::npos);
+  EXPECT_TRUE(logged("Error - Cant open ansamat.prt !"));
+}
+
+TEST_F(CallsListTest, PortTableNameIsFoundWithoutRegardToCase) {
+  ::unlink((dir.path() + "ansamat.prt").c_str());
+  dir.write("ANSAMAT.PRT", "1|Upper|x\r\n");
+  EXPECT_EQ(options_shown(run("").output),
+            (std::vector<std::string>{" <option>All targets", " <option>Upper"}));
+}
+
+TEST_F(CallsListTest, LimitedClientSeesItsTargetsOnly) {
+  add_filter_calls();
+  write_web_config(dir, list_config + "limit_for_ip\r\n");
+  // What the client stored earlier does not widen its view.
+  dir.write("sortrule.sem.192.168.1.20",
+            crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
+                        "list_target=All"}));
+  struct {
+    std::string rule;
+    std::vector<std::string> options;
+    std::vector<std::string> callers;
+  } cases[] = {
+      {"192.168.1.20|Office", {" <option>Office", " <option>Office2"},
+       {"caller-0001", "caller-0002", "caller-0003"}},
+      {"192.168.1.20|Allgemein", {" <option>Allgemein"}, {"caller-0006"}},
+      {"192.168.1.20|A&B 1,2", {}, {"caller-0007"}},
+      {"192.168.1.20|", {}, {}},
+  };
+  for (const auto& c : cases) {
+    dir.write("amw_limited.cfg", c.rule + "\r\n");
+    std::string page = run("").output;
+    EXPECT_EQ(options_shown(page), c.options) << c.rule;
+    EXPECT_EQ(callers_shown(page), c.callers) << c.rule;
+    // The menu bar offers the calls list only.
+    EXPECT_NE(page.find("<hr size=1 noshade>\r\n"
+                        "<table align=center width=100% cellspacing=0 cellpadding=0><tr> \r\n"
+                        " <td><a href=\"/cgi-bin/ansamatweb\"><img "
+                        "src=\"/pic/amw_m_calls_list.gif\" border=0></a></td> \r\n"
+                        "</tr></table>\r\n<br>"),
+              std::string::npos)
+        << c.rule;
+    EXPECT_EQ(page.find("?logout"), std::string::npos) << c.rule;
+  }
+  // A client whose rule grants everything, and a login, get the full view.
+  dir.write("amw_limited.cfg", "192.168.1.20|*\r\n");
+  EXPECT_EQ(callers_shown(run("").output).size(), 7u);
+  dir.write("amw_limited.cfg", "192.168.1.20|Office\r\n");
+  std::string page = run("name=owner&password=secret").output;
+  EXPECT_EQ(callers_shown(page).size(), 7u);
+  EXPECT_NE(page.find("?logout"), std::string::npos);
+}
+
+TEST_F(CallsListTest, AddressThatCouldNameAnotherDirectoryStoresNothing) {
+  add_filter_calls();
+  // With a directory "sortrule.sem.x" the address "x/../../escaped" would name a file
+  // beside the data directory.
+  dir.write("sortrule.sem.x/.keep", "");
+  dir.write("ansamatweb.cfg", dir.read("ansamatweb.cfg") + "free_access_for_ip=x/../../escaped\r\n");
+  cgi_result result = run_cgi({.program = "ansamatweb", .query = "sorting=&display=data&target=All",
+                               .remote_addr = "x/../../escaped",
+                               .environment = {{"ANSAMAT", dir.path()}}});
+  EXPECT_EQ(callers_shown(result.output).size(), 7u);  // the defaults
+  EXPECT_FALSE(dir.exists("../escaped"));
+  EXPECT_TRUE(logged("Sorting rules not stored: the client address cannot name a file."));
+}
+
+TEST_F(CallsListTest, ManyCallsAreListedInCallNumberOrder) {
+  for (int n = 200; n >= 1; --n) {
+    char number[5];
+    std::snprintf(number, sizeof number, "%04d", n);
+    add_call(dir, "", {.caller = std::string("caller-") + number, .number = number});
+  }
+  std::vector<std::string> callers = callers_shown(run("").output);
+  ASSERT_EQ(callers.size(), 200u);
+  EXPECT_EQ(callers.front(), "caller-0001");
+  EXPECT_EQ(callers.back(), "caller-0200");
+}
+
+}  // namespace
+}  // namespace amw::test
