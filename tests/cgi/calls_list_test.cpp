@@ -250,7 +250,7 @@ TEST_F(CallsListTest, LinksFollowTheConfiguration) {
   add_call(dir, "", {.number = "0002"});
   // Without a trashcan directory calls are deleted; with an encoder they play as MP3; no
   // calls log configured, no calls log link.
-  dir.write("ansamatweb.cfg", "ansamat_path=" + dir.path() + "\r\namw_log_path=" + dir.path() +
+  dir.write("ansamatweb.cfg", "amw_log_path=" + dir.path() + "\r\nansamat_path=" + dir.path() +
                                   "\r\n" + "session_timeout=600\r\nmp3_encoder=lame --quiet\r\n");
   std::string page = run("").output;
   EXPECT_NE(page.find("<a href=\"?play_mp3=0001\">"), std::string::npos);
