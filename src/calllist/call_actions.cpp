@@ -1,10 +1,221 @@
-// call_actions.cpp: call actions (being written).
+// call_actions.cpp: status change, delete and its question, move into the trashcan, emptying it.
 #include "calllist/call_actions.h"
 
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "calllist/call_directory.h"
+#include "calllist/call_index.h"
+#include "common/activity_log.h"
+#include "common/config.h"
+#include "common/cross_site.h"
+#include "common/file_helpers.h"
+#include "common/html.h"
+#include "common/page_frame.h"
+#include "common/request.h"
+#include "common/startup.h"
+#include "common/text.h"
+#include "platform/directory.h"
+#include "platform/paths.h"
+
 namespace amw {
-void change_status() {}
-void ask_delete() {}
-void delete_call() {}
-void move_call() {}
-void empty_trashcan() {}
+
+namespace {
+
+// The members of a call file set, in the order the delete and the move handle them.
+constexpr std::string_view call_extensions[] = {".WAV", ".IDX", ".ALW", ".MP3"};
+
+// The call's index record when this client may see it: nothing when the record cannot be
+// read, or, under limited access, when it names another target.
+std::optional<call_record> allowed_record(const std::string& directory,
+                                          std::string_view call_number) {
+  std::optional<call_record> record =
+      read_call_record(call_file_name(directory, call_number, ".IDX"));
+  const web_config& settings = config();
+  if (record && settings.limited_access && record->target != settings.allowed_target_text)
+    return std::nullopt;
+  return record;
+}
+
+bool acceptable(std::string_view call_number, const std::string& directory) {
+  return is_call_number(call_number) && call_allowed(directory, call_number);
+}
+
+// True when both names lead to the same file or directory, whatever their texts say.
+bool same_entry(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  if (::stat(a.empty() ? "." : a.c_str(), &first) != 0) return false;
+  if (::stat(b.empty() ? "." : b.c_str(), &second) != 0) return false;
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+bool flush_to_disk(const std::string& path) {
+  int descriptor = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  bool flushed = ::fsync(descriptor) == 0;
+  ::close(descriptor);
+  return flushed;
+}
+
+// Within one file system a rename. Across file systems a copy that is flushed to disk, with
+// its directory entry, before the source goes; a copy that fails removes what it wrote and
+// leaves the source as it was.
+bool move_file(const std::string& source, const std::string& destination) {
+  if (::rename(source.c_str(), destination.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  // Across file systems rename says EXDEV before it looks for the source: a missing member
+  // must not cost the trashcan a file of the same name.
+  if (!plain_file_exists(source)) return false;
+  if (!copy_file(source, destination) || !flush_to_disk(destination) ||
+      !flush_to_disk(std::string(directory_part(destination)))) {
+    ::unlink(destination.c_str());
+    return false;
+  }
+  ::unlink(source.c_str());  // a failure to delete is passed over, as for every delete
+  return true;
+}
+
+// Moves one member under the name it has on disk. On the answering machine's file system a
+// name that differs only in case was the same file, so such a member of an earlier move in
+// the trashcan is replaced as well.
+bool move_into_trashcan(const std::string& source, const std::string& destination) {
+  std::string earlier = name_on_disk(destination);
+  if (!move_file(source, destination)) return false;
+  if (earlier != destination && !same_entry(earlier, destination)) ::unlink(earlier.c_str());
+  return true;
+}
+
+std::string move_error_line(std::string_view name, std::string_view extension) {
+  std::string line = " Error: Cant move ";
+  line.append(name).append(" to trashcan");
+  if (extension == ".MP3")
+    line.append(". (When you have de-aktivated mp3 support is this not generaly a error !");
+  return line;
+}
+
+// "CALL" + four digits + one of the call file extensions, in any case.
+bool is_call_file(std::string_view name) {
+  if (name.size() != 12 || strncasecmp(name.data(), "CALL", 4) != 0 ||
+      !is_call_number(name.substr(4, 4)))
+    return false;
+  for (std::string_view extension : call_extensions)
+    if (strncasecmp(name.data() + 8, extension.data(), extension.size()) == 0) return true;
+  return false;
+}
+
+bool belongs_to_trashcan(std::string_view name) {
+  return is_call_file(name) || wildcard_match("sortrule.sem.*", name);
+}
+
+void write_delete_question(const call_record& record) {
+  const std::string& program = config().cgi_exe_name_amweb;
+  line_writer& out = response();
+  out.line("<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete the "
+           "call ?&nbsp;</b></h2></td></tr></table>");
+  out.line("<center><br><br><br>");
+  // Written whole: an escaped value may be longer than the line limit, and a cut would
+  // break an entity.
+  out.whole_line("<h3>" + html_text(record.call_date) + " / " + html_text(record.call_time) +
+                 " <br> " + html_text(record.caller) + " <br> " + html_text(record.target));
+  out.line("<p>");
+  out.line("<a href=\"" + program + "?deletecall=" + url_arg(record.call_number) +
+           "\">Yes</a> &nbsp;&nbsp;");
+  out.line("<a href=\"" + program + "\">No</a>");
+  out.line("</center>");
+}
+
+// The answer for a call that is gone, was refused or may not be shown to this client: it
+// names no call at all.
+void write_no_call_to_delete() {
+  line_writer& out = response();
+  out.line("<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call cannot be "
+           "shown.&nbsp;</b></h2></td></tr></table>");
+  out.line("<center><br><br><br>");
+  out.line("<a href=\"" + config().cgi_exe_name_amweb + "\">Back</a>");
+  out.line("</center>");
+}
+
+}  // namespace
+
+std::string query_call_number(size_t first_character) {
+  const std::string& query = request().query_string;
+  size_t start = first_character - 1;
+  return start < query.size() ? query.substr(start, 4) : std::string();
+}
+
+bool call_allowed(const std::string& directory, std::string_view call_number) {
+  return !config().limited_access || allowed_record(directory, call_number).has_value();
+}
+
+void change_status() {
+  std::string number = query_call_number(8);
+  log_activity("Change Status " + number);
+  if (refuse_cross_site("change")) return;
+  const std::string& directory = call_directory().directory;
+  if (!acceptable(number, directory)) return;
+  std::string path = call_file_name(directory, number, ".IDX");
+  // A stale link to a call deleted meanwhile changes nothing; the list shows what is left.
+  if (plain_file_exists(path)) change_heard_flag(path);
+}
+
+void ask_delete() {
+  std::string number = query_call_number(11);
+  log_activity("Ask for deleting call: " + number + ".");
+  std::optional<call_record> record;
+  if (is_call_number(number)) record = allowed_record(call_directory().directory, number);
+  write_html_header();
+  write_head("AnsaMat-(Web)-Calls-List");
+  response().line("<br><br><br>");
+  if (record)
+    write_delete_question(*record);
+  else
+    write_no_call_to_delete();
+  end_program();
+}
+
+void delete_call() {
+  std::string number = query_call_number(12);
+  log_activity("Deleting call (IDX,WAV,ALW,MP3): " + number + ".");
+  if (refuse_cross_site("deletecall")) return;
+  const std::string& directory = call_directory().directory;
+  if (!acceptable(number, directory)) return;
+  for (std::string_view extension : call_extensions)
+    erase_file(directory + "CALL" + number + std::string(extension));
+}
+
+void move_call() {
+  std::string number = query_call_number(11);
+  log_activity("Move call (IDX,WAV,ALW,MP3) to trashcan: " + number + ".");
+  if (refuse_cross_site("move_call")) return;
+  const web_config& settings = config();
+  // Always from the data directory, also when the request comes in trashcan mode.
+  if (!settings.trashcan_enabled || !acceptable(number, settings.ansamat_path)) return;
+  for (std::string_view extension : call_extensions) {
+    std::string source = call_file_name(settings.ansamat_path, number, extension);
+    std::string name(name_part(source));
+    if (!move_into_trashcan(source, settings.trashcan_path + name))
+      log_activity(move_error_line(name, extension));
+  }
+}
+
+void empty_trashcan() {
+  log_activity("Delete all files in trashcan !");
+  if (refuse_cross_site("del_trash")) return;
+  const web_config& settings = config();
+  // Emptying deletes calls of every target: not for a client with limited access.
+  if (!settings.trashcan_enabled || settings.limited_access) return;
+  if (same_entry(settings.trashcan_path, settings.ansamat_path)) {
+    log_activity(" Error: The trashcan is the data directory - nothing deleted");
+    return;
+  }
+  const std::string& trashcan = settings.trashcan_path;
+  for (std::string_view name : search_directory(trashcan + "*.*", entry_kind::ordinary_files))
+    if (belongs_to_trashcan(name)) ::unlink((trashcan + std::string(name)).c_str());
+}
+
 }  // namespace amw

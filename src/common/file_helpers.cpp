@@ -2,6 +2,7 @@
 #include "common/file_helpers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,11 @@ bool file_exists(std::string_view name) {
     if (::access(std::string(name).c_str(), F_OK) == 0) return true;
   }
   return !search_directory(name, entry_kind::any_entry).empty();
+}
+
+bool plain_file_exists(const std::string& name) {
+  struct stat info;
+  return ::stat(name_on_disk(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool copy_file(const std::string& source, const std::string& destination) {

@@ -23,6 +23,10 @@ std::string parent_dir(std::string_view directory);
 // and dot files included, without regard to case.
 bool file_exists(std::string_view name);
 
+// True when the name (found without regard to case) is a regular file; directories and
+// other kinds of entry do not count.
+bool plain_file_exists(const std::string& name);
+
 // Copies the bytes of source into destination (created or replaced); false when the source
 // cannot be opened, the destination cannot be created, or a write stores less than asked.
 bool copy_file(const std::string& source, const std::string& destination);

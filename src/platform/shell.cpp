@@ -1,0 +1,164 @@
+// shell.cpp: the shell started with posix_spawn, and the watch over the request while it runs.
+#include "platform/shell.h"
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "platform/environment.h"
+
+extern char** environ;
+
+namespace amw {
+
+namespace {
+
+// The signals with which a web server ends a CGI program it no longer waits for.
+constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// While a command runs, the stop signals and SIGCHLD are taken through a signalfd instead of
+// their handlers; everything is put back as it was when the watch ends.
+class signal_watch {
+ public:
+  signal_watch() {
+    sigemptyset(&watched_);
+    for (int signal_number : stop_signals) sigaddset(&watched_, signal_number);
+    sigaddset(&watched_, SIGCHLD);
+    // A web server may leave SIGCHLD ignored; the kernel would then reap the child itself
+    // and its exit code would be lost.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGCHLD, &default_action, &previous_child_action_);
+    sigprocmask(SIG_BLOCK, &watched_, &previous_mask_);
+    descriptor_ = signalfd(-1, &watched_, SFD_CLOEXEC | SFD_NONBLOCK);
+  }
+  ~signal_watch() {
+    if (descriptor_ >= 0) close(descriptor_);
+    sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
+    sigaction(SIGCHLD, &previous_child_action_, nullptr);
+  }
+  signal_watch(const signal_watch&) = delete;
+  signal_watch& operator=(const signal_watch&) = delete;
+
+  int descriptor() const { return descriptor_; }
+  const sigset_t& previous_mask() const { return previous_mask_; }
+
+  // Reads the signals that arrived; true when one of them asks us to stop.
+  bool stop_requested() const {
+    signalfd_siginfo received[8];
+    bool stop = false;
+    for (;;) {
+      ssize_t count = read(descriptor_, received, sizeof received);
+      if (count <= 0) return stop;
+      for (size_t i = 0; i < static_cast<size_t>(count) / sizeof received[0]; ++i)
+        if (received[i].ssi_signo != SIGCHLD) stop = true;
+    }
+  }
+
+ private:
+  sigset_t watched_;
+  sigset_t previous_mask_;
+  struct sigaction previous_child_action_ {};
+  int descriptor_ = -1;
+};
+
+// The child's start: its own process group, standard output onto standard error, the
+// signal mask we had, and default actions for what we ignore or watch.
+pid_t start_shell(const std::string& shell, const std::string& command,
+                  const sigset_t& child_mask, int& error_number) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setsigmask(&attributes, &child_mask);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal_number : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
+    sigaddset(&defaults, signal_number);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+
+  std::string shell_name = shell, switch_text = "-c", command_text = command;
+  char* arguments[] = {shell_name.data(), switch_text.data(), command_text.data(), nullptr};
+  pid_t child = -1;
+  error_number = posix_spawnp(&child, shell.c_str(), &actions, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  return error_number == 0 ? child : -1;
+}
+
+command_result ended(int status) {
+  command_result result;
+  if (WIFEXITED(status)) {
+    result.how = command_result::end::exited;
+    result.exit_code = WEXITSTATUS(status);
+  } else {
+    result.how = command_result::end::abnormal;
+  }
+  return result;
+}
+
+// Kills the child's whole group (the shell and whatever it started) and reaps the child.
+void kill_group(pid_t child) {
+  kill(-child, SIGKILL);
+  int status;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+std::string shell_quote(std::string_view text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted.push_back(c);
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
+
+std::string command_shell() {
+  std::optional<std::string> named = environment_value("COMSPEC");
+  return named && !named->empty() ? *named : std::string("/bin/sh");
+}
+
+command_result run_shell_command(const std::string& command) {
+  signal_watch watch;
+  command_result result;
+  pid_t child = start_shell(command_shell(), command, watch.previous_mask(), result.error_number);
+  if (child < 0) return result;
+
+  bool watch_output = true;
+  for (;;) {
+    int status;
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) return ended(status);
+    if (done < 0 && errno != EINTR) return {command_result::end::abnormal, 0, errno};
+    // Standard output reports POLLERR or POLLHUP once the web server has closed its end.
+    pollfd watched[2] = {{watch.descriptor(), POLLIN, 0},
+                         {watch_output ? STDOUT_FILENO : -1, 0, 0}};
+    // Without a signalfd the child's end is only seen by looking again now and then.
+    int timeout = watch.descriptor() < 0 ? 100 : -1;
+    if (poll(watched, 2, timeout) < 0) continue;
+    if (watched[1].revents & POLLNVAL) watch_output = false;
+    bool stop = (watched[0].revents & POLLIN) && watch.stop_requested();
+    if (stop || (watched[1].revents & (POLLERR | POLLHUP))) {
+      kill_group(child);
+      return {command_result::end::stopped, 0, 0};
+    }
+  }
+}
+
+}  // namespace amw

@@ -1,0 +1,38 @@
+// shell.h: running a configured command line through the system's shell and waiting for it.
+//
+// The answering machine's tools are configured as command lines (program and options), run
+// the way the original platform ran them through its command processor: here "/bin/sh -c"
+// + command, or the shell that COMSPEC names when it is set. The command runs in a process
+// group of its own with its standard output sent to standard error, so nothing it prints
+// can end up in the response. While it runs, the request is watched: when the web server
+// stops us (SIGTERM, SIGINT, SIGHUP) or closes its end of standard output, the whole group
+// is killed and the run reported as stopped.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace amw {
+
+struct command_result {
+  enum class end {
+    exited,       // exit_code holds the command's exit code
+    abnormal,     // ended by a signal of its own
+    not_started,  // the shell could not be started; error_number says why
+    stopped,      // the request was stopped and the command killed
+  };
+  end how = end::not_started;
+  int exit_code = 0;
+  int error_number = 0;
+};
+
+// The text as one word for the shell: in single quotes, each ' written as '\''.
+std::string shell_quote(std::string_view text);
+
+// The shell that runs command lines: COMSPEC when it is set and not empty, else /bin/sh.
+std::string command_shell();
+
+// Runs the command line through command_shell() with "-c" and waits until it ends.
+command_result run_shell_command(const std::string& command);
+
+}  // namespace amw
