@@ -1,6 +1,120 @@
-// calls_log.cpp: the calls log page (being written).
+// calls_log.cpp: the answering machine's calls log as a one-column table with a text filter.
 #include "calllist/calls_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/activity_log.h"
+#include "common/config.h"
+#include "common/html.h"
+#include "common/page_frame.h"
+#include "common/request.h"
+#include "common/text.h"
+#include "platform/paths.h"
+
 namespace amw {
-void show_calls_log() {}
+
+namespace {
+
+// The page's own form sends "callslog=&listonly=" and then the typed text.
+constexpr size_t filter_start = 19;
+const std::string form_indent(50, ' ');
+
+struct calls_log_filter {
+  std::string text;      // the typed text, decoded; empty lets every line through
+  bool refused = false;  // a text holding a control byte: no line is shown
+};
+
+// A typed space arrives as '+' and punctuation as %XX, so the text is decoded fully. Lines
+// of the log never hold CR, LF or Ctrl-Z, so a text with one of them could match nothing,
+// and one with a NUL byte nothing sensible: such a text is refused.
+calls_log_filter requested_filter() {
+  const std::string& query = request().query_string;
+  calls_log_filter filter;
+  if (query.find("listonly") == std::string::npos || query.size() <= filter_start) return filter;
+  filter.text = url_decode_fully(std::string_view(query).substr(filter_start));
+  if (has_control_byte(filter.text)) filter = {"", true};
+  return filter;
+}
+
+// The name under the heading: the text after the last directory separator or colon.
+std::string_view heading_name(std::string_view file_name) {
+  size_t separator = file_name.find_last_of(":/");
+  return separator == std::string_view::npos ? file_name : file_name.substr(separator + 1);
+}
+
+void write_filter_form(std::string_view file_name, const calls_log_filter& filter) {
+  line_writer& out = response();
+  // Lines with escaped values are written whole: a cut would break an entity or a tag.
+  out.whole_line("<center><h2>" + html_text(heading_name(file_name)) + "</h2></center>");
+  out.line("<p><center>");
+  out.line("<form action=\"" + config().cgi_exe_name_amweb + "\" method=get> <font size=2> ");
+  out.line(form_indent + "<input type=hidden name=\"callslog\" value=\"\">");
+  out.whole_line(
+      "  List all entry's with this string only: &#160; <input type=text name=\"listonly\" "
+      "value=\"" +
+      html_attr(filter.text) + "\">");
+  out.line(form_indent + "<input type=submit value=\"Set\">");
+  out.line(form_indent + "<input type=reset value=\"Clear\">");
+  out.line("</font></form> <p>");
+  out.line("<table align=center border=1 cellspacing=0 cellpadding=0>");
+}
+
+// One row per line that holds the filter text, alternating unshaded and shaded.
+void write_rows(line_reader& log, const calls_log_filter& filter) {
+  line_writer& out = response();
+  const std::string shaded_cell = "<tr><td bgcolor=" + config().html_table_color + ">&#160;";
+  bool shaded = false;
+  std::string line;
+  while (log.next_line(line)) {
+    if (filter.refused || (!filter.text.empty() && line.find(filter.text) == std::string::npos))
+      continue;
+    out.whole_line((shaded ? shaded_cell : std::string("<tr><td>&#160;")) + html_text(line) +
+                   "&#160;</td></tr>");
+    shaded = !shaded;
+  }
+}
+
+// The calls log opened for reading; -1 when it cannot be, and also for a directory.
+int open_calls_log(const std::string& name) {
+  int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (descriptor >= 0 && (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode))) {
+    ::close(descriptor);
+    return -1;
+  }
+  return descriptor;
+}
+
+}  // namespace
+
+void show_calls_log() {
+  log_activity("Display calls log file.");
+  write_html_header();
+  write_head("AnsaMat-(Web)-Calls-List");
+  write_banner();
+  write_menu_bar();
+  calls_log_filter filter = requested_filter();
+  const std::string& configured = config().amw_calls_log;
+  std::string file_name = native_path(configured);
+  int descriptor = -1;
+  if (!file_name.empty()) {
+    descriptor = open_calls_log(name_on_disk(file_name));
+    if (descriptor < 0) {
+      response().line("Cant open " + configured + " !");
+      return;
+    }
+  }
+  write_filter_form(file_name, filter);
+  if (descriptor >= 0) {
+    line_reader log(descriptor, file_name);
+    write_rows(log, filter);
+    ::close(descriptor);
+  }
+  response().line("</table>");
+}
+
 }  // namespace amw

@@ -1,7 +1,210 @@
-// playback.cpp: playback (being written).
+// playback.cpp: the audio response of a call, and making its MP3 file with the encoder.
 #include "calllist/playback.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "calllist/call_actions.h"
+#include "calllist/call_directory.h"
+#include "calllist/call_index.h"
+#include "common/activity_log.h"
+#include "common/config.h"
+#include "common/file_helpers.h"
+#include "common/startup.h"
+#include "common/text.h"
+#include "platform/io_error.h"
+#include "platform/paths.h"
+#include "platform/shell.h"
+
 namespace amw {
-void play_wave() {}
-void play_mp3() {}
+
+namespace {
+
+struct form_texts {
+  std::string_view name;          // in the log line
+  std::string_view content_type;
+  std::string_view extension;     // of the file sent and of the name in the header
+};
+
+constexpr form_texts wav_form{"wav", "audio/x-wav", ".WAV"};
+constexpr form_texts mp3_form{"mp3", "audio/mp3", ".MP3"};
+
+// One block of a send where the kernel cannot copy from the file to the output itself.
+constexpr size_t block_size = 256 * 1024;
+
+// The call number goes into the header as the request gives it, refused or not; a byte that
+// would end the header line early is sent as '_'.
+std::string header_text(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
+  return safe;
+}
+
+void write_sound_header(const form_texts& form, std::string_view call_number) {
+  line_writer& out = response();
+  out.line(std::string("Content-type: ").append(form.content_type));
+  out.raw("Content-Disposition: inline; filename=CALL" + header_text(call_number) +
+          std::string(form.extension) + "\r\n\r\n");
+}
+
+// Waits until a non-blocking standard output takes bytes again.
+void wait_for_output() {
+  pollfd output = {STDOUT_FILENO, POLLOUT, 0};
+  while (::poll(&output, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+void copy_blocks(int input, const std::string& name) {
+  std::string block(block_size, '\0');
+  for (;;) {
+    ssize_t count = ::read(input, block.data(), block.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) throw_io_error("read", name);
+    if (count == 0) return;
+    std::string_view rest(block.data(), static_cast<size_t>(count));
+    while (!rest.empty()) {
+      ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+      if (written < 0 && errno == EAGAIN) wait_for_output();
+      else if (written < 0 && errno != EINTR) throw_io_error("write", "standard output");
+      else if (written > 0) rest.remove_prefix(static_cast<size_t>(written));
+    }
+  }
+}
+
+// Streams the file to standard output, letting the kernel copy where it can.
+void stream_file(int input, const std::string& name) {
+  for (;;) {
+    ssize_t sent = ::sendfile(STDOUT_FILENO, input, nullptr, block_size);
+    if (sent == 0) return;
+    if (sent > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) {
+      wait_for_output();
+      continue;
+    }
+    // Outputs the kernel cannot send to: the rest goes block by block.
+    if (errno == EINVAL || errno == ENOSYS) return copy_blocks(input, name);
+    throw_io_error("send", name);
+  }
+}
+
+// Sends the bytes of a regular file after what is already in the response; a file that is
+// missing or cannot be opened sends nothing, so the response is the header alone.
+void send_file(const std::string& path) {
+  std::string name = name_on_disk(path);
+  int input = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (input < 0) return;
+  struct stat info;
+  if (::fstat(input, &info) == 0 && S_ISREG(info.st_mode)) {
+    response().flush();
+    try {
+      stream_file(input, name);
+    } catch (...) {
+      ::close(input);
+      throw;
+    }
+  }
+  ::close(input);
+}
+
+// flock on a lock file beside the MP3 files, one for the directory: two requests for the same
+// new MP3 make it once. The file is opened close-on-exec, so the encoder never holds it.
+class encoder_lock {
+ public:
+  explicit encoder_lock(const std::string& name)
+      : descriptor_(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644)) {
+    // Without a lock file (a read-only directory) the encoder cannot write there either.
+    if (descriptor_ < 0) return;
+    while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~encoder_lock() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  encoder_lock(const encoder_lock&) = delete;
+  encoder_lock& operator=(const encoder_lock&) = delete;
+
+ private:
+  int descriptor_;
+};
+
+// The encoder's file becomes the MP3 file only complete and on disk.
+void finish_mp3(const std::string& temporary, const std::string& mp3) {
+  int descriptor = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    log_activity("Error - Encoder wrote no file " + std::string(name_part(temporary)));
+    return;
+  }
+  int flushed = ::fsync(descriptor);
+  ::close(descriptor);
+  if (flushed != 0) throw_io_error("fsync", temporary);
+  if (::rename(temporary.c_str(), mp3.c_str()) != 0) throw_io_error("rename", temporary);
+  log_activity("Creating finished, Play!");
+}
+
+// Runs the encoder for a call that has no MP3 yet. False when nothing is to be sent.
+bool make_mp3(const std::string& directory, const std::string& call_number) {
+  std::string mp3 = directory + "CALL" + call_number + ".mp3";
+  encoder_lock lock(directory + ".mp3encoder.lock");
+  if (plain_file_exists(mp3)) return true;  // made by the request we waited for
+  log_activity("MP3 do not exist - creating...");
+  // A name of its own for the encoder's output, hidden from every listing; ending in .mp3 for
+  // encoders that choose the format by the name.
+  std::string temporary = directory + ".CALL" + call_number + ".new.mp3";
+  ::unlink(temporary.c_str());
+  std::string command = config().mp3_encoder + " " +
+                        shell_quote(call_file_name(directory, call_number, ".wav")) + " " +
+                        shell_quote(temporary);
+  response().flush();  // the header goes out before the encoder runs
+  command_result result = run_shell_command(command);
+  if (result.how == command_result::end::exited && result.exit_code == 0) {
+    finish_mp3(temporary, mp3);
+    return true;
+  }
+  ::unlink(temporary.c_str());
+  switch (result.how) {
+    case command_result::end::exited:
+      log_activity("Error - Encodertask result ExitCode: " + int_to_text(result.exit_code));
+      return false;
+    case command_result::end::abnormal:
+      return true;  // whatever MP3 is there may still be sent
+    case command_result::end::not_started:
+      log_activity("Error - Cannot start " + command_shell() + ": " +
+                   std::strerror(result.error_number));
+      return false;
+    case command_result::end::stopped:
+      log_activity("Error - Encodertask stopped: the request has ended.");
+      end_program();
+  }
+  return false;
+}
+
+}  // namespace
+
+void play_call(sound_form form) {
+  const form_texts& texts = form == sound_form::wav ? wav_form : mp3_form;
+  std::string call_number = query_call_number(10);
+  log_activity("Playing call " + call_number + " as " + std::string(texts.name) + ".");
+  write_sound_header(texts, call_number);
+  // The checks come after the header: a refused request gets the header alone.
+  const std::string& directory = call_directory().directory;
+  if (!is_call_number(call_number) || !call_allowed(directory, call_number)) return;
+  if (form == sound_form::mp3 && !config().mp3_encoder.empty() &&
+      !plain_file_exists(directory + "CALL" + call_number + ".mp3") &&
+      !make_mp3(directory, call_number))
+    return;
+  send_file(call_file_name(directory, call_number, texts.extension));
+}
+
+void play_wave() { play_call(sound_form::wav); }
+void play_mp3() { play_call(sound_form::mp3); }
+
 }  // namespace amw

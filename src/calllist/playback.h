@@ -3,6 +3,13 @@
 
 namespace amw {
 
+enum class sound_form { wav, mp3 };
+
+// Writes the audio header for the call number of the query string and then, when the call
+// may be played, the bytes of its sound file. For the MP3 form a missing MP3 file is first
+// made from the WAV file with the configured encoder.
+void play_call(sound_form form);
+
 void play_wave();  // "playwave" + call number
 void play_mp3();   // "play_mp3" + call number
 
