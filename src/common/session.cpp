@@ -14,6 +14,7 @@
 #include "common/request.h"
 #include "common/startup.h"
 #include "common/text.h"
+#include "platform/paths.h"
 
 namespace amw {
 
@@ -104,7 +105,7 @@ int time_of_day_difference(std::string_view a, std::string_view b) {
 
 bool file_older_than(const std::string& name, long seconds, std::time_t now) {
   struct stat info;
-  if (::stat(name.c_str(), &info) != 0) return true;
+  if (::stat(name_on_disk(name).c_str(), &info) != 0) return true;
   // The age counts from the full last-write time, dates included: a token from an earlier
   // day is old whatever its time of day.
   long age = static_cast<long>(now - info.st_mtime);
