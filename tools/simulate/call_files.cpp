@@ -22,7 +22,8 @@ std::string lower(std::string text) {
 bool iequals(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -48,7 +49,8 @@ std::string index_record(const call_spec& call) {
   return record;
 }
 
-std::string call_file_path(const std::string& dir, const call_spec& call, std::string_view extension) {
+std::string call_file_path(const std::string& dir, const call_spec& call,
+                           std::string_view extension) {
   std::string name = call_base_name(call.number) + std::string(extension);
   return join_path(dir, call.lower_case_names ? lower(name) : name);
 }

@@ -37,7 +37,8 @@ std::string index_record(const call_spec& call);
 
 // The full path of one file of the call: dir + base name + extension (".IDX"), in lower
 // case when the call asks for it.
-std::string call_file_path(const std::string& dir, const call_spec& call, std::string_view extension);
+std::string call_file_path(const std::string& dir, const call_spec& call,
+                           std::string_view extension);
 
 // Writes the call's files in the order the machine does: the recording and its companion
 // first, the index file last, so a call whose index file is there is complete.

@@ -13,7 +13,8 @@ namespace {
 
 // Twenty minutes between events, closer for long logs, so that a log spans a year at most.
 moment mean_gap(std::uint64_t lines) {
-  return std::clamp<moment>(365 * 86400 / static_cast<moment>(std::max<std::uint64_t>(lines, 1)), 4, 1200);
+  return std::clamp<moment>(365 * 86400 / static_cast<moment>(std::max<std::uint64_t>(lines, 1)), 4,
+                            1200);
 }
 
 void stamp(std::string& line, moment at) {
@@ -38,13 +39,17 @@ void append_history_event(std::string& line, random_source& random, const std::v
     line.append(what).append(" von ").append(who).append(" auf ").append(to).append(": ");
   };
   switch (random.below(12)) {
-    case 0: case 1: case 2: case 3:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
       call_from("Anruf", port);
       line += "Nachricht aufgenommen, ";
       append_number(line, random.between(2, 120));
       line += " Sek.";
       break;
-    case 4: case 5:
+    case 4:
+    case 5:
       call_from("Anruf", port);
       line += "aufgelegt ohne Nachricht";
       break;
@@ -92,8 +97,12 @@ std::string call_log_line(const call_spec& call) {
       append_number(line, call.rec_seconds);
       line += " Sek.";
       break;
-    case call_kind::voice: line += "aufgelegt ohne Nachricht"; break;
-    case call_kind::data: line += "Daten empfangen"; break;
+    case call_kind::voice:
+      line += "aufgelegt ohne Nachricht";
+      break;
+    case call_kind::data:
+      line += "Daten empfangen";
+      break;
   }
   return line;
 }
@@ -105,13 +114,13 @@ void write_calls_log(const std::string& path, std::uint64_t line_count, std::uin
   const moment history_end = calls.empty() ? sample_set_end() : calls.front().at - 600;
   random_source random(seed ^ 0x10C5);
   const moment gap = mean_gap(history_lines);
-  moment at = history_end - static_cast<moment>(history_lines) * gap;
+  const moment history_start = history_end - static_cast<moment>(history_lines) * gap;
   output_file log(path);
   std::string line;
   for (std::uint64_t i = 0; i < history_lines; ++i) {
-    at += static_cast<moment>(random.between(1, 2 * gap - 1));
-    // The random steps must not run past the first call: the log stays in time order.
-    at = std::min(at, history_end - static_cast<moment>(history_lines - i));
+    // One event in each slot of the timeline, somewhere in it: in time order, never bunched.
+    const moment at = history_start + static_cast<moment>(i) * gap +
+                      static_cast<moment>(random.below(static_cast<std::uint64_t>(gap)));
     line.clear();
     stamp(line, at);
     append_history_event(line, random, all_ports);

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "output_file.h"
@@ -32,7 +33,8 @@ double seconds(std::string_view option, std::string_view text) {
   char* end = nullptr;
   const double value = std::strtod(copy.c_str(), &end);
   if (copy.empty() || *end != '\0' || !(value > 0.0 && value <= 3600.0))
-    throw failure(std::string(option) + " wants seconds above 0 and up to 3600, not \"" + copy + "\"");
+    throw failure(std::string(option) + " wants seconds above 0 and up to 3600, not \"" + copy +
+                  "\"");
   return value;
 }
 
@@ -40,14 +42,71 @@ double seconds(std::string_view option, std::string_view text) {
 std::string one_line(std::string_view option, std::string_view text) {
   if (std::any_of(text.begin(), text.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-    throw failure(std::string(option) + " must not hold control characters (a line break would split the configuration line)");
+    throw failure(
+        std::string(option) +
+        " must not hold control characters (a line break would split the configuration line)");
   return std::string(text);
 }
 
-// Options that shape a newly made set; they mean nothing when calls are added to a set.
-constexpr std::array<std::string_view, 9> set_shaping{
-    "--calls", "--log-lines", "--port-count", "--web-config", "--user",
-    "--password-hash", "--cgi-prefix", "--trashcan", "--encoder"};
+// One row per option: its name, whether a value follows, whether it shapes a new set
+// (and so means nothing when calls are added to an existing one), and what it sets.
+struct option_rule {
+  std::string_view name;
+  bool takes_value;
+  bool shapes_set;
+  void (*set)(options& o, std::string_view name, std::string_view value);
+};
+
+constexpr std::array<option_rule, 16> option_rules{{
+    {"--help", false, false, [](options& o, std::string_view, std::string_view) { o.help = true; }},
+    {"-h", false, false, [](options& o, std::string_view, std::string_view) { o.help = true; }},
+    {"--dir", true, false, [](options& o, std::string_view, std::string_view v) { o.dir = v; }},
+    {"--calls", true, true,
+     [](options& o, std::string_view n, std::string_view v) {
+       o.calls = whole_number(n, v, 0, most_calls);
+     }},
+    {"--log-lines", true, true,
+     [](options& o, std::string_view n, std::string_view v) {
+       o.log_lines = whole_number(n, v, 0, most_log_lines);
+     }},
+    {"--seed", true, false,
+     [](options& o, std::string_view n, std::string_view v) {
+       o.seed = whole_number(n, v, 0, UINT64_MAX);
+     }},
+    {"--port-count", true, true,
+     [](options& o, std::string_view n, std::string_view v) {
+       o.port_count = static_cast<int>(whole_number(n, v, 1, most_ports));
+     }},
+    {"--wav-seconds", true, false,
+     [](options& o, std::string_view n, std::string_view v) { o.wav_seconds = seconds(n, v); }},
+    {"--web-config", false, true,
+     [](options& o, std::string_view, std::string_view) { o.web_config = true; }},
+    {"--user", true, true,
+     [](options& o, std::string_view n, std::string_view v) { o.user = one_line(n, v); }},
+    {"--password-hash", true, true,
+     [](options& o, std::string_view n, std::string_view v) { o.password_hash = one_line(n, v); }},
+    {"--cgi-prefix", true, true,
+     [](options& o, std::string_view n, std::string_view v) { o.cgi_prefix = one_line(n, v); }},
+    {"--trashcan", true, true,
+     [](options& o, std::string_view, std::string_view v) { o.trashcan = v; }},
+    {"--encoder", true, true,
+     [](options& o, std::string_view n, std::string_view v) { o.encoder = one_line(n, v); }},
+    {"--add-calls", true, false,
+     [](options& o, std::string_view n, std::string_view v) {
+       o.add_calls = whole_number(n, v, 1, most_calls);
+     }},
+    {"--interval-ms", true, false,
+     [](options& o, std::string_view n, std::string_view v) {
+       o.interval_ms = whole_number(n, v, 0, 3'600'000);
+       o.interval_given = true;
+     }},
+}};
+
+const option_rule& find_rule(std::string_view name) {
+  for (const option_rule& rule : option_rules)
+    if (rule.name == name) return rule;
+  throw failure("unknown option " + std::string(name) + " (see --help)");
+}
 
 }  // namespace
 
@@ -94,46 +153,21 @@ Example (the demo directory):
 
 options parse_options(int argc, char** argv) {
   options result;
-  bool interval_given = false;
   for (int i = 1; i < argc; ++i) {
-    std::string_view option = argv[i];
-    std::string_view value;
-    bool has_value = false;
-    if (const std::size_t eq = option.find('='); option.starts_with("--") && eq != std::string_view::npos) {
-      value = option.substr(eq + 1);
-      option = option.substr(0, eq);
-      has_value = true;
+    std::string_view name = argv[i];
+    std::optional<std::string_view> value;  // given as --name=value
+    if (const std::size_t eq = name.find('='); name.starts_with("--") && eq != name.npos) {
+      value = name.substr(eq + 1);
+      name = name.substr(0, eq);
     }
-    const auto next_value = [&]() -> std::string_view {
-      if (has_value) return value;
-      if (i + 1 >= argc) throw failure(std::string(option) + " needs a value");
-      return argv[++i];
-    };
-    if (std::find(set_shaping.begin(), set_shaping.end(), option) != set_shaping.end())
-      result.set_options.emplace_back(option);
-
-    if (option == "--help" || option == "-h") result.help = true;
-    else if (option == "--web-config") result.web_config = true;
-    else if (option == "--dir") result.dir = next_value();
-    else if (option == "--calls") result.calls = whole_number(option, next_value(), 0, most_calls);
-    else if (option == "--log-lines") result.log_lines = whole_number(option, next_value(), 0, most_log_lines);
-    else if (option == "--seed") result.seed = whole_number(option, next_value(), 0, UINT64_MAX);
-    else if (option == "--port-count") result.port_count = static_cast<int>(whole_number(option, next_value(), 1, most_ports));
-    else if (option == "--wav-seconds") result.wav_seconds = seconds(option, next_value());
-    else if (option == "--user") result.user = one_line(option, next_value());
-    else if (option == "--password-hash") result.password_hash = one_line(option, next_value());
-    else if (option == "--cgi-prefix") result.cgi_prefix = one_line(option, next_value());
-    else if (option == "--trashcan") result.trashcan = next_value();
-    else if (option == "--encoder") result.encoder = one_line(option, next_value());
-    else if (option == "--add-calls") result.add_calls = whole_number(option, next_value(), 1, most_calls);
-    else if (option == "--interval-ms") {
-      result.interval_ms = whole_number(option, next_value(), 0, 3'600'000);
-      interval_given = true;
-    } else {
-      throw failure("unknown option " + std::string(argv[i]) + " (see --help)");
+    const option_rule& rule = find_rule(name);
+    if (!rule.takes_value && value) throw failure(std::string(name) + " takes no value");
+    if (rule.takes_value && !value) {
+      if (i + 1 >= argc) throw failure(std::string(name) + " needs a value");
+      value = argv[++i];
     }
-    if (has_value && (option == "--help" || option == "-h" || option == "--web-config"))
-      throw failure(std::string(option) + " takes no value");
+    if (rule.shapes_set) result.set_options.emplace_back(name);
+    rule.set(result, name, value.value_or(""));
   }
   if (result.help) return result;
   if (result.dir.empty()) throw failure("--dir DIR is required (see --help)");
@@ -141,7 +175,8 @@ options parse_options(int argc, char** argv) {
     throw failure("--user and --password-hash go together");
   if (!result.user.empty() && !result.web_config)
     throw failure("--user and --password-hash only go into the file that --web-config writes");
-  if (interval_given && result.add_calls == 0) throw failure("--interval-ms goes with --add-calls");
+  if (result.interval_given && result.add_calls == 0)
+    throw failure("--interval-ms goes with --add-calls");
   return result;
 }
 

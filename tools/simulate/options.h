@@ -23,6 +23,7 @@ struct options {
   std::string encoder = "lame --quiet";
   std::uint64_t add_calls = 0;
   std::uint64_t interval_ms = 1000;
+  bool interval_given = false;
   bool help = false;
   // The options given that shape a new set, so adding to an existing one can refuse them.
   std::vector<std::string> set_options;

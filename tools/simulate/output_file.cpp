@@ -106,7 +106,8 @@ void make_directory(const std::string& path) {
 }
 
 void make_directories(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
     make_directory(path.substr(0, slash));
   make_directory(path);
 }

@@ -48,8 +48,7 @@ class output_file {
 };
 
 // Writes a whole file in one go.
-void write_file(const std::string& path, std::string_view bytes,
-                placement how = placement::direct);
+void write_file(const std::string& path, std::string_view bytes, placement how = placement::direct);
 
 // Appends bytes to a file with one write(2), creating it when missing.
 void append_file(const std::string& path, std::string_view bytes);

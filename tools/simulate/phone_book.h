@@ -19,12 +19,20 @@ struct known_caller {
 // Callers that have a rule in the caller table, so the machine knows their names.
 namespace caller {
 inline constexpr known_caller anna{"0301234567", "Anna M\x81ller"};
-inline constexpr known_caller joerg{"0897654321", "J\x94rg Schr\x94" "der"};
-inline constexpr known_caller gaertner{"0401112223", "Stra\xE1" "enbau G\x84rtner GmbH"};
+inline constexpr known_caller joerg{"0897654321",
+                                    "J\x94rg Schr\x94"
+                                    "der"};
+inline constexpr known_caller gaertner{"0401112223",
+                                       "Stra\xE1"
+                                       "enbau G\x84rtner GmbH"};
 inline constexpr known_caller tom{"0221555666", "<b>Tom & \"Jerry\"</b>"};
-inline constexpr known_caller aerztehaus{"0711999888", "\x8E" "rztehaus Nord"};
+inline constexpr known_caller aerztehaus{"0711999888",
+                                         "\x8E"
+                                         "rztehaus Nord"};
 inline constexpr known_caller oekostrom{"069333444", "\x99ko-Strom AG"};
-inline constexpr known_caller uebersetzer{"+4930555777", "\x9A" "bersetzungsb\x81ro Lang"};
+inline constexpr known_caller uebersetzer{"+4930555777",
+                                          "\x9A"
+                                          "bersetzungsb\x81ro Lang"};
 inline constexpr known_caller handy_max{"017612345678", "Handy Max"};
 inline constexpr known_caller praxis{"0351777888", "Praxis Dr. Wei\xE1"};
 }  // namespace caller

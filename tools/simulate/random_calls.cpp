@@ -7,10 +7,10 @@
 #include <array>
 #include <cmath>
 
+#include "call_sets.h"
 #include "calls_log.h"
 #include "random_source.h"
 #include "rule_tables.h"
-#include "call_sets.h"
 
 namespace amw::simulate {
 
@@ -21,7 +21,8 @@ constexpr std::uint32_t tiny_samples = 16;
 
 // A call like the machine takes them: most leave a message, some hang up, a few are data.
 call_spec random_call(std::uint64_t number, moment at, random_source& random,
-                      const std::vector<std::string>& port_names, const std::string& data_port_name) {
+                      const std::vector<std::string>& port_names,
+                      const std::string& data_port_name) {
   call_spec call;
   call.number = number;
   call.at = at;
@@ -39,15 +40,16 @@ call_spec random_call(std::uint64_t number, moment at, random_source& random,
   if (call.kind == call_kind::recording) {
     call.rec_seconds = static_cast<unsigned>(random.between(2, 90));
     call.heard = random.chance(50);
-    constexpr std::array patterns{sound_pattern::speech, sound_pattern::speech, sound_pattern::melody,
-                                  sound_pattern::beeps};
+    constexpr std::array patterns{sound_pattern::speech, sound_pattern::speech,
+                                  sound_pattern::melody, sound_pattern::beeps};
     call.pattern = random.pick(std::span<const sound_pattern>(patterns));
   }
   return call;
 }
 
 void pause(std::uint64_t milliseconds) {
-  timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
+  timespec wait{static_cast<time_t>(milliseconds / 1000),
+                static_cast<long>(milliseconds % 1000) * 1'000'000};
   while (nanosleep(&wait, &wait) != 0) {
   }
 }
@@ -56,9 +58,16 @@ void pause(std::uint64_t milliseconds) {
 
 void call_tally::count(const call_spec& call) {
   switch (call.kind) {
-    case call_kind::voice: ++voice; break;
-    case call_kind::recording: ++recording; unheard += !call.heard; break;
-    case call_kind::data: ++data; break;
+    case call_kind::voice:
+      ++voice;
+      break;
+    case call_kind::recording:
+      ++recording;
+      unheard += !call.heard;
+      break;
+    case call_kind::data:
+      ++data;
+      break;
   }
   if (first_number == 0 || call.number < first_number) first_number = call.number;
   last_number = std::max(last_number, call.number);
@@ -68,7 +77,8 @@ std::string call_tally::describe() const {
   std::string text = std::to_string(total()) + " calls (" + std::to_string(voice) + " voice, " +
                      std::to_string(recording) + " with recording of which " +
                      std::to_string(unheard) + " unheard, " + std::to_string(data) + " data)";
-  if (total() != 0) text += ", " + call_base_name(first_number) + ".." + call_base_name(last_number);
+  if (total() != 0)
+    text += ", " + call_base_name(first_number) + ".." + call_base_name(last_number);
   return text;
 }
 
@@ -76,8 +86,9 @@ void set_recording_length(call_spec& call, unsigned rec_seconds, std::optional<d
                           bool tiny_wav) {
   const double seconds = wav_seconds ? *wav_seconds : rec_seconds;
   call.rec_seconds = static_cast<unsigned>(std::max(1.0, std::round(seconds)));
-  call.sample_count = tiny_wav && !wav_seconds ? tiny_samples
-                                               : static_cast<std::uint32_t>(std::lround(seconds * sample_rate));
+  call.sample_count = tiny_wav && !wav_seconds
+                          ? tiny_samples
+                          : static_cast<std::uint32_t>(std::lround(seconds * sample_rate));
 }
 
 call_tally write_large_set(const std::string& dir, std::uint64_t count, std::uint64_t seed,
@@ -91,7 +102,8 @@ call_tally write_large_set(const std::string& dir, std::uint64_t count, std::uin
     const moment at = sample_set_end() - static_cast<moment>(count - number) * mean_gap -
                       static_cast<moment>(random.below(mean_gap / 2));
     call_spec call = random_call(number, at, random, names, data_port(all).name);
-    if (call.kind == call_kind::recording) set_recording_length(call, call.rec_seconds, wav_seconds, true);
+    if (call.kind == call_kind::recording)
+      set_recording_length(call, call.rec_seconds, wav_seconds, true);
     write_call_files(dir, call, placement::direct);
     tally.count(call);
   }

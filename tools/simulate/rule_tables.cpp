@@ -30,7 +30,8 @@ std::string entry(std::initializer_list<std::string_view> fields) {
 bool is_entry(std::string_view line) { return !line.empty() && line[0] != '#' && line[0] != ' '; }
 
 // Writes the lines to dir/name and counts the entry lines among them.
-int write_table(const std::string& dir, std::string_view name, const std::vector<std::string>& lines) {
+int write_table(const std::string& dir, std::string_view name,
+                const std::vector<std::string>& lines) {
   output_file file(join_path(dir, name));
   int entries = 0;
   for (const std::string& line : lines) {
@@ -45,65 +46,74 @@ int write_table(const std::string& dir, std::string_view name, const std::vector
 
 int write_caller_rules(const std::string& dir) {
   using namespace caller;
-  return write_table(dir, "ansamat.nam", {
-      "# AnsaMat caller rules",
-      "# Number|Name|Welcome|Reaction|MaxRecTime|AnswerDelay|Active|Ringing|CallBack",
-      "# Reaction: * default, 0 normal, 1 busy, 2 refuse, 3 unavailable. '*' in any field: default.",
-      entry({anna.number, anna.name, "c:\\ansamat\\wav\\hallo.wav", "0", "120", "2", "1",
-                  "c:\\ansamat\\wav\\klingel.wav", "*"}),
-      entry({joerg.number, joerg.name, "*", "*", "*", "*", "1", "*", "*"}),
-      entry({gaertner.number, gaertner.name, "C:\\ANSAMAT\\WAV\\FIRMA.WAV", "1", "30", "*", "0",
-                  "*", "0401112200"}),
-      entry({tom.number, tom.name, "*", "2", "*", "0", "1", "*", "*"}),
-      entry({aerztehaus.number, aerztehaus.name, "c:\\ansamat\\wav\\praxis.wav", "3", "*", "4",
-                  "1", "C:\\Ansamat\\Wav\\Ring2.wav", "*"}),
-      entry({oekostrom.number, oekostrom.name, "*", "0", "60", "*", "0", "*", "*"}),
-      entry({uebersetzer.number, uebersetzer.name, "d:\\sounds\\buero\\willkommen.wav", "*",
-                  "90", "1", "1", "*", "+4930555700"}),
-      entry({handy_max.number, handy_max.name, "*", "1", "*", "*", "0", "*", "*"}),
-      entry({praxis.number, praxis.name, "c:\\ansamat\\wav\\urlaub.wav", "0", "180", "0", "1",
-                  "*", "*"}),
-      "",
-      "# Kept for reference, not used any more:",
-      "#0190123456|Gesperrt|*|2|*|*|1|*|*",
-      " 0800111222|Hotline (Zeile beginnt mit Leerzeichen)|*|0|*|*|1|*|*",
-  });
+  return write_table(
+      dir, "ansamat.nam",
+      {
+          "# AnsaMat caller rules",
+          "# Number|Name|Welcome|Reaction|MaxRecTime|AnswerDelay|Active|Ringing|CallBack",
+          "# Reaction: * default, 0 normal, 1 busy, 2 refuse, 3 unavailable. '*' in any field: "
+          "default.",
+          entry({anna.number, anna.name, "c:\\ansamat\\wav\\hallo.wav", "0", "120", "2", "1",
+                 "c:\\ansamat\\wav\\klingel.wav", "*"}),
+          entry({joerg.number, joerg.name, "*", "*", "*", "*", "1", "*", "*"}),
+          entry({gaertner.number, gaertner.name, "C:\\ANSAMAT\\WAV\\FIRMA.WAV", "1", "30", "*", "0",
+                 "*", "0401112200"}),
+          entry({tom.number, tom.name, "*", "2", "*", "0", "1", "*", "*"}),
+          entry({aerztehaus.number, aerztehaus.name, "c:\\ansamat\\wav\\praxis.wav", "3", "*", "4",
+                 "1", "C:\\Ansamat\\Wav\\Ring2.wav", "*"}),
+          entry({oekostrom.number, oekostrom.name, "*", "0", "60", "*", "0", "*", "*"}),
+          entry({uebersetzer.number, uebersetzer.name, "d:\\sounds\\buero\\willkommen.wav", "*",
+                 "90", "1", "1", "*", "+4930555700"}),
+          entry({handy_max.number, handy_max.name, "*", "1", "*", "*", "0", "*", "*"}),
+          entry({praxis.number, praxis.name, "c:\\ansamat\\wav\\urlaub.wav", "0", "180", "0", "1",
+                 "*", "*"}),
+          "",
+          "# Kept for reference, not used any more:",
+          "#0190123456|Gesperrt|*|2|*|*|1|*|*",
+          " 0800111222|Hotline (Zeile beginnt mit Leerzeichen)|*|0|*|*|1|*|*",
+      });
 }
 
 int write_port_table(const std::string& dir, const std::vector<port>& all) {
   std::vector<std::string> lines{
-      "# AnsaMat ports: own number|Name|Welcome|Reaction|MaxRecTime|AnswerDelay|Active|Ringing|CallBack",
+      "# AnsaMat ports: own "
+      "number|Name|Welcome|Reaction|MaxRecTime|AnswerDelay|Active|Ringing|CallBack",
       "# The name is what each call records as its target.",
   };
-  static constexpr std::string_view welcome[] = {"c:\\ansamat\\wav\\hallo.wav", "C:\\ANSAMAT\\WAV\\BUERO.WAV",
-                                                 "*", "c:\\ansamat\\wav\\allgem.wav"};
+  static constexpr std::string_view welcome[] = {"c:\\ansamat\\wav\\hallo.wav",
+                                                 "C:\\ANSAMAT\\WAV\\BUERO.WAV", "*",
+                                                 "c:\\ansamat\\wav\\allgem.wav"};
   static constexpr std::string_view reaction[] = {"0", "0", "2", "3", "1"};
   for (std::size_t i = 0; i < all.size(); ++i) {
     const port& p = all[i];
     lines.push_back(entry({p.number, p.name, i < 4 ? welcome[i] : "*", reaction[i % 5],
-                                i == 1 ? "180" : "*", i == 2 ? "0" : "3", p.active ? "1" : "0",
-                                i == 0 ? "c:\\ansamat\\wav\\klingel.wav" : "*", "*"}));
+                           i == 1 ? "180" : "*", i == 2 ? "0" : "3", p.active ? "1" : "0",
+                           i == 0 ? "c:\\ansamat\\wav\\klingel.wav" : "*", "*"}));
   }
   lines.push_back(" 4930123499|Alt (Zeile beginnt mit Leerzeichen)|*|2|*|*|0|*|*");
   return write_table(dir, "ansamat.prt", lines);
 }
 
 int write_remote_actions(const std::string& dir) {
-  return write_table(dir, "ansamat.act", {
-      "# AnsaMat remote actions: DTMF-Number|Action|Parameter|Mode|Level|Active",
-      "# A line beginning with '#' is a comment, so a DTMF number never begins with '#'.",
-      "*5|PlayNew| |0|0|1",
-      "*6|PlayAll| |0|0|1",
-      "*7|DeleteHeard| |0|1|0",
-      "21#|Announce|c:\\ansamat\\wav\\urlaub.wav|1|0|1",
-      "*31#|Forward|017612345678|0|1|0",
-      "+1|c:\\ansamat\\bin\\relais.exe|on|1|0|1",
-      "+0|c:\\ansamat\\bin\\relais.exe|off|1|0|0",
-      "99|c:\\ansamat\\bin\\status.exe| |0|0|1",
-      "55|Callback|" + std::string(caller::anna.number) + "|0|0|1|R\x81" "ckruf an Anna",
-      "#21|PlayNew| |0|0|1",
-      " 00|Reset| |0|0|1",
-  });
+  return write_table(
+      dir, "ansamat.act",
+      {
+          "# AnsaMat remote actions: DTMF-Number|Action|Parameter|Mode|Level|Active",
+          "# A line beginning with '#' is a comment, so a DTMF number never begins with '#'.",
+          "*5|PlayNew| |0|0|1",
+          "*6|PlayAll| |0|0|1",
+          "*7|DeleteHeard| |0|1|0",
+          "21#|Announce|c:\\ansamat\\wav\\urlaub.wav|1|0|1",
+          "*31#|Forward|017612345678|0|1|0",
+          "+1|c:\\ansamat\\bin\\relais.exe|on|1|0|1",
+          "+0|c:\\ansamat\\bin\\relais.exe|off|1|0|0",
+          "99|c:\\ansamat\\bin\\status.exe| |0|0|1",
+          "55|Callback|" + std::string(caller::anna.number) +
+              "|0|0|1|R\x81"
+              "ckruf an Anna",
+          "#21|PlayNew| |0|0|1",
+          " 00|Reset| |0|0|1",
+      });
 }
 
 int write_machine_config(const std::string& dir, const std::vector<port>& all) {

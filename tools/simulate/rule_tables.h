@@ -9,9 +9,9 @@
 namespace amw::simulate {
 
 // Each writer creates its file in dir and returns the number of entry lines written.
-int write_caller_rules(const std::string& dir);                            // ansamat.nam
-int write_port_table(const std::string& dir, const std::vector<port>& all); // ansamat.prt
-int write_remote_actions(const std::string& dir);                          // ansamat.act
+int write_caller_rules(const std::string& dir);                              // ansamat.nam
+int write_port_table(const std::string& dir, const std::vector<port>& all);  // ansamat.prt
+int write_remote_actions(const std::string& dir);                            // ansamat.act
 // ansamat.cfg; returns the number of option lines.
 int write_machine_config(const std::string& dir, const std::vector<port>& all);
 

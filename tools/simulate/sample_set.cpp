@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "call_sets.h"
 #include "calls_log.h"
 #include "output_file.h"
 #include "rule_tables.h"
-#include "call_sets.h"
 #include "web_config.h"
 
 namespace amw::simulate {
@@ -66,19 +66,24 @@ void make_sample_set(const options& o) {
   const std::string log_path = data_dir + std::string(calls_log_name);
   write_calls_log(log_path, o.log_lines, o.seed, all, logged);
   report("calls log", log_path + " (" + std::to_string(o.log_lines) + " lines)");
-  report("caller rules", data_dir + "ansamat.nam (" + std::to_string(write_caller_rules(data_dir)) + " entries)");
-  report("ports", data_dir + "ansamat.prt (" + std::to_string(write_port_table(data_dir, all)) + " entries)");
-  report("remote", data_dir + "ansamat.act (" + std::to_string(write_remote_actions(data_dir)) + " entries)");
-  report("machine cfg", data_dir + "ansamat.cfg (" + std::to_string(write_machine_config(data_dir, all)) +
-                            " option lines)");
+  report("caller rules",
+         data_dir + "ansamat.nam (" + std::to_string(write_caller_rules(data_dir)) + " entries)");
+  report("ports", data_dir + "ansamat.prt (" + std::to_string(write_port_table(data_dir, all)) +
+                      " entries)");
+  report("remote",
+         data_dir + "ansamat.act (" + std::to_string(write_remote_actions(data_dir)) + " entries)");
+  report("machine cfg", data_dir + "ansamat.cfg (" +
+                            std::to_string(write_machine_config(data_dir, all)) + " option lines)");
   const int sounds = write_sound_dirs(welcome_dir, ringing_dir);
   report("sounds", std::to_string(sounds) + " WAV files in " + welcome_dir + " and " + ringing_dir);
   if (o.web_config) {
-    const std::string path = write_web_config({data_dir, trashcan_dir, log_path, welcome_dir, ringing_dir,
-                                               o.cgi_prefix, o.user, o.password_hash, o.encoder});
+    const std::string path =
+        write_web_config({data_dir, trashcan_dir, log_path, welcome_dir, ringing_dir, o.cgi_prefix,
+                          o.user, o.password_hash, o.encoder});
     report("web config", path + " and " + data_dir + "amw_limited.cfg");
     if (o.user.empty())
-      std::fprintf(stderr, "amw_simulate: note: no --user and --password-hash: %s has no login account\n",
+      std::fprintf(stderr,
+                   "amw_simulate: note: no --user and --password-hash: %s has no login account\n",
                    path.c_str());
   }
 }

@@ -18,7 +18,8 @@ double struck(double frequency, double since_start, double t, double fade) {
   if (since_start < 0) return 0.0;
   const double attack = std::min(1.0, since_start / 0.01);
   const double envelope = attack * std::exp(-since_start * fade);
-  return envelope * (std::sin(two_pi * frequency * t) + 0.3 * std::sin(2 * two_pi * frequency * t)) / 1.3;
+  return envelope *
+         (std::sin(two_pi * frequency * t) + 0.3 * std::sin(2 * two_pi * frequency * t)) / 1.3;
 }
 
 void put_u16(std::string& out, unsigned value) {
@@ -36,9 +37,9 @@ std::string wav_header(std::uint32_t sample_count) {
   std::string header = "RIFF";
   put_u32(header, 36 + data_bytes);
   header += "WAVEfmt ";
-  put_u32(header, 16);               // fmt chunk size
-  put_u16(header, 1);                // PCM
-  put_u16(header, 1);                // mono
+  put_u32(header, 16);  // fmt chunk size
+  put_u16(header, 1);   // PCM
+  put_u16(header, 1);   // mono
   put_u32(header, sample_rate);
   put_u32(header, sample_rate * 2);  // bytes per second
   put_u16(header, 2);                // bytes per sample frame
@@ -99,7 +100,8 @@ double sample_generator::chime(double t) const {
   constexpr std::array<double, 4> ratios{1.0, 1.25, 1.5, 2.0};
   double value = 0.0;
   for (std::size_t i = 0; i < ratios.size(); ++i)
-    value += 0.5 * struck(base_frequency_ * 2 * ratios[i], t - 0.3 * static_cast<double>(i), t, 3.0);
+    value +=
+        0.5 * struck(base_frequency_ * 2 * ratios[i], t - 0.3 * static_cast<double>(i), t, 3.0);
   return value;
 }
 
@@ -112,11 +114,21 @@ std::int16_t sample_generator::next() {
   const double t = static_cast<double>(index_++) / sample_rate;
   double value = 0.0;
   switch (pattern_) {
-    case sound_pattern::melody: value = melody(t); break;
-    case sound_pattern::speech: value = speech(); break;
-    case sound_pattern::beeps: value = beeps(t); break;
-    case sound_pattern::chime: value = chime(t); break;
-    case sound_pattern::ringing: value = ringing(t); break;
+    case sound_pattern::melody:
+      value = melody(t);
+      break;
+    case sound_pattern::speech:
+      value = speech();
+      break;
+    case sound_pattern::beeps:
+      value = beeps(t);
+      break;
+    case sound_pattern::chime:
+      value = chime(t);
+      break;
+    case sound_pattern::ringing:
+      value = ringing(t);
+      break;
   }
   return static_cast<std::int16_t>(std::clamp(value, -1.0, 1.0) * loudness);
 }

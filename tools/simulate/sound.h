@@ -50,9 +50,8 @@ class sample_generator {
 
 // Writes a mono 16-bit PCM WAV file of sample_count samples from source. When alaw is not
 // null it receives the first alaw_limit samples in G.711 A-law (the .ALW companion).
-void write_wav_file(const std::string& path, sample_generator& source,
-                    std::uint32_t sample_count, placement how, std::string* alaw = nullptr,
-                    std::uint32_t alaw_limit = 0);
+void write_wav_file(const std::string& path, sample_generator& source, std::uint32_t sample_count,
+                    placement how, std::string* alaw = nullptr, std::uint32_t alaw_limit = 0);
 
 // One 16-bit sample in G.711 A-law.
 std::uint8_t alaw_from_linear(std::int16_t sample);

@@ -62,25 +62,30 @@ std::vector<std::string> web_config_lines(const web_config_settings& s) {
       "cgi_exe_name_remote=" + s.cgi_prefix + "amw_remote",
       "cgi_exe_name_config=" + s.cgi_prefix + "amw_config",
   };
-  for (const picture& p : pictures) lines.push_back(std::string(p.key) + "=/pic/" + std::string(p.file));
-  lines.insert(lines.end(), {
-      "logout_link=" + amweb,
-      "html_table_color=#e8eef7",
-      // The page head has no place for a stylesheet; a link before the body tag loads it.
-      "html_body_line=<link rel=\"stylesheet\" href=\"/amw.css\"><body class=\"amw\">",
-      "session_timeout=900",
-  });
+  for (const picture& p : pictures)
+    lines.push_back(std::string(p.key) + "=/pic/" + std::string(p.file));
+  lines.insert(
+      lines.end(),
+      {
+          "logout_link=" + amweb,
+          "html_table_color=#e8eef7",
+          // The page head has no place for a stylesheet; a link before the body tag loads it.
+          "html_body_line=<link rel=\"stylesheet\" href=\"/amw.css\"><body class=\"amw\">",
+          "session_timeout=900",
+      });
   if (s.user.empty()) {
-    lines.emplace_back("# No login account given: set amw_user= and amw_password= (a crypt(3) hash).");
+    lines.emplace_back(
+        "# No login account given: set amw_user= and amw_password= (a crypt(3) hash).");
   } else {
     lines.push_back("amw_user=" + s.user);
     lines.push_back("amw_password=" + s.password_hash);
   }
-  lines.insert(lines.end(), {
-      "mp3_encoder=" + s.encoder,
-      "# Address rules of amw_limited.cfg, off until this line loses its '#':",
-      "#limit_for_ip",
-  });
+  lines.insert(lines.end(),
+               {
+                   "mp3_encoder=" + s.encoder,
+                   "# Address rules of amw_limited.cfg, off until this line loses its '#':",
+                   "#limit_for_ip",
+               });
   return lines;
 }
 
@@ -98,17 +103,21 @@ void write_lines(const std::string& path, const std::vector<std::string>& lines)
 std::string write_web_config(const web_config_settings& settings) {
   if (settings.data_dir.find('\\') != std::string::npos ||
       settings.trashcan_dir.find('\\') != std::string::npos)
-    throw failure("the front end reads a backslash in a configured path as '/': choose a directory without one");
+    throw failure(
+        "the front end reads a backslash in a configured path as '/': choose a directory without "
+        "one");
   const std::string path = join_path(settings.data_dir, "ansamatweb.cfg");
   write_lines(path, web_config_lines(settings));
-  write_lines(join_path(settings.data_dir, "amw_limited.cfg"), {
-      "# Client address rules, read while ansamatweb.cfg holds a line limit_for_ip.",
-      "# address|targets: '*' grants every target; other text: the targets whose names hold it.",
-      "127.0.0.1|*",
-      "::1|*",
-      "192.168.1.20|Privat",
-      "192.168.1.21|Fax",
-  });
+  write_lines(join_path(settings.data_dir, "amw_limited.cfg"),
+              {
+                  "# Client address rules, read while ansamatweb.cfg holds a line limit_for_ip.",
+                  "# address|targets: '*' grants every target; other text: the targets whose names "
+                  "hold it.",
+                  "127.0.0.1|*",
+                  "::1|*",
+                  "192.168.1.20|Privat",
+                  "192.168.1.21|Fax",
+              });
   return path;
 }
 
