@@ -1,6 +1,8 @@
 // fixtures.cpp: building fixture data directories.
 #include "cgi/fixtures.h"
 
+#include <algorithm>
+
 namespace amw::test {
 
 std::string index_file(const index_fields& f) {
@@ -17,6 +19,15 @@ void write_web_config(const temp_dir& dir, const std::string& extra_lines) {
   dir.write("trash/.keep", "");
   dir.write("ansamatweb.cfg", "amw_log_path=" + dir.path() + "\r\nansamat_path=" + dir.path() +
                                   "\r\ntrashcan_path=" + dir.path() + "trash/\r\n" + extra_lines);
+}
+
+std::vector<std::string> action_messages(const std::string& log_file,
+                                         const std::string& first_message) {
+  std::vector<std::string> all = logged_messages(log_file), found;
+  auto message = std::find(all.begin(), all.end(), first_message);
+  for (; message != all.end() && *message != "Display calling list."; ++message)
+    found.push_back(*message);
+  return found;
 }
 
 }  // namespace amw::test

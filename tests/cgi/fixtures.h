@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cgi/cgi_run.h"
 
@@ -27,5 +28,10 @@ void add_call(const temp_dir& dir, const std::string& subdir, const index_fields
 // A data directory whose ansamatweb.cfg sets the data, trashcan and log directories to it
 // (trashcan: "trash/"), followed by the extra lines. Run programs with ANSAMAT=dir.path().
 void write_web_config(const temp_dir& dir, const std::string& extra_lines = "");
+
+// The messages one action logged: those from the first that equals first_message on, up to
+// the first line of the calls list page that follows most actions ("Display calling list.").
+std::vector<std::string> action_messages(const std::string& log_file,
+                                         const std::string& first_message);
 
 }  // namespace amw::test

@@ -1,0 +1,375 @@
+// call_actions_test.cpp: status change, delete, move and emptying the trashcan, run through
+// ansamatweb on fixture directories; the files and the log lines are what is compared.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+#include <map>
+
+#include "cgi/cgi_run.h"
+#include "cgi/fixtures.h"
+
+namespace amw::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string mp3_error_tail =
+    " to trashcan. (When you have de-aktivated mp3 support is this not generaly a error !";
+
+// Every entry under a directory: files with their bytes, directories marked; the activity
+// log left out.
+std::map<std::string, std::string> snapshot(const std::string& directory) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    std::string name = fs::relative(entry.path(), directory).string();
+    if (name == "ansamatweb.log") continue;
+    entries[name] = entry.is_directory() ? "<dir>" : read_file(entry.path().string());
+  }
+  return entries;
+}
+
+// The names of the entries directly in a directory.
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class CallActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { configure(""); }
+
+  void configure(const std::string& extra_lines) {
+    write_web_config(dir, "free_access_for_ip=192.168.1.20\r\n"
+                          "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
+                          "html_body_line=<body>\r\n" + extra_lines);
+  }
+
+  // Runs one request with a fresh activity log.
+  cgi_result run(const std::string& query, std::map<std::string, std::string> environment = {}) {
+    write_file(log(), "");
+    environment["ANSAMAT"] = dir.path();
+    cgi_result result =
+        run_cgi({.program = "ansamatweb", .query = query, .environment = environment});
+    EXPECT_EQ(result.exit_code, 0) << query << "\n" << result.errors;
+    return result;
+  }
+
+  std::vector<std::string> messages(const std::string& first) {
+    return action_messages(log(), first);
+  }
+
+  // A call with every member of its file set, each holding its own bytes.
+  void add_full_call(const std::string& subdir, const std::string& number,
+                     const std::string& target = "Privat") {
+    add_call(dir, subdir, {.rec_time = "5", .target = target, .number = number});
+    dir.write(subdir + "CALL" + number + ".WAV", "wav of " + number);
+    dir.write(subdir + "CALL" + number + ".ALW", "alw of " + number);
+    dir.write(subdir + "CALL" + number + ".MP3", "mp3 of " + number);
+  }
+
+  std::string log() const { return dir.path() + "ansamatweb.log"; }
+
+  temp_dir dir;
+};
+
+TEST_F(CallActionsTest, ChangeStatusInvertsTheHeardFlagAndWritesTheKindAsZeroOrOne) {
+  struct {
+    index_fields before;
+    std::string heard_after, voice_after;
+  } cases[] = {
+      {{.rec_time = "5", .number = "0001", .heard = "0", .voice = "0"}, "1", "0"},
+      {{.rec_time = "5", .number = "0002", .heard = "1", .voice = "0"}, "0", "0"},
+      {{.rec_time = "5", .number = "0003", .heard = "2", .voice = "2"}, "0", "1"},
+      {{.rec_time = "0", .number = "0004", .heard = "0", .voice = "x"}, "1", "1"},
+  };
+  for (auto& c : cases) {
+    add_call(dir, "", c.before);
+    run("change=" + c.before.number);
+    index_fields after = c.before;
+    after.heard = c.heard_after;
+    after.voice = c.voice_after;
+    EXPECT_EQ(dir.read("CALL" + c.before.number + ".IDX"), index_file(after)) << c.before.number;
+    EXPECT_EQ(messages("Change Status " + c.before.number),
+              (std::vector<std::string>{"Change Status " + c.before.number}));
+  }
+  // Twice gives the first state again; a line after the eighth stays.
+  dir.write("CALL0005.IDX", index_file({.number = "0005"}) + "ninth line\r\n");
+  run("change=0005");
+  run("change=0005&more");
+  EXPECT_EQ(dir.read("CALL0005.IDX"), index_file({.number = "0005"}) + "ninth line\r\n");
+}
+
+TEST_F(CallActionsTest, ChangeStatusInTrashcanModeChangesTheTrashcansCall) {
+  dir.write("trashcan.sem", "");
+  add_call(dir, "", {.number = "0001", .heard = "0"});
+  add_call(dir, "trash/", {.number = "0001", .heard = "0"});
+  run("change=0001");
+  EXPECT_EQ(dir.read("CALL0001.IDX"), index_file({.number = "0001", .heard = "0"}));
+  EXPECT_EQ(dir.read("trash/CALL0001.IDX"), index_file({.number = "0001", .heard = "1"}));
+}
+
+TEST_F(CallActionsTest, RefusedRequestsTouchNoFile) {
+  add_full_call("", "0001");
+  add_full_call("trash/", "0002");
+  dir.write("trash/sortrule.sem.192.168.1.20", "rules\r\n");
+  const std::map<std::string, std::string> cross_site = {{"HTTP_SEC_FETCH_SITE", "cross-site"}};
+  const std::map<std::string, std::string> other_referer = {
+      {"HTTP_REFERER", "http://elsewhere.example/page"}, {"HTTP_HOST", "amw.local"}};
+  struct {
+    std::string query;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {"change=12a4", {}, {"Change Status 12a4"}},
+      {"change=001", {}, {"Change Status 001"}},
+      {"change=0009", {}, {"Change Status 0009"}},  // no such call
+      {"deletecall=0.01", {}, {"Deleting call (IDX,WAV,ALW,MP3): 0.01."}},
+      {"deletecall=", {}, {"Deleting call (IDX,WAV,ALW,MP3): ."}},
+      {"move_call=/001", {}, {"Move call (IDX,WAV,ALW,MP3) to trashcan: /001."}},
+      {"move_call=00%31", {}, {"Move call (IDX,WAV,ALW,MP3) to trashcan: 00%3."}},
+      {"change=0001", cross_site, {"Change Status 0001", "Refused cross-site request: change"}},
+      {"deletecall=0001",
+       cross_site,
+       {"Deleting call (IDX,WAV,ALW,MP3): 0001.", "Refused cross-site request: deletecall"}},
+      {"move_call=0001",
+       other_referer,
+       {"Move call (IDX,WAV,ALW,MP3) to trashcan: 0001.", "Refused cross-site request: move_call"}},
+      {"del_trash",
+       cross_site,
+       {"Delete all files in trashcan !", "Refused cross-site request: del_trash"}},
+      {"del_trash",
+       other_referer,
+       {"Delete all files in trashcan !", "Refused cross-site request: del_trash"}},
+  };
+  for (const auto& c : cases) {
+    auto before = snapshot(dir.path());
+    run(c.query, c.environment);
+    EXPECT_EQ(snapshot(dir.path()), before) << c.query;
+    EXPECT_EQ(messages(c.logged.front()), c.logged) << c.query;
+  }
+}
+
+TEST_F(CallActionsTest, DeleteCallRemovesTheWholeSetAsItIsOnDisk) {
+  add_call(dir, "", {.rec_time = "5", .number = "0001"});
+  fs::rename(dir.path() + "CALL0001.WAV", dir.path() + "call0001.wav");
+  dir.write("CALL0001.ALW", "alw");
+  dir.write("Call0001.Mp3", "mp3");
+  add_call(dir, "", {.number = "0002"});  // no recording, no MP3
+  dir.write("CALL0002.ALW", "alw");
+  add_full_call("", "0003");
+  auto untouched = snapshot(dir.path());
+  for (const char* name : {"CALL0001.IDX", "call0001.wav", "CALL0001.ALW", "Call0001.Mp3",
+                           "CALL0002.IDX", "CALL0002.ALW"})
+    untouched.erase(name);
+
+  run("deletecall=0001");
+  run("deletecall=0002");
+  EXPECT_EQ(messages("Deleting call (IDX,WAV,ALW,MP3): 0002."),
+            (std::vector<std::string>{"Deleting call (IDX,WAV,ALW,MP3): 0002."}));
+  EXPECT_EQ(snapshot(dir.path()), untouched);
+}
+
+TEST_F(CallActionsTest, DeleteCallInTrashcanModeDeletesFromTheTrashcan) {
+  dir.write("trashcan.sem", "");
+  add_full_call("", "0001");
+  add_full_call("trash/", "0001");
+  run("deletecall=0001");
+  EXPECT_EQ(names_in(dir.path() + "trash"), (std::vector<std::string>{".keep"}));
+  EXPECT_TRUE(dir.exists("CALL0001.IDX") && dir.exists("CALL0001.MP3"));
+}
+
+TEST_F(CallActionsTest, MoveCallRenamesEachMemberIntoTheTrashcan) {
+  add_full_call("", "0001");
+  fs::rename(dir.path() + "CALL0001.ALW", dir.path() + "call0001.alw");
+  add_call(dir, "", {.rec_time = "5", .number = "0002"});  // no ALW, no MP3
+  auto data = snapshot(dir.path());
+
+  run("move_call=0001");
+  EXPECT_EQ(messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0001."),
+            (std::vector<std::string>{"Move call (IDX,WAV,ALW,MP3) to trashcan: 0001."}));
+  for (const char* name : {"CALL0001.IDX", "CALL0001.WAV", "call0001.alw", "CALL0001.MP3"}) {
+    EXPECT_FALSE(dir.exists(name)) << name;
+    EXPECT_EQ(dir.read(std::string("trash/") + name), data[name]) << name;  // name as on disk
+  }
+
+  run("move_call=0002");
+  EXPECT_EQ(messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0002."),
+            (std::vector<std::string>{"Move call (IDX,WAV,ALW,MP3) to trashcan: 0002.",
+                                      " Error: Cant move CALL0002.ALW to trashcan",
+                                      " Error: Cant move CALL0002.MP3" + mp3_error_tail}));
+  EXPECT_EQ(dir.read("trash/CALL0002.IDX"), data["CALL0002.IDX"]);
+  EXPECT_EQ(dir.read("trash/CALL0002.WAV"), data["CALL0002.WAV"]);
+  EXPECT_FALSE(dir.exists("CALL0002.IDX") || dir.exists("CALL0002.WAV"));
+}
+
+TEST_F(CallActionsTest, MoveCallReplacesTheTrashcansFilesOfThatNumberWhateverTheirCase) {
+  add_full_call("", "0004");
+  dir.write("trash/call0004.idx", "older index");
+  dir.write("trash/CALL0004.WAV", "older recording");
+  dir.write("trashcan.sem", "");  // the move works on the data directory in trashcan mode too
+  run("move_call=0004");
+  EXPECT_EQ(names_in(dir.path() + "trash"),
+            (std::vector<std::string>{".keep", "CALL0004.ALW", "CALL0004.IDX", "CALL0004.MP3",
+                                      "CALL0004.WAV"}));
+  EXPECT_EQ(dir.read("trash/CALL0004.WAV"), "wav of 0004");
+  EXPECT_FALSE(dir.exists("CALL0004.IDX"));
+}
+
+TEST_F(CallActionsTest, MoveCallWithoutATrashcanDirectoryKeepsEveryFile) {
+  configure("trashcan_path=" + dir.path() + "missing/\r\n");
+  add_full_call("", "0012");
+  auto before = snapshot(dir.path());
+  run("move_call=0012");
+  EXPECT_EQ(snapshot(dir.path()), before);
+  EXPECT_EQ(messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0012."),
+            (std::vector<std::string>{"Move call (IDX,WAV,ALW,MP3) to trashcan: 0012.",
+                                      " Error: Cant move CALL0012.WAV to trashcan",
+                                      " Error: Cant move CALL0012.IDX to trashcan",
+                                      " Error: Cant move CALL0012.ALW to trashcan",
+                                      " Error: Cant move CALL0012.MP3" + mp3_error_tail}));
+}
+
+// A small file system of its own for the trashcan, so a move has to copy.
+class mounted_tmpfs {
+ public:
+  mounted_tmpfs(const std::string& path, const std::string& size) : path_(path) {
+    fs::create_directories(path);
+    mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  }
+  ~mounted_tmpfs() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string path_;
+  bool mounted_ = false;
+};
+
+TEST_F(CallActionsTest, MoveCallAcrossFileSystemsCopiesAndAFailedCopyKeepsTheSource) {
+  mounted_tmpfs trashcan(dir.path() + "small/", "64k");
+  if (!trashcan.mounted()) GTEST_SKIP() << "no tmpfs mount here (needs root)";
+  configure("trashcan_path=" + dir.path() + "small/\r\n");
+  add_full_call("", "0001");
+  add_call(dir, "", {.rec_time = "5", .number = "0002"});
+  dir.write("CALL0002.WAV", std::string(200 * 1024, 'w'));  // more than the trashcan holds
+  dir.write("small/CALL0002.WAV", "an older copy");
+  auto data = snapshot(dir.path());
+
+  run("move_call=0001");
+  for (const char* name : {"CALL0001.IDX", "CALL0001.WAV", "CALL0001.ALW", "CALL0001.MP3"}) {
+    EXPECT_FALSE(dir.exists(name)) << name;
+    EXPECT_EQ(dir.read(std::string("small/") + name), data[name]) << name;
+  }
+
+  run("move_call=0002");
+  EXPECT_EQ(dir.read("CALL0002.WAV"), data["CALL0002.WAV"]);
+  EXPECT_FALSE(dir.exists("small/CALL0002.WAV"));  // no broken copy is left in the trashcan
+  EXPECT_EQ(dir.read("small/CALL0002.IDX"), data["CALL0002.IDX"]);
+  EXPECT_FALSE(dir.exists("CALL0002.IDX"));
+  EXPECT_EQ(messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0002."),
+            (std::vector<std::string>{"Move call (IDX,WAV,ALW,MP3) to trashcan: 0002.",
+                                      " Error: Cant move CALL0002.WAV to trashcan",
+                                      " Error: Cant move CALL0002.ALW to trashcan",
+                                      " Error: Cant move CALL0002.MP3" + mp3_error_tail}));
+}
+
+TEST_F(CallActionsTest, EmptyTrashcanDeletesOnlyCallFilesAndSortRules) {
+  for (const char* name : {"CALL0001.IDX", "call0001.wav", "CALL0001.Alw", "CALL0002.MP3",
+                           "sortrule.sem.192.168.1.20", "sortrule.sem.10.0.0.1", "notes.txt",
+                           "CALL0001.TXT", "CALL12345.IDX", "CALLabcd.IDX", "CALL0003.IDX/inner",
+                           ".hidden"})
+    dir.write(std::string("trash/") + name, "x");
+  add_full_call("", "0005");
+  dir.write("sortrule.sem.192.168.1.20", "rules of the data directory\r\n");
+  auto data = snapshot(dir.path());
+
+  run("del_trash");
+  EXPECT_EQ(messages("Delete all files in trashcan !"),
+            (std::vector<std::string>{"Delete all files in trashcan !"}));
+  EXPECT_EQ(names_in(dir.path() + "trash"),
+            (std::vector<std::string>{".hidden", ".keep", "CALL0001.TXT", "CALL0003.IDX",
+                                      "CALL12345.IDX", "CALLabcd.IDX", "notes.txt"}));
+  auto after = snapshot(dir.path());
+  std::erase_if(data, [](const auto& entry) { return entry.first.starts_with("trash"); });
+  std::erase_if(after, [](const auto& entry) { return entry.first.starts_with("trash"); });
+  EXPECT_EQ(after, data);
+}
+
+TEST_F(CallActionsTest, EmptyTrashcanNeverEmptiesTheDataDirectory) {
+  add_full_call("", "0001");
+  dir.write("sortrule.sem.192.168.1.20", "rules\r\n");
+  fs::create_directory_symlink(dir.path(), dir.path() + "link");
+  for (const std::string& trashcan : {dir.path(), dir.path() + ".", dir.path() + "link/",
+                                      dir.path() + "trash/.."}) {
+    configure("trashcan_path=" + trashcan + "\r\n");
+    auto before = snapshot(dir.path());
+    run("del_trash");
+    EXPECT_EQ(snapshot(dir.path()), before) << trashcan;
+    EXPECT_EQ(messages("Delete all files in trashcan !"),
+              (std::vector<std::string>{
+                  "Delete all files in trashcan !",
+                  " Error: The trashcan is the data directory - nothing deleted"}))
+        << trashcan;
+  }
+}
+
+TEST_F(CallActionsTest, LimitedClientActsOnlyOnCallsOfItsTarget) {
+  configure("limit_for_ip\r\n");
+  dir.write("amw_limited.cfg", "192.168.1.20|Office\r\n");
+  add_full_call("", "0001", "Privat");
+  add_full_call("", "0002", "Office");
+  add_full_call("trash/", "0003", "Office");
+  for (const char* query : {"change=0001", "deletecall=0001", "move_call=0001", "del_trash"}) {
+    auto before = snapshot(dir.path());
+    run(query);
+    EXPECT_EQ(snapshot(dir.path()), before) << query;
+  }
+  run("change=0002");
+  EXPECT_EQ(dir.read("CALL0002.IDX"),
+            index_file({.rec_time = "5", .target = "Office", .number = "0002", .heard = "1"}));
+  run("move_call=0002");
+  EXPECT_TRUE(dir.exists("trash/CALL0002.WAV") && !dir.exists("CALL0002.WAV"));
+}
+
+TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLink) {
+  // Line 6 names call 0042: the Yes link carries that number, not the one asked for.
+  add_call(dir, "", {.caller = "<b>Tom & Jerry</b>", .target = "Office", .number = "0042"});
+  fs::rename(dir.path() + "CALL0042.IDX", dir.path() + "CALL0007.IDX");
+  auto before = snapshot(dir.path());
+  const std::string page_start = crlf_lines({"Content-Type: text/html", "", "<html>", "<head>",
+                                             " <title>AnsaMat-(Web)-Calls-List</title>",
+                                             "</head>", "<body>", "<br><br><br>"});
+  const std::string question =
+      page_start +
+      crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete "
+                  "the call ?&nbsp;</b></h2></td></tr></table>",
+                  "<center><br><br><br>",
+                  "<h3>07.03.2003 / 09:05:41 <br> &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; <br> Office",
+                  "<p>", "<a href=\"/cgi-bin/ansamatweb?deletecall=0042\">Yes</a> &nbsp;&nbsp;",
+                  "<a href=\"/cgi-bin/ansamatweb\">No</a>", "</center>"});
+  const std::string no_call =
+      page_start + crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call "
+                               "cannot be shown.&nbsp;</b></h2></td></tr></table>",
+                               "<center><br><br><br>", "<a href=\"/cgi-bin/ansamatweb\">Back</a>",
+                               "</center>"});
+  EXPECT_EQ(run("askdelete=0007").output, question);
+  EXPECT_EQ(messages("Ask for deleting call: 0007."),
+            (std::vector<std::string>{"Ask for deleting call: 0007."}));
+  for (const char* query : {"askdelete=12a4", "askdelete=0099", "askdelete=007"})
+    EXPECT_EQ(run(query).output, no_call) << query;
+  // A client limited to another target learns nothing about the call.
+  configure("limit_for_ip\r\n");
+  dir.write("amw_limited.cfg", "192.168.1.20|Privat\r\n");
+  EXPECT_EQ(run("askdelete=0007").output, no_call);
+  before["ansamatweb.cfg"] = dir.read("ansamatweb.cfg");
+  before["amw_limited.cfg"] = dir.read("amw_limited.cfg");
+  EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+}  // namespace
+}  // namespace amw::test
