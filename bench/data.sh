@@ -1,0 +1,83 @@
+# data.sh: the data sets of the benchmarks, made with the answering-machine simulator and
+# cached under build/bench/data, one directory per kind and size. Sourced by bench/run.
+#
+# A set is made again when the simulator binary or data_version changes; the cases change
+# their sets only in ways that keep the size (a flag toggled, an option set to the same value,
+# activity-log lines), so a cached set stays comparable from run to run.
+
+data_version=1
+
+# The account of every set: nobody logs in (the address is admitted freely), so the
+# password is a throwaway that nobody knows.
+bench_password_hash() {
+  local secret
+  secret=$(head -c 24 /dev/urandom | od -An -tx1 | tr -d ' \n')
+  if command -v openssl >/dev/null; then openssl passwd -6 "$secret"; else echo "$secret"; fi
+}
+
+# simulate_set DIR CALLS LOG_LINES: a data directory with its ansamatweb.cfg, admitting the
+# benchmark's client address without a session token.
+simulate_set() {
+  local dir=$1 calls=$2 log_lines=$3
+  "$bin/amw_simulate" --dir "$dir" --calls "$calls" --log-lines "$log_lines" --web-config \
+    --user bench --password-hash "$(bench_password_hash)" --encoder "" >/dev/null
+  echo "free_access_for_ip=$client_addr" >>"$dir/ansamatweb.cfg"
+}
+
+# The 100 MB recording of call 0001: a RIFF header and random samples.
+make_big_wav() {
+  local wav=$1 bytes=$((100 * 1024 * 1024))
+  {
+    printf 'RIFF'; le32 $((bytes - 8)); printf 'WAVEfmt '; le32 16
+    le16 1; le16 1; le32 8000; le32 16000; le16 2; le16 16
+    printf 'data'; le32 $((bytes - 44))
+    head -c $((bytes - 44)) /dev/urandom
+  } >"$wav"
+}
+le16() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))"; }
+le32() { le16 $(($1 & 65535)); le16 $(($1 >> 16 & 65535)); }
+
+# A port table of N entries; entry N/2 has the key ports_toggle_key.
+make_port_table() {
+  local table=$1 entries=$2
+  awk -v n="$entries" 'BEGIN {
+    printf "# AnsaMat ports: own number|Name|Welcome|Reaction|MaxRecTime|AnswerDelay|Active|Ringing|CallBack\r\n"
+    for (i = 1; i <= n; i++)
+      printf "49%08d|Port %d|c:\\ansamat\\wav\\port%d.wav|%d|*|3|%d|*|*\r\n", i, i, i, i % 4, i % 3 != 0
+  }' >"$table"
+}
+ports_toggle_key() { printf '49%08d' $(($1 / 2)); }
+
+# A machine configuration of N option lines; option N/2 is the one the case updates.
+make_machine_config() {
+  local cfg=$1 options=$2
+  awk -v n="$options" 'BEGIN {
+    printf "# AnsaMat configuration\r\n[AnsaMat]\r\n"
+    for (i = 1; i <= n; i++) printf "bench_option_%05d=value %d\r\n", i, i
+  }' >"$cfg"
+}
+config_option_name() { printf 'bench_option_%05d' $(($1 / 2)); }
+
+# data_set KIND SIZE: prints the directory of the set, making it first when needed.
+data_set() {
+  local kind=$1 size=$2 dir="$data/$1-$2"
+  local key
+  key="$data_version $(sha1sum <"$bin/amw_simulate" | cut -c1-40) $client_addr"
+  if [ -f "$dir.stamp" ] && [ "$(cat "$dir.stamp")" = "$key" ]; then
+    echo "$dir"
+    return
+  fi
+  echo "bench: making data set $kind-$size" >&2
+  rm -rf "$dir" "$dir.stamp"
+  case "$kind" in
+    calls) simulate_set "$dir" "$size" 10 ;;
+    log) simulate_set "$dir" 10 "$size" ;;
+    wav) simulate_set "$dir" 1 10; make_big_wav "$dir/CALL0001.WAV" ;;
+    ports) simulate_set "$dir" 1 10; make_port_table "$dir/ansamat.prt" "$size" ;;
+    config) simulate_set "$dir" 1 10; make_machine_config "$dir/ansamat.cfg" "$size" ;;
+    empty) simulate_set "$dir" 0 0 ;;
+    *) echo "bench: unknown data set $kind" >&2; return 1 ;;
+  esac
+  echo "$key" >"$dir.stamp"
+  echo "$dir"
+}
