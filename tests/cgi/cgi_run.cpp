@@ -17,7 +17,7 @@ namespace amw::test {
 
 namespace {
 
-void drain(int out_fd, int err_fd, cgi_result& result) {
+void drain(int out_fd, int err_fd, size_t output_limit, cgi_result& result) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   int open_count = 2;
   char buffer[65536];
@@ -33,6 +33,11 @@ void drain(int out_fd, int err_fd, cgi_result& result) {
         continue;
       }
       (i == 0 ? result.output : result.errors).append(buffer, static_cast<size_t>(count));
+      if (i == 0 && result.output.size() >= output_limit) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
     }
   }
 }
@@ -82,7 +87,7 @@ cgi_result run_cgi(const cgi_call& call) {
   }
   close(in_pipe[1]);
   cgi_result result;
-  drain(out_pipe[0], err_pipe[0], result);
+  drain(out_pipe[0], err_pipe[0], call.close_output_after, result);
   int status = 0;
   waitpid(child, &status, 0);
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

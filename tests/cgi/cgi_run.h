@@ -20,6 +20,8 @@ struct cgi_call {
   std::map<std::string, std::string> environment;  // further variables (ANSAMAT, HTTP_HOST...)
   std::string body;  // standard input (a posted form)
   std::string working_directory;  // empty: the test's own
+  // Standard output is closed after this many bytes, as by a client that goes away.
+  size_t close_output_after = std::string::npos;
 };
 
 cgi_result run_cgi(const cgi_call& call);
