@@ -1,0 +1,79 @@
+// rule_table.cpp: splitting table lines, the line kinds, and reading a table for a list.
+#include "ruletables/rule_table.h"
+
+#include "common/activity_log.h"
+#include "common/config.h"
+#include "common/text.h"
+
+namespace amw {
+
+std::string table_path(const rule_table& table) {
+  return config().ansamat_path + std::string(table.file_name);
+}
+
+std::string new_file_path(const rule_table& table) {
+  return config().ansamat_path + std::string(table.new_file_name);
+}
+
+std::string old_file_path(const rule_table& table) {
+  return config().ansamat_path + std::string(table.old_file_name);
+}
+
+std::vector<std::string> split_table_line(std::string_view line, size_t n) {
+  std::vector<std::string> fields;
+  fields.reserve(n);
+  std::string_view rest = line;
+  for (size_t k = 1; k < n; ++k) {
+    size_t bar = rest.find('|');
+    if (bar == std::string_view::npos) {
+      fields.emplace_back();
+      continue;
+    }
+    fields.emplace_back(rest.substr(0, bar));
+    rest.remove_prefix(bar + 1);
+  }
+  fields.emplace_back(rest);
+  return fields;
+}
+
+std::string join_table_fields(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t k = 0; k < fields.size(); ++k) {
+    if (k > 0) line.push_back('|');
+    line += fields[k];
+  }
+  return line;
+}
+
+std::string_view table_key(std::string_view line) {
+  size_t bar = line.find('|');
+  return bar == std::string_view::npos ? std::string_view() : line.substr(0, bar);
+}
+
+bool skipped_by_lists(std::string_view line) { return line.empty() || line.front() == '#'; }
+
+bool kept_by_toggle(std::string_view line) {
+  return skipped_by_lists(line) || line.front() == ' ';
+}
+
+std::string_view flag_text(std::string_view flag_field) {
+  return flag_field.substr(0, flag_field.find('|'));
+}
+
+bool is_active(std::string_view flag_field) { return flag_text(flag_field) == "1"; }
+
+void for_each_listed_entry(const rule_table& table,
+                           const std::function<void(const std::vector<std::string>&)>& row) {
+  line_reader file(table_path(table));
+  if (!file.is_open()) {
+    response().line(table.missing_table_line);
+    log_activity(table.open_failure_log);
+    return;
+  }
+  std::string line;
+  while (file.next_line(line)) {
+    if (!skipped_by_lists(line)) row(split_table_line(line, table.field_count));
+  }
+}
+
+}  // namespace amw
