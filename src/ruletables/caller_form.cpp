@@ -1,0 +1,79 @@
+// caller_form.cpp: show_caller_form, the form for a new caller rule.
+//
+// The form has no receiving side: its submission matches no query key of the program and
+// gets no answer. It shows what a new rule could be made of, above all the sound files the
+// machine can play.
+#include <string>
+
+#include "common/config.h"
+#include "common/html.h"
+#include "common/page_frame.h"
+#include "common/text.h"
+#include "platform/directory.h"
+#include "platform/paths.h"
+#include "ruletables/caller_pages.h"
+#include "ruletables/list_page.h"
+
+namespace amw {
+
+namespace {
+
+// "Default", then every WAV file of the configured directory (used as configured: it ends
+// with its own separator, and an empty value is the current directory).
+void write_sound_options(const std::string& configured_directory) {
+  line_writer& out = response();
+  out.line("  <option> Default");
+  for (std::string_view name :
+       search_directory(native_path(configured_directory) + "*.wav", entry_kind::ordinary_files))
+    out.line("  <option> " + html_text(lower_case_letters(name)));
+}
+
+void write_sound_select(std::string_view label, const std::string& configured_directory) {
+  response().line(std::string("<tr><td>").append(label).append(
+      "</td><td><font size=2><select>"));
+  write_sound_options(configured_directory);
+  response().line("</select></font></td></tr>");
+}
+
+void write_reaction_and_times() {
+  line_writer& out = response();
+  out.line("</table><p><table align=center cellpadding=10 border=0>");
+  out.line("<tr><td>Reaction:</td>       <td>");
+  out.line("<select name=\"react\" size=1>");
+  for (std::string_view reaction : {"Default", "Normal", "Busy", "Refuse", "Unavail."})
+    out.line(std::string("  <option> ").append(reaction));
+  out.line("  </select></td>");
+  out.line("    <td>Max Record Time:</td><td><input type=text name=\"maxrec\" size=5 "
+           "maxlength=5></td>");
+  out.line("    <td>Answer Delay:</td>   <td><input type=text name=\"adelay\" size=5 "
+           "maxlength=5></td></tr>");
+  out.line("</table>");
+}
+
+}  // namespace
+
+void show_caller_form() {
+  const web_config& settings = config();
+  line_writer& out = response();
+  write_page_start("Edit Caller.", "Ansamat-(Web)-Caller-List");
+  out.line("<center><h1>Edit caller</h1></center>");
+  write_paragraph();
+  out.line("");
+  out.line("<form>");
+  out.line("<table align=center cellspacing=10>");
+  out.line("<tr><td>Phone number of caller:</td><td><input type=text name=\"number\" size=15 "
+           "maxlength=20></td></tr>");
+  out.line("<tr><td>Presented string:</td><td><input type=text name=\"name\" size=25 "
+           "maxlength=45></td></tr>");
+  out.line("<tr><td>&nbsp;</td></tr>");
+  write_sound_select("Welcome Soundfile:", settings.welcome_wav_path);
+  write_sound_select("Ringing Soundfile:", settings.ringing_wav_path);
+  out.line("<tr><td>Callback number:</td><td><input type=text name=\"callb\" size=15 "
+           "maxlength=20></td></tr>");
+  write_reaction_and_times();
+  out.line("<center><input type=submit value=\"Save\"></center>");
+  out.line("</form>");
+  out.line("</body></html>");
+}
+
+}  // namespace amw

@@ -1,0 +1,30 @@
+// list_page.h: what the pages of the three rule table editors share.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/config.h"
+
+namespace amw {
+
+// Logs the page, then writes the response header, the head with the title, the banner, the
+// menu bar and a paragraph mark.
+void write_page_start(std::string_view log_message, std::string_view title);
+
+// Where an entry's switch link points and the pictures it shows; fields of web_config.
+struct entry_switch {
+  std::string web_config::*program;
+  std::string web_config::*on_picture;
+  std::string web_config::*off_picture;
+};
+
+// The first cell of an entry's row: a picture link to program?skipstatus=<key>. The key is
+// percent-encoded, so that '#', '+', '&' and the like come back as they are.
+std::string switch_cell(const entry_switch& links, std::string_view key, bool active);
+
+// The text with the letters A to Z in lower case; no other byte changes (the machine's code
+// page letters stay as they are).
+std::string lower_case_letters(std::string_view text);
+
+}  // namespace amw

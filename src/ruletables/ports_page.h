@@ -1,0 +1,9 @@
+// ports_page.h: the page of amw_ports, the editor of the port table.
+#pragma once
+
+namespace amw {
+
+// The ports of ansamat.prt as a table, each with its switch link.
+void show_ports_list();
+
+}  // namespace amw

@@ -1,0 +1,27 @@
+// remote_main.cpp: amw_remote, the editor of the remote-control actions, and its dispatcher.
+#include "common/dispatch.h"
+#include "common/session.h"
+#include "common/startup.h"
+#include "ruletables/entry_toggle.h"
+#include "ruletables/remote_page.h"
+
+namespace {
+
+using amw::afterwards;
+using amw::key_test;
+
+constexpr amw::dispatch_row remote_rows[] = {
+    {key_test::first, "name=", amw::login, afterwards::then_page},
+    {key_test::whole, "logout", amw::write_logout_page, afterwards::ends},
+    {key_test::every, "", amw::check_session, afterwards::go_on},
+    {key_test::every, "", amw::refuse_limited_client, afterwards::go_on},
+    {key_test::whole, "", amw::show_remote_list, afterwards::ends},
+    {key_test::first, "skipstatus=", amw::toggle_requested_entry<amw::remote_actions_table>,
+     afterwards::then_page},
+};
+
+void remote_program() { amw::dispatch(remote_rows, amw::show_remote_list); }
+
+}  // namespace
+
+int main() { return amw::run_program("amw_remote", remote_program); }

@@ -1,0 +1,53 @@
+// remote_page.cpp: show_remote_list, the DTMF actions of ansamat.act.
+#include "ruletables/remote_page.h"
+
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "common/html.h"
+#include "common/text.h"
+#include "ruletables/list_page.h"
+#include "ruletables/rule_table.h"
+
+namespace amw {
+
+namespace {
+
+constexpr entry_switch remote_links = {&web_config::cgi_exe_name_remote,
+                                       &web_config::remote1_pic, &web_config::remote0_pic};
+
+// The action with its parameter; a single space is no parameter, unless the action is a
+// program path (it holds a backslash), whose parameter is always shown.
+std::string action_cell(std::string_view action, std::string_view parameter) {
+  std::string cell = " <td>&nbsp;" + machine_text(action);
+  if (parameter != " " || action.find('\\') != std::string_view::npos)
+    cell.append(" ").append(machine_text(parameter));
+  return cell.append("&nbsp;</td>");
+}
+
+// Fields 4 and 5 are the machine's own and not shown; an inactive action differs from an
+// active one by its picture only.
+void write_row(const std::vector<std::string>& fields) {
+  line_writer& out = response();
+  out.line("<tr align=center>");
+  out.line(switch_cell(remote_links, fields[0],
+                       is_active(fields[remote_actions_table.flag_field - 1])));
+  out.line(" <td>&nbsp;" + html_text(fields[0]) + "&nbsp;</td>");
+  out.line(action_cell(fields[1], fields[2]));
+  out.line("</tr>");
+}
+
+}  // namespace
+
+void show_remote_list() {
+  line_writer& out = response();
+  write_page_start("Display remote control list.", "Ansamat-(Web)-Remote-Action");
+  out.line("<br> <table width=50% align=center border=1 cellspacing=0 cellpading=0>");
+  out.line("<tr align=center><td></td><td>DTMF-Number</td><td colrow=2>Action</td></tr>");
+  for_each_listed_entry(remote_actions_table, write_row);
+  out.line("</table>");
+  out.line("</body></html>");
+}
+
+}  // namespace amw

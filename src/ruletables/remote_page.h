@@ -1,0 +1,10 @@
+// remote_page.h: the page of amw_remote, the editor of the remote-control actions.
+#pragma once
+
+namespace amw {
+
+// The actions of ansamat.act as a table of DTMF numbers and actions, each with its switch
+// link.
+void show_remote_list();
+
+}  // namespace amw
