@@ -36,8 +36,8 @@ TEST(ConfigLoader, WhereTheFileIsFound) {
   write_web_config(data);
   add_call(data, "", {.number = "0001"});
   temp_dir elsewhere;
-  elsewhere.write("ansamatweb.cfg", "ansamat_path=" + data.path() + "\r\namw_log_path=" +
-                                        elsewhere.path() + "\r\n");
+  elsewhere.write("ansamatweb.cfg", "amw_log_path=" + elsewhere.path() + "\r\nansamat_path=" +
+                                        data.path() + "\r\n");
   struct {
     std::map<std::string, std::string> environment;
     std::string output;
