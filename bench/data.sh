@@ -64,6 +64,9 @@ data_set() {
   local key
   key="$data_version $(sha1sum <"$bin/amw_simulate" | cut -c1-40) $client_addr"
   if [ -f "$dir.stamp" ] && [ "$(cat "$dir.stamp")" = "$key" ]; then
+    # The programs append to their activity log on every run: start each run with an
+    # empty one, so that a cached set does not grow from run to run.
+    : >"$dir/ansamatweb.log"
     echo "$dir"
     return
   fi

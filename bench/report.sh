@@ -2,7 +2,8 @@
 # Sourced by bench/run.
 #
 # Besides the cases it derives two goals: the calls list at 100k calls takes at most 11
-# times its time at 10k calls, and every program's peak memory stays under 8 MiB.
+# times its time at 10k calls (shown beside the same growth of the baseline, for scale), and
+# every program's peak memory stays under 8 MiB.
 
 memory_goal_kib=$((8 * 1024))
 
@@ -20,7 +21,7 @@ write_report() {
       print name, program, median, $6, $7, $8, goal_text(kind, goal), met(kind, median, goal), $13, $11, $12
       if ($8 != "") { if (!(program in peak) || $8 + 0 > peak[program]) peak[program] = $8 + 0 }
       if (!(program in order)) { order[program] = ++programs; names[programs] = program }
-      seconds[name] = $9
+      seconds[name] = $9; baseline_seconds[name] = $10
     }
     END {
       small = seconds["calls list, 10k calls"]; large = seconds["calls list, 100k calls"]
@@ -28,6 +29,10 @@ write_report() {
         scaling = sprintf("%.4f", large / small)
         print "calls list, 100k / 10k calls", "ansamatweb", scaling, "", "", "", "<= 11", met("max", scaling, 11), "", "", ""
       }
+      # The same for the baseline: how much of the growth the file system itself brings.
+      small = baseline_seconds["calls list, 10k calls"]; large = baseline_seconds["calls list, 100k calls"]
+      if (small > 0 && large > 0)
+        print "index reader, 100k / 10k calls", "index_reader", sprintf("%.4f", large / small), "", "", "", "", "", "", "", ""
       for (i = 1; i <= programs; i++) {
         p = names[i]
         if (!(p in peak)) continue
