@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# apache.sh: serves the six programs with Apache httpd and mod_cgid, configured by
+# deploy/apache-ansamatweb.conf, and checks a few raw requests with curl.
+#
+#   apache.sh --data DIR --password PW --work DIR
+#
+# DIR is a sample data directory with its ansamatweb.cfg; the server configuration, its
+# logs and the cgi-bin links go to the work directory. Apache listens on a free loopback
+# port and is stopped at the end. Prints one line per check and a closing
+# "apache: N passed, N failed"; the exit code is 1 when a check failed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+source "$here/lib/net.sh"
+data="" password="" work=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --data) data=$2; shift 2 ;;
+    --password) password=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    *) echo "apache.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[ -n "$data" ] && [ -n "$password" ] && [ -n "$work" ] || {
+  echo "apache.sh: --data DIR --password PW --work DIR are required" >&2; exit 2; }
+data=$(cd "$data" && pwd)
+modules=/usr/lib/apache2/modules
+
+passed=0 failed=0
+check() {  # check NAME COMMAND...: runs the command; its success is the check's
+  local name=$1; shift
+  if "$@"; then passed=$((passed + 1)); echo "ok   $name"
+  else failed=$((failed + 1)); echo "FAIL $name"; fi
+}
+finish() {
+  echo "apache: $passed passed, $failed failed"
+  exit $((failed > 0))
+}
+
+command -v apache2 >/dev/null || { check "apache2 is installed (Debian package apache2)" false; finish; }
+
+mkdir -p "$work/cgi-bin" "$work/run" "$work/htdocs"
+for program in ansamatweb amw_caller amw_ports amw_remote amw_config amw_status; do
+  ln -sf "$top/build/bin/$program" "$work/cgi-bin/$program"
+done
+sed -e "s|@CGI_DIR@|$work/cgi-bin|g" -e "s|@CONFIG_DIR@|$data/|g" -e "s|@DOCROOT@|$top/deploy|g" \
+  "$top/deploy/apache-ansamatweb.conf" >"$work/apache-ansamatweb.conf"
+
+# Apache refuses to serve as root: started by root it runs the programs as www-data,
+# which then owns the data directory, as it would on a server.
+run_as=""
+if [ "$(id -u)" -eq 0 ]; then
+  run_as=$'User www-data\nGroup www-data'
+  chown -R www-data:www-data "$data"
+  chmod 755 "$work" "$(dirname "$data")"
+fi
+port=$(free_port)
+
+cat >"$work/httpd.conf" <<CONF
+# A standalone Apache configuration for the AnsaMatWeb test: loopback only.
+ServerRoot "$work"
+ServerName 127.0.0.1
+Listen 127.0.0.1:$port
+PidFile "$work/run/httpd.pid"
+DefaultRuntimeDir "$work/run"
+ErrorLog "$work/error.log"
+LogLevel warn
+LoadModule mpm_event_module $modules/mod_mpm_event.so
+LoadModule authz_core_module $modules/mod_authz_core.so
+LoadModule mime_module $modules/mod_mime.so
+LoadModule alias_module $modules/mod_alias.so
+LoadModule cgid_module $modules/mod_cgid.so
+LoadModule env_module $modules/mod_env.so
+LoadModule dir_module $modules/mod_dir.so
+$run_as
+ScriptSock "$work/run/cgid.sock"
+TypesConfig /dev/null
+AddType text/css .css
+AddType image/svg+xml .svg
+LogFormat "%h %l %u %t \"%r\" %>s %b" common
+CustomLog "$work/access.log" common
+DocumentRoot "$work/htdocs"
+<Directory />
+    AllowOverride None
+    Require all denied
+</Directory>
+Include "$work/apache-ansamatweb.conf"
+CONF
+
+apache2 -f "$work/httpd.conf" -t >"$work/configtest.log" 2>&1 || {
+  cat "$work/configtest.log"; check "apache2 accepts the configuration" false; finish; }
+apache2 -f "$work/httpd.conf" -DFOREGROUND >"$work/apache.out" 2>&1 &
+apache_pid=$!
+trap 'stop_server "$apache_pid"' EXIT
+
+base=http://127.0.0.1:$port
+amweb=$base/cgi-bin/ansamatweb
+if ! wait_for_url "$apache_pid" "$base/amw.css"; then
+  check "apache answers on 127.0.0.1:$port" false
+  cat "$work/apache.out" "$work/error.log" 2>/dev/null || true
+  finish
+fi
+check "apache answers on 127.0.0.1:$port" true
+
+# request NAME [CURL ARGS...] URL: the headers to NAME.head, the body to NAME.body.
+request() {
+  local name=$1; shift
+  curl -s --max-time 20 -D "$work/$name.head" -o "$work/$name.body" "$@"
+}
+header() {  # header NAME FIELD: the value of a response header field
+  tr -d '\r' <"$work/$1.head" | awk -v f="$2" 'tolower($0) ~ "^" tolower(f) ":" { sub(/^[^:]*: */, ""); print; exit }'
+}
+status_is() { head -n 1 "$work/$1.head" | grep -q " $2 "; }
+body_has() { grep -qF -- "$2" "$work/$1.body"; }
+tokens() { find "$data" -maxdepth 1 -name '*.sem' ! -name trashcan.sem | wc -l; }
+index_files() { find "$data" -maxdepth 1 -type f -iname 'call[0-9][0-9][0-9][0-9].idx' | sort; }
+voice_calls() {
+  local count=0 file
+  for file in $(index_files); do
+    [ "$(sed -n 8p "$file" | tr -d '\r')" = 0 ] && count=$((count + 1))
+  done
+  echo "$count"
+}
+
+request wrong -d "name=owner&password=wrong-$password" "$amweb"
+check "wrong password: the login form again" body_has wrong "<title>AnsaMatWeb - Security Check</title>"
+check "wrong password: no session token" [ "$(tokens)" -eq 0 ]
+
+request login -d "name=owner&password=$password" "$amweb"
+check "login (POST): status 200" status_is login 200
+check "login (POST): HTML" [ "$(header login content-type)" = text/html ]
+check "login (POST): the calls list page" body_has login "<title>AnsaMat-(Web)-Calls-List</title>"
+check "login (POST): a session token in the data directory" [ "$(tokens)" -eq 1 ]
+if [ -n "$run_as" ]; then
+  token_owner() { find "$data" -maxdepth 1 -name '*.sem' ! -name trashcan.sem -user www-data | grep -q .; }
+  check "login (POST): the programs run as www-data" token_owner
+fi
+
+request list "$amweb"
+calls=$(index_files | wc -l)
+check "calls list with the session: the calls list page" body_has list "<!--  BEGIN CALLS TABLE  //-->"
+check "calls list with the session: one row per index file ($calls)" \
+  [ "$(grep -cE '[?]move_call=[0-9]{4}"' "$work/list.body")" -eq "$calls" ]
+
+wav=$(find "$data" -maxdepth 1 -iname 'call0001.wav' | head -n 1)
+request wav "$amweb?playwave=0001"
+check "WAV: content type audio/x-wav" [ "$(header wav content-type)" = audio/x-wav ]
+check "WAV: file name CALL0001.WAV" [ "$(header wav content-disposition)" = "inline; filename=CALL0001.WAV" ]
+check "WAV: the bytes of $(basename "$wav") on disk" cmp -s "$work/wav.body" "$wav"
+
+request status "$base/cgi-bin/amw_status?status=1"
+check "status without login: the voice calls on disk" [ "$(tr -d '\r\n' <"$work/status.body")" = "$(voice_calls)" ]
+
+request css "$base/amw.css"
+check "stylesheet through the Alias: text/css" [ "$(header css content-type)" = text/css ]
+request svg "$base/pic/amw_play.svg"
+svg_served() {
+  [ "$(header svg content-type)" = image/svg+xml ] && cmp -s "$work/svg.body" "$top/deploy/pic/amw_play.svg"
+}
+check "picture through the Alias: image/svg+xml, the file's bytes" svg_served
+request tools "$base/cgi-bin/amw_simulate"
+check "only the six programs are reachable" status_is tools 404
+
+finish

@@ -1,0 +1,87 @@
+// browser.js: Debian's Chromium driven by playwright-core, and what every page is checked for.
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('playwright-core');
+
+const CHROMIUM_ARGS = [
+  '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+function chromium_on_path() {
+  return execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim();
+}
+
+// A fresh, empty profile for every run, so no cache or earlier state takes part.
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'amw-e2e-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromium_on_path(),
+    args: CHROMIUM_ARGS,
+    headless: true,
+    viewport: { width: 1280, height: 900 },
+    timeout: 60000,
+  });
+  context.setDefaultTimeout(10000);
+  context.setDefaultNavigationTimeout(20000);
+  const page = context.pages()[0] || await context.newPage();
+  const close = async () => {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { context, page, close };
+}
+
+// Follows a link or submits a form and waits for the page that answers.
+async function follow(page, action) {
+  const [response] = await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), action()]);
+  return response;
+}
+
+// The texts as the page shows bytes that it writes as they stand. The pages declare no
+// character set, so the browser picks one (from the bytes it sees) and decodes with it.
+async function as_shown(page, texts) {
+  return page.evaluate((list) => {
+    const decoder = new TextDecoder(document.characterSet);
+    return list.map((text) => decoder.decode(Uint8Array.from(text, (c) => c.charCodeAt(0))));
+  }, texts);
+}
+
+// Saves a full-page screenshot for a reviewer and checks that the page is whole: every
+// picture loaded and the stylesheet applied.
+class Pages {
+  constructor(page, report, shots_dir) {
+    this.page = page;
+    this.report = report;
+    this.shots_dir = shots_dir;
+    this.count = 0;
+    this.bad_responses = [];
+    page.on('response', (response) => {
+      if (response.status() >= 400) this.bad_responses.push(`${response.status()} ${response.url()}`);
+    });
+  }
+
+  async look(name, { stylesheet = true } = {}) {
+    const page = this.page;
+    await page.evaluate(() => Promise.all([...document.images].map((img) => (img.complete
+      ? null : new Promise((done) => { img.onload = done; img.onerror = done; })))));
+    const broken = await page.evaluate(() => [...document.images]
+      .filter((img) => !(img.naturalWidth > 0)).map((img) => img.getAttribute('src')));
+    this.report.equal(`${name}: every picture loads`, broken, []);
+    if (stylesheet) {
+      const rules = await page.evaluate(() => [...document.styleSheets]
+        .filter((sheet) => sheet.href && sheet.href.endsWith('/amw.css'))
+        .map((sheet) => sheet.cssRules.length));
+      this.report.ok(`${name}: stylesheet applied`, rules.length === 1 && rules[0] > 0, `sheets ${rules}`);
+    }
+    this.count++;
+    const file = path.join(this.shots_dir, `${String(this.count).padStart(2, '0')}-${name}.png`);
+    await page.screenshot({ path: file, fullPage: true });
+  }
+}
+
+module.exports = { launch, follow, as_shown, Pages };

@@ -1,0 +1,64 @@
+// calls_page.js: reads the calls list as the browser shows it and says what it should show.
+'use strict';
+
+const { as_shown } = require('./browser');
+
+// The rows of the calls table, each with its call number (from its delete or move link),
+// its cells and the addresses of its links and pictures.
+async function rows(page) {
+  return page.evaluate(() => {
+    const table = [...document.querySelectorAll('table')].find((t) => t.rows.length > 0
+      && t.rows[0].cells.length === 7 && t.rows[0].cells[1].textContent === 'Date');
+    if (!table) return null;
+    return [...table.rows].slice(1).map((row) => {
+      const cells = [...row.cells];
+      const hrefs = [...row.querySelectorAll('a')].map((a) => a.getAttribute('href'));
+      const action = hrefs.find((href) => /[?](move_call|deletecall)=/.test(href)) || '';
+      const first_link = cells[0].querySelector('a');
+      return {
+        number: (action.match(/=(\d{4})$/) || [])[1] || null,
+        picture: cells[0].querySelector('img') ? cells[0].querySelector('img').getAttribute('src') : null,
+        status_link: first_link ? first_link.getAttribute('href') : null,
+        date: cells[1].textContent, time: cells[2].textContent, caller: cells[3].textContent,
+        target: cells[4].textContent, rec_time: cells[5].textContent.trim(),
+        action, play: hrefs.find((href) => /[?](play_mp3|playwave)=/.test(href)) || null,
+      };
+    });
+  });
+}
+
+// The German letters of code page 437 that the pages write as HTML entities.
+const UMLAUTS = { '\x84': 'ä', '\x94': 'ö', '\x81': 'ü', '\x8e': 'Ä', '\x99': 'Ö', '\x9a': 'Ü', '\xe1': 'ß' };
+
+function shown_text(cp437_text) {
+  return cp437_text.replace(/[\x84\x94\x81\x8e\x99\x9a\xe1]/g, (byte) => UMLAUTS[byte]);
+}
+
+// The row that the calls list should write for a call on disk.
+function expected_row(call, config, { in_trashcan = false } = {}) {
+  const amweb = config.cgi_exe_name_amweb;
+  const action_key = config.trashcan_path && !in_trashcan ? 'move_call' : 'deletecall';
+  const row = {
+    number: call.number, date: call.date, time: call.time, caller: shown_text(call.caller),
+    target: call.target,
+    action: `${amweb}?${action_key}=${call.number}`, status_link: null, play: null,
+    rec_time: '',
+  };
+  if (call.kind === 'voice') row.picture = config.voice_call_pic;
+  if (call.kind === 'data') row.picture = config.data_call_pic;
+  if (call.kind === 'recording') {
+    row.picture = call.heard ? config.voice_call_pic : config.voice_record_pic;
+    row.status_link = `${amweb}?change=${call.number}`;
+    row.rec_time = `${call.rec_time} sec.`;
+    row.play = `${amweb}?${config.mp3_encoder ? 'play_mp3' : 'playwave'}=${call.number}`;
+  }
+  return row;
+}
+
+// The rows the page should show for these calls, with the target as the page decodes it.
+async function expected_rows(page, calls, config, options) {
+  const targets = await as_shown(page, calls.map((call) => call.target));
+  return calls.map((call, i) => ({ ...expected_row(call, config, options), target: targets[i] }));
+}
+
+module.exports = { rows, expected_rows };

@@ -1,0 +1,98 @@
+// call_actions.js: heard flag, move into the trashcan, trashcan mode and emptying it.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const disk = require('../lib/disk');
+const { follow } = require('../lib/browser');
+const { rows, expected_rows } = require('../lib/calls_page');
+const { listed_calls } = require('./calls_list');
+
+function file_digests(dir, number) {
+  return disk.call_files(dir, number).map((name) => [name, disk.sha256(path.join(dir, name))]);
+}
+
+function all_call_files(dir) {
+  return fs.readdirSync(dir).filter((name) => /^call\d{4}\.(idx|wav|alw|mp3)$/i.test(name)).sort();
+}
+
+async function row_of(page, number) {
+  return (await rows(page)).find((row) => row.number === number);
+}
+
+async function heard_flag(t) {
+  const { page, report, pages, data, base, config } = t;
+  const amweb = config.cgi_exe_name_amweb;
+  const call = disk.calls(data).find((c) => c.kind === 'recording' && !c.heard);
+  const n = call.number;
+  const index_file = path.join(data, call.index_file);
+
+  await report.step(`5. call ${n} marked heard and new again`, async () => {
+    await page.goto(`${base}${amweb}`);
+    const before = disk.lines_of(index_file);
+    await follow(page, () => page.click(`a[href="${amweb}?change=${n}"]`));
+    const after = disk.lines_of(index_file);
+    report.equal('heard: line 7 of the index file flips to 1, the other lines stay',
+      after, [...before.slice(0, 6), '1', ...before.slice(7)]);
+    const row = await row_of(page, n);
+    report.equal('heard: the row shows the heard picture', row && row.picture, config.voice_call_pic);
+    await pages.look('calls-list-heard');
+    await follow(page, () => page.click(`a[href="${amweb}?change=${n}"]`));
+    report.equal('new again: line 7 back to 0', disk.lines_of(index_file), before);
+    const again = await row_of(page, n);
+    report.equal('new again: the row shows the new-recording picture', again && again.picture, config.voice_record_pic);
+  });
+}
+
+async function move_to_trashcan(t, n) {
+  const { page, report, pages, data, base, config } = t;
+  const amweb = config.cgi_exe_name_amweb;
+  const trash = config.trashcan_path;
+
+  await report.step(`6. call ${n} moved to the trashcan`, async () => {
+    await page.goto(`${base}${amweb}`);
+    const files = file_digests(data, n);
+    report.ok('move: the call has its files in the data directory', files.length >= 3, JSON.stringify(files));
+    await follow(page, () => page.click(`a[href="${amweb}?move_call=${n}"]`));
+    report.equal('move: no file of the call left in the data directory', disk.call_files(data, n), []);
+    report.equal('move: the same files, byte for byte, in the trashcan', file_digests(trash, n), files);
+    report.equal('move: the row is gone, the others stay', await rows(page), await listed_calls(page, data, config));
+    await pages.look('calls-list-after-move');
+  });
+}
+
+async function trashcan(t) {
+  const { page, report, pages, data, base, config } = t;
+  const amweb = config.cgi_exe_name_amweb;
+  const trash = config.trashcan_path;
+  const switch_file = path.join(data, 'trashcan.sem');
+  const menu_picture = `img[src="${config.menu_caller_pic}"]`;
+
+  await report.step('7. trashcan mode, emptied, and off again', async () => {
+    await page.goto(`${base}${amweb}`);
+    const data_files = all_call_files(data);
+    await follow(page, () => page.click(`a[href="${amweb}?trashcan"]`));
+    report.ok('trashcan on: trashcan.sem in the data directory', fs.existsSync(switch_file));
+    report.ok('trashcan on: the page says TRASHCAN', (await page.textContent('body')).includes('TRASHCAN'));
+    report.equal('trashcan on: no menu bar', await page.locator(menu_picture).count(), 0);
+    const in_trash = await expected_rows(page, disk.calls(trash).filter((c) => c.kind !== 'other'),
+      config, { in_trashcan: true });
+    report.ok('trashcan on: the trashcan holds calls', in_trash.length >= 3, `${in_trash.length} calls`);
+    report.equal('trashcan on: the rows are the calls of the trashcan, each with a delete link',
+      await rows(page), in_trash);
+    await pages.look('trashcan');
+
+    await follow(page, () => page.click(`a[href="${amweb}?del_trash"]`));
+    report.equal('trashcan emptied: no call file left in trash/', all_call_files(trash), []);
+    report.equal('trashcan emptied: no rows', await rows(page), []);
+    report.equal('trashcan emptied: the data directory untouched', all_call_files(data), data_files);
+    await pages.look('trashcan-emptied');
+
+    await follow(page, () => page.click(`a[href="${amweb}?trashcan"]`));
+    report.ok('trashcan off: trashcan.sem removed', !fs.existsSync(switch_file));
+    report.equal('trashcan off: the menu bar is back', await page.locator(menu_picture).count(), 1);
+    report.equal('trashcan off: the calls of the data directory', await rows(page), await listed_calls(page, data, config));
+  });
+}
+
+module.exports = { heard_flag, move_to_trashcan, trashcan };
