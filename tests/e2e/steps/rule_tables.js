@@ -80,8 +80,31 @@ async function toggle_twice(t, editor) {
   });
 }
 
+// The sound files a select of the caller form should offer: the directory's WAV files,
+// named in lower case.
+function sound_options(dir) {
+  return fs.readdirSync(dir).filter((name) => /\.wav$/i.test(name)).map((name) => name.toLowerCase()).sort();
+}
+
+async function caller_form(t) {
+  const { page, report, pages, base, config } = t;
+  await report.step('9. caller form', async () => {
+    await page.goto(`${base}${config.cgi_exe_name_caller}`);
+    await follow(page, () => page.click('a:text-is("New Caller")'));
+    report.equal('caller form: heading', await page.textContent('h1'), 'Edit caller');
+    const selects = await page.evaluate(() => [...document.querySelectorAll('select')]
+      .map((select) => [...select.options].map((option) => option.text.trim())));
+    report.equal('caller form: welcome sounds from the welcome directory',
+      selects[0] && [selects[0][0], selects[0].slice(1).sort()], ['Default', sound_options(config.welcome_wav_path)]);
+    report.equal('caller form: ringing sounds from the ringing directory',
+      selects[1] && [selects[1][0], selects[1].slice(1).sort()], ['Default', sound_options(config.ringing_wav_path)]);
+    await pages.look('caller-form');
+  });
+}
+
 async function rule_tables(t) {
   for (const editor of editors(t.config)) await toggle_twice(t, editor);
+  await caller_form(t);
 }
 
 module.exports = { rule_tables };
