@@ -21,11 +21,14 @@ while [ $# -gt 0 ]; do
     *) echo "apache.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
-[ -n "$data" ] && [ -n "$password" ] && [ -n "$work" ] || {
-  echo "apache.sh: --data DIR --password PW --work DIR are required" >&2; exit 2; }
+if [ -z "$data" ] || [ -z "$password" ] || [ -z "$work" ]; then
+  echo "apache.sh: --data DIR --password PW --work DIR are required" >&2; exit 2
+fi
 data=$(cd "$data" && pwd)
 modules=/usr/lib/apache2/modules
 
+# The checks' commands are functions called through check.
+# shellcheck disable=SC2317
 passed=0 failed=0
 check() {  # check NAME COMMAND...: runs the command; its success is the check's
   local name=$1; shift

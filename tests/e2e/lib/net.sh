@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # net.sh: loopback helpers for the web server tests, sourced by run and apache.sh.
 
 # A TCP port that is free on 127.0.0.1 now.
