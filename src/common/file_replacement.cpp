@@ -85,14 +85,24 @@ void file_replacement::sync_directory() {
   if (result != 0) throw io_error("fsync", directory, error);
 }
 
+// The old file becomes the previous target itself, byte for byte, and the target keeps its
+// name throughout: a hard link, made under a name of its own and renamed over the old file,
+// so that the old file is never absent either. False when that cannot be done.
+bool file_replacement::keep_old_file() {
+  std::string old_file = name_on_disk(old_file_);
+  std::string link_name =
+      std::string(directory_part(old_file)) + "." + std::string(name_part(old_file)) + ".new";
+  ::unlink(link_name.c_str());  // left by a writer that died here
+  if (::link(target_.c_str(), link_name.c_str()) != 0) return false;
+  bool kept = ::rename(link_name.c_str(), old_file.c_str()) == 0;
+  // Also after a rename onto a name of the same file, which leaves both names in place.
+  ::unlink(link_name.c_str());
+  return kept;
+}
+
 bool file_replacement::commit() {
   finish_new_file();
-  if (!old_file_.empty()) {
-    // The old file is the previous target itself, byte for byte, and the target keeps its
-    // name throughout: a link, not a rename.
-    ::unlink(name_on_disk(old_file_).c_str());
-    if (::link(target_.c_str(), old_file_.c_str()) != 0) return false;
-  }
+  if (!old_file_.empty() && !keep_old_file()) return false;
   if (::rename(new_file_.c_str(), target_.c_str()) != 0) throw_io_error("rename", new_file_);
   committed_ = true;
   sync_directory();

@@ -4,9 +4,10 @@
 // target, and commits: the new file is flushed to disk, the previous file is kept as the
 // old file by a hard link (when an old name is given), the new file is renamed over the
 // target and the directory is flushed. Readers see either the old or the new content; the
-// target is never absent. Writers of one target are serialised with flock on a lock file
-// that is never renamed and is opened close-on-exec, so a writer that dies releases it and
-// no child process inherits it. A replacement that is not committed removes its new file.
+// target is never absent, nor is the old file once there is one. Writers of one target are
+// serialised with flock on a lock file that is never renamed and is opened close-on-exec, so
+// a writer that dies releases it and no child process inherits it. A replacement that is not
+// committed removes its new file.
 //
 //   file_replacement table(dir + "ansamat.prt", dir + "am-prt.new", dir + "am-prt.old");
 //   line_reader current(table.target());   // read under the lock
@@ -45,6 +46,7 @@ class file_replacement {
 
  private:
   void finish_new_file();
+  bool keep_old_file();
   void sync_directory();
 
   std::string target_;

@@ -29,6 +29,24 @@ TEST(FileReplacement, CommitKeepsThePreviousFileAsOld) {
   EXPECT_FALSE(dir.exists("ansamat.prt"));
 }
 
+TEST(FileReplacement, LinkLeftByAWriterThatDiedDoesNotStopTheNextOne) {
+  // A writer killed between making the old file's link and renaming it over the old file
+  // leaves that link behind; the next writer must neither fail on it nor keep it as data.
+  test::temp_dir dir;
+  dir.write("ansamat.cfg", "current");
+  dir.write("am-cfg.old", "earlier");
+  dir.write(".am-cfg.old.new", "stale");
+  {
+    file_replacement cfg(dir.path() + "ansamat.cfg", dir.path() + "amcfg.new",
+                         dir.path() + "am-cfg.old");
+    cfg.writer().line("next");
+    EXPECT_TRUE(cfg.commit());
+  }
+  EXPECT_EQ(dir.read("ansamat.cfg"), "next\r\n");
+  EXPECT_EQ(dir.read("am-cfg.old"), "current");
+  EXPECT_FALSE(dir.exists(".am-cfg.old.new"));
+}
+
 TEST(FileReplacement, WithoutCommitNothingChanges) {
   test::temp_dir dir;
   dir.write("table", "before");
