@@ -8,6 +8,8 @@
 # logs and the cgi-bin links go to the work directory. Apache listens on a free loopback
 # port and is stopped at the end. Prints one line per check and a closing
 # "apache: N passed, N failed"; the exit code is 1 when a check failed.
+# The checks' commands are small functions that shellcheck cannot see called through check.
+# shellcheck disable=SC2317
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -27,8 +29,6 @@ fi
 data=$(cd "$data" && pwd)
 modules=/usr/lib/apache2/modules
 
-# The checks' commands are functions called through check.
-# shellcheck disable=SC2317
 passed=0 failed=0
 check() {  # check NAME COMMAND...: runs the command; its success is the check's
   local name=$1; shift
