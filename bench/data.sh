@@ -19,7 +19,7 @@ bench_password_hash() {
 # benchmark's client address without a session token.
 simulate_set() {
   local dir=$1 calls=$2 log_lines=$3
-  "$bin/amw_simulate" --dir "$dir" --calls "$calls" --log-lines "$log_lines" --web-config \
+  "$simulator" --dir "$dir" --calls "$calls" --log-lines "$log_lines" --web-config \
     --user bench --password-hash "$(bench_password_hash)" --encoder "" >/dev/null
   echo "free_access_for_ip=$client_addr" >>"$dir/ansamatweb.cfg"
 }
@@ -62,7 +62,7 @@ config_option_name() { printf 'bench_option_%05d' $(($1 / 2)); }
 data_set() {
   local kind=$1 size=$2 dir="$data/$1-$2"
   local key
-  key="$data_version $(sha1sum <"$bin/amw_simulate" | cut -c1-40) $client_addr"
+  key="$data_version $(sha1sum <"$simulator" | cut -c1-40) $client_addr"
   if [ -f "$dir.stamp" ] && [ "$(cat "$dir.stamp")" = "$key" ]; then
     # The programs append to their activity log on every run: start each run with an
     # empty one, so that a cached set does not grow from run to run.
