@@ -11,6 +11,7 @@
 #include <set>
 
 #include "cgi/cgi_run.h"
+#include "cgi/concurrent_run.h"
 #include "cgi/fixtures.h"
 
 namespace amw::test {
@@ -407,47 +408,25 @@ TEST(ConfigEditorConcurrency, UpdatesFromManyProcessesAreAllKept) {
   editor_dir editor(crlf_lines(lines));
   const std::string file = editor.dir.path() + "ansamat.cfg";
 
-  std::vector<pid_t> children;
-  for (int k = 0; k < writers; ++k) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int failures = 0;
-      for (int i = 0; i < updates_each; ++i) {
-        cgi_result result = run_cgi({.program = "amw_config",
-                                     .query = "opt_" + std::to_string(k) + "=" + std::to_string(i),
-                                     .environment = {{"ANSAMAT", editor.dir.path()}}});
-        if (result.exit_code != 0 || !is_options_page(result.output)) ++failures;
-      }
-      _exit(failures == 0 ? 0 : 1);
-    }
-    children.push_back(child);
-  }
-  // Meanwhile a reader, as the answering machine would be, must always find a whole file.
-  int absent = 0, partial = 0, reads = 0;
-  size_t running = children.size();
-  std::vector<int> statuses;
-  while (running > 0) {
-    int descriptor = open(file.c_str(), O_RDONLY);
-    if (descriptor < 0) {
-      ++absent;
-    } else {
-      close(descriptor);
-      std::string content = read_file(file);
-      if (!content.starts_with(lines.front()) || !content.ends_with("kept_line_without_value\r\n"))
-        ++partial;
-    }
-    ++reads;
-    int status;
-    pid_t done = waitpid(-1, &status, WNOHANG);
-    if (done > 0) {
-      statuses.push_back(status);
-      --running;
-    }
-  }
-  EXPECT_EQ(absent, 0) << "of " << reads << " reads";
-  EXPECT_EQ(partial, 0) << "of " << reads << " reads";
-  for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  concurrent_outcome outcome = run_while_reading({
+      .writers = writers,
+      .rounds = updates_each,
+      .request = [&](int k, int i) {
+        return cgi_call{.program = "amw_config",
+                        .query = "opt_" + std::to_string(k) + "=" + std::to_string(i),
+                        .environment = {{"ANSAMAT", editor.dir.path()}}};
+      },
+      .page_ok = is_options_page,
+      .watched_file = file,
+      // Meanwhile a reader, as the answering machine would be, must always find a whole file.
+      .is_whole = [&](const std::string& content) {
+        return content.starts_with(lines.front()) &&
+               content.ends_with("kept_line_without_value\r\n");
+      },
+  });
+  EXPECT_EQ(outcome.absent, 0) << "of " << outcome.reads << " reads";
+  EXPECT_EQ(outcome.partial, 0) << "of " << outcome.reads << " reads";
+  EXPECT_EQ(outcome.failed_writers, 0);
 
   std::vector<std::string> final_lines = {lines.front()};
   for (int k = 0; k < writers; ++k)

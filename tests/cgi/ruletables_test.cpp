@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cgi/concurrent_run.h"
 #include "cgi/ruletables_fixture.h"
 
 namespace amw::test {
@@ -339,48 +340,25 @@ TEST(EntryToggleConcurrency, SwitchesFromManyProcessesAreAllKept) {
   editor_data data({{"ansamat.nam", table}});
   const std::string file = data.dir.path() + "ansamat.nam";
 
-  std::vector<pid_t> children;
-  for (int k = 0; k < writers; ++k) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int failures = 0;
-      for (int i = 0; i < switches_each; ++i) {
-        cgi_result result = run_cgi({.program = "amw_caller",
-                                     .query = "skipstatus=03000" + std::to_string(k),
-                                     .environment = {{"ANSAMAT", data.dir.path()}}});
-        if (result.exit_code != 0 || !is_list_page(caller_editor, result.output)) ++failures;
-      }
-      _exit(failures == 0 ? 0 : 1);
-    }
-    children.push_back(child);
-  }
-  // Meanwhile a reader, as the answering machine would be, must always find a whole table.
-  int absent = 0, partial = 0, reads = 0;
-  size_t running = children.size();
-  std::vector<int> statuses;
-  while (running > 0) {
-    int descriptor = open(file.c_str(), O_RDONLY);
-    if (descriptor < 0) {
-      ++absent;
-    } else {
-      close(descriptor);
-      std::string content = read_file(file);
-      if (!content.starts_with(lines.front()) || !content.ends_with(lines.back() + "\r\n") ||
-          content.size() != table.size())
-        ++partial;
-    }
-    ++reads;
-    int status;
-    pid_t done = waitpid(-1, &status, WNOHANG);
-    if (done > 0) {
-      statuses.push_back(status);
-      --running;
-    }
-  }
-  EXPECT_EQ(absent, 0) << "of " << reads << " reads";
-  EXPECT_EQ(partial, 0) << "of " << reads << " reads";
-  for (int status : statuses) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  concurrent_outcome outcome = run_while_reading({
+      .writers = writers,
+      .rounds = switches_each,
+      .request = [&](int k, int) {
+        return cgi_call{.program = "amw_caller",
+                        .query = "skipstatus=03000" + std::to_string(k),
+                        .environment = {{"ANSAMAT", data.dir.path()}}};
+      },
+      .page_ok = [](const std::string& output) { return is_list_page(caller_editor, output); },
+      .watched_file = file,
+      // Meanwhile a reader, as the answering machine would be, must always find a whole table.
+      .is_whole = [&](const std::string& content) {
+        return content.starts_with(lines.front()) && content.ends_with(lines.back() + "\r\n") &&
+               content.size() == table.size();
+      },
+  });
+  EXPECT_EQ(outcome.absent, 0) << "of " << outcome.reads << " reads";
+  EXPECT_EQ(outcome.partial, 0) << "of " << outcome.reads << " reads";
+  EXPECT_EQ(outcome.failed_writers, 0);
 
   // Every switch saw the one before it: an even number of them gives the table back, and
   // each entry's log lines alternate.
