@@ -1,6 +1,8 @@
 // call_directory.cpp: trashcan mode and its switch.
 #include "calllist/call_directory.h"
 
+#include <unistd.h>
+
 #include "common/activity_log.h"
 #include "common/config.h"
 #include "common/cross_site.h"
@@ -20,7 +22,7 @@ call_directory_state& call_directory() {
 
 void choose_call_directory() {
   call_directory_state& state = call_directory();
-  state.trashcan_mode = file_exists(trashcan_semaphore());
+  state.trashcan_mode = ::access(trashcan_semaphore().c_str(), F_OK) == 0;
   state.directory = state.trashcan_mode ? config().trashcan_path : config().ansamat_path;
 }
 

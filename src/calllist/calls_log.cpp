@@ -72,8 +72,10 @@ void write_rows(line_reader& log, const calls_log_filter& filter) {
   while (log.next_line(line)) {
     if (filter.refused || (!filter.text.empty() && line.find(filter.text) == std::string::npos))
       continue;
-    out.whole_line((shaded ? shaded_cell : std::string("<tr><td>&#160;")) + html_text(line) +
-                   "&#160;</td></tr>");
+    out.raw(shaded ? std::string_view(shaded_cell) : std::string_view("<tr><td>&#160;"));
+    out.raw(html_text(line));
+    out.raw("&#160;</td></tr>");
+    out.raw(line_end);
     shaded = !shaded;
   }
 }

@@ -1,6 +1,9 @@
 // sort_rules.cpp: reading, writing and setting a client's calls list filter.
 #include "calllist/sort_rules.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "calllist/call_directory.h"
 #include "common/activity_log.h"
 #include "common/cross_site.h"
@@ -29,10 +32,15 @@ std::string_view flag_text(bool flag) { return flag ? "1" : "0"; }
 
 sort_rules read_sort_rules_file(const std::string& name) {
   sort_rules rules;
-  line_reader file(name);
-  if (!file.is_open()) return rules;
+  // The front end writes this file itself, always under this exact name.
+  int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return rules;
   std::string lines[4];
-  for (std::string& line : lines) file.next_line(line);
+  {
+    line_reader file(descriptor, name);
+    for (std::string& line : lines) file.next_line(line);
+  }
+  ::close(descriptor);
   rules.list_voice_record = flag_after(lines[0], voice_record_key);
   rules.list_voice_call = flag_after(lines[1], voice_call_key);
   rules.list_data_call = flag_after(lines[2], data_call_key);

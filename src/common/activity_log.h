@@ -1,6 +1,7 @@
 // activity_log.h: the append-only log of everything the programs do.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace amw {

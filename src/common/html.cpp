@@ -1,23 +1,40 @@
 // html.cpp: escaping, URL encoding and the code page letter conversion.
 #include "common/html.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 
 namespace amw {
 
+namespace {
+constexpr std::string_view html_special = "&<>\"'";
+
+std::string_view entity_of(char c) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    default: return "&#39;";
+  }
+}
+}  // namespace
+
+void append_html_text(std::string& escaped, std::string_view value) {
+  // Runs of plain characters are copied whole; most values hold nothing to escape.
+  for (size_t at = 0; at < value.size();) {
+    size_t special = std::min(value.find_first_of(html_special, at), value.size());
+    escaped.append(value.substr(at, special - at));
+    if (special < value.size()) escaped.append(entity_of(value[special]));
+    at = special + 1;
+  }
+}
+
 std::string html_text(std::string_view value) {
   std::string escaped;
   escaped.reserve(value.size());
-  for (char c : value) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped.push_back(c);
-    }
-  }
+  append_html_text(escaped, value);
   return escaped;
 }
 

@@ -15,6 +15,8 @@ namespace amw {
 
 // & < > " ' replaced by their entities.
 std::string html_text(std::string_view value);
+// html_text appended to a text, for pages that build a line in one reused string.
+void append_html_text(std::string& to, std::string_view value);
 inline std::string html_attr(std::string_view value) { return html_text(value); }
 
 // A value percent-encoded for a query string (every byte but letters, digits and -._~).

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/io_error.h"
 #include "platform/paths.h"
@@ -14,6 +15,17 @@ namespace amw {
 
 namespace {
 constexpr size_t buffer_size = 64 * 1024;
+
+// The first LF, CR or Ctrl-Z in [begin, end), or end: three memchr calls, each over no more
+// than the text before the mark found so far.
+const char* first_line_mark(const char* begin, const char* end) {
+  const char* stop = end;
+  for (char mark : {'\n', '\r', end_of_file_mark}) {
+    const void* found = std::memchr(begin, mark, static_cast<size_t>(stop - begin));
+    if (found != nullptr) stop = static_cast<const char*>(found);
+  }
+  return stop;
+}
 }
 
 std::string_view cut_text(std::string_view text) { return text.substr(0, max_text_length); }
@@ -22,8 +34,13 @@ void cut_text_in_place(std::string& text) {
   if (text.size() > max_text_length) text.resize(max_text_length);
 }
 
-line_reader::line_reader(const std::string& file_name) : name_(name_on_disk(file_name)) {
+line_reader::line_reader(const std::string& file_name) : name_(file_name) {
+  // Most names exist as given: the directory is searched only when they do not.
   descriptor_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor_ < 0 && errno == ENOENT) {
+    name_ = name_on_disk(file_name);
+    if (name_ != file_name) descriptor_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   owns_descriptor_ = true;
 }
 
@@ -36,10 +53,10 @@ line_reader::~line_reader() {
 
 bool line_reader::fill() {
   if (at_end_ || descriptor_ < 0) return false;
-  buffer_.resize(buffer_size);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
   ssize_t count;
   do {
-    count = ::read(descriptor_, buffer_.data(), buffer_size);
+    count = ::read(descriptor_, buffer_.get(), buffer_size);
   } while (count < 0 && errno == EINTR);
   if (count < 0) throw_io_error("read", name_);
   position_ = 0;
@@ -57,10 +74,9 @@ bool line_reader::next(std::string& line, size_t limit) {
   bool have_text = false;
   for (;;) {
     if (position_ == length_ && !fill()) return have_text;
-    const char* begin = buffer_.data() + position_;
-    const char* end = buffer_.data() + length_;
-    const char* stop = begin;
-    while (stop != end && *stop != '\n' && *stop != '\r' && *stop != end_of_file_mark) ++stop;
+    const char* begin = buffer_.get() + position_;
+    const char* end = buffer_.get() + length_;
+    const char* stop = first_line_mark(begin, end);
     size_t room = limit == std::string::npos ? stop - begin : limit - std::min(limit, line.size());
     line.append(begin, std::min<size_t>(stop - begin, room));
     position_ += stop - begin;

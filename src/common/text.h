@@ -5,6 +5,7 @@
 // line the system writes ends with CR LF. Text is bytes: nothing is transcoded.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,9 @@ class line_reader {
   int descriptor_ = -1;
   bool owns_descriptor_ = false;
   std::string name_;
-  std::string buffer_;
+  // Allocated on the first read and never zero-filled: most files read are a few hundred
+  // bytes, and clearing 64 KiB for each of them costs more than reading them.
+  std::unique_ptr<char[]> buffer_;
   size_t position_ = 0;
   size_t length_ = 0;
   bool at_end_ = false;

@@ -44,14 +44,20 @@ void write_page_top() {
 // at 255 characters would break the field and send a shortened value back with "Set".
 void write_option_row(const option_line& option) {
   line_writer& out = response();
-  out.line(std::string("<tr bgcolor=")
-               .append(config().html_table_color)
-               .append("> <form action=\"")
-               .append(form_action())
-               .append("\" method=get>"));
-  out.whole_line(" <td>&#160;" + html_text(option.name) + "</td>");
-  out.whole_line(" <td><input type=text name=\"" + html_attr(option.name) + "\" value=\"" +
-                 html_attr(option.value) + "\" size=40></td>");
+  static std::string row;  // reused, so that a page of many options allocates once
+  row.assign("<tr bgcolor=").append(config().html_table_color).append("> <form action=\"");
+  row.append(form_action()).append("\" method=get>");
+  out.line(row);
+  row.assign(" <td>&#160;");
+  append_html_text(row, option.name);
+  row.append("</td>");
+  out.whole_line(row);
+  row.assign(" <td><input type=text name=\"");
+  append_html_text(row, option.name);
+  row.append("\" value=\"");
+  append_html_text(row, option.value);
+  row.append("\" size=40></td>");
+  out.whole_line(row);
   out.line(" <td><input type=submit value=\"Set\"></td>");
   out.line("</form> </tr>");
 }

@@ -37,6 +37,11 @@ void name_list::sort() {
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   // On the original platform "*.*" matched every name, also those without a dot.
   if (pattern == "*.*") pattern = "*";
+  // "*.idx" and the like: a suffix compared without regard to case, without fnmatch.
+  std::string_view suffix = pattern.substr(std::min<size_t>(1, pattern.size()));
+  if (pattern.starts_with('*') && suffix.find_first_of("*?[\\") == std::string_view::npos)
+    return name.size() >= suffix.size() &&
+           strncasecmp(name.data() + name.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
   std::string p(pattern), n(name);
   return fnmatch(p.c_str(), n.c_str(), FNM_CASEFOLD) == 0;
 }
