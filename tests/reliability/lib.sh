@@ -35,6 +35,15 @@ new_data_dir() {
   printf 'free_access_for_ip=%s\r\n' "$ADDR" >>"$DATA/ansamatweb.cfg"
 }
 
+# clone_data_dir TEMPLATE NAME: a copy of a data directory whose ansamatweb.cfg names the
+# copy, not the template. Sets DATA.
+clone_data_dir() {
+  DATA=$WORK/$2
+  rm -rf "$DATA"
+  cp -a "$1" "$DATA"
+  sed -i "s#$1/#$DATA/#g" "$DATA/ansamatweb.cfg"
+}
+
 # set_web_option KEY VALUE: replaces (or adds) one line of $DATA/ansamatweb.cfg.
 set_web_option() {
   local key=$1 value=$2 file=$DATA/ansamatweb.cfg

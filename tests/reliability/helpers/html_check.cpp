@@ -6,8 +6,8 @@
 // (an element <MARKER>, an attribute MARKER=, a script calling MARKER()). The page is split
 // into tags the way an HTML parser does (comments, quoted and unquoted attribute values,
 // raw text of script and style). A finding is an element or attribute whose name holds the
-// marker, script text that holds it, or an event-handler attribute or javascript: URL whose
-// value holds it. Prints one line per finding and exits 1 when there is any.
+// marker, script text that holds it, or an event-handler attribute or a javascript: URL (in
+// an attribute that a browser follows) whose value holds it. Prints one line per finding and exits 1 when there is any.
 #include <cctype>
 #include <iostream>
 #include <iterator>
@@ -96,7 +96,9 @@ class page_reader {
     if (holds_marker(name)) finding("attribute " + name + " on <" + tag + ">");
     std::string trimmed = lower(value);
     trimmed.erase(0, trimmed.find_first_not_of(" \t\r\n"));
-    bool script_value = name.starts_with("on") || trimmed.starts_with("javascript:");
+    bool url = name == "href" || name == "src" || name == "action" || name == "formaction" ||
+               name == "background" || name == "data" || name == "poster";
+    bool script_value = name.starts_with("on") || (url && trimmed.starts_with("javascript:"));
     if (script_value && holds_marker(value))
       finding("script in attribute " + name + "=\"" + value + "\" on <" + tag + ">");
   }
