@@ -68,14 +68,14 @@ void write_rows(line_reader& log, const calls_log_filter& filter) {
   line_writer& out = response();
   const std::string shaded_cell = "<tr><td bgcolor=" + config().html_table_color + ">&#160;";
   bool shaded = false;
-  std::string line;
+  std::string line, row;  // reused: a log of a million lines costs no allocation per line
   while (log.next_line(line)) {
     if (filter.refused || (!filter.text.empty() && line.find(filter.text) == std::string::npos))
       continue;
-    out.raw(shaded ? std::string_view(shaded_cell) : std::string_view("<tr><td>&#160;"));
-    out.raw(html_text(line));
-    out.raw("&#160;</td></tr>");
-    out.raw(line_end);
+    row.assign(shaded ? std::string_view(shaded_cell) : std::string_view("<tr><td>&#160;"));
+    append_html_text(row, line);
+    row.append("&#160;</td></tr>");
+    out.whole_line(row);
     shaded = !shaded;
   }
 }

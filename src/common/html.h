@@ -28,5 +28,7 @@ std::string umlauts_to_entities(std::string_view text);
 
 // A value from the answering machine's files: escaped, then its letters converted.
 std::string machine_text(std::string_view value);
+// machine_text appended to a text (the 255 cut applies to the value's part only).
+void append_machine_text(std::string& to, std::string_view value);
 
 }  // namespace amw

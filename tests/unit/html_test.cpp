@@ -1,6 +1,7 @@
 // html_test.cpp: escaping and the code page letter conversion.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "common/html.h"
@@ -43,6 +44,63 @@ TEST(UmlautsToEntities, ConvertsTheSevenLettersInTableOrderAndCutsAt255) {
 
 TEST(MachineText, EscapesBeforeConvertingSoEntitiesStayIntact) {
   EXPECT_EQ(machine_text("A&\x84<"), "A&amp;&auml;&lt;");
+}
+
+// The conversion as it is defined: each letter in table order, every occurrence replaced and
+// the text cut to 255 characters after each replacement.
+std::string defined_umlauts_to_entities(std::string text) {
+  const std::pair<char, std::string> letters[] = {
+      {'\x84', "&auml;"}, {'\x94', "&ouml;"}, {'\x81', "&uuml;"}, {'\x8e', "&Auml;"},
+      {'\x99', "&Ouml;"}, {'\x9a', "&Uuml;"}, {'\xe1', "&szlig;"},
+  };
+  for (const auto& [byte, entity] : letters) {
+    for (size_t at = text.find(byte); at != std::string::npos; at = text.find(byte, at)) {
+      text.replace(at, 1, entity);
+      if (text.size() > 255) text.resize(255);
+    }
+  }
+  return text;
+}
+
+std::string defined_html_text(const std::string& value) {
+  std::string escaped;
+  for (char c : value) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      case '\'': escaped += "&#39;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// The conversion is done in one pass; it must give the bytes of the definition for any text,
+// in particular where entities meet the cut.
+TEST(MachineText, OnePassGivesTheBytesOfTheDefinition) {
+  // Texts with letters and markup, with markup only (no cut at all), and with letters only.
+  const std::string markup = std::string("ab&<>\"'\xe4\x7f\x80\xff") + std::string(1, '\0');
+  const std::string letters = "\x84\x94\x81\x8e\x99\x9a\xe1";
+  const std::string alphabets[] = {markup + letters, markup, letters};
+  std::mt19937 random(20240626);
+  for (int round = 0; round < 30000; ++round) {
+    const std::string& alphabet = alphabets[round % 3];
+    // Mostly around the cut, where the order of replacements and cuts could matter.
+    size_t length = round % 5 == 0 ? random() % 40 : 200 + random() % 120;
+    std::string text;
+    for (size_t i = 0; i < length; ++i) {
+      bool plain = random() % 4 != 0;
+      text += plain ? 'x' : alphabet[random() % alphabet.size()];
+    }
+    ASSERT_EQ(html_text(text), defined_html_text(text)) << text;
+    ASSERT_EQ(umlauts_to_entities(text), defined_umlauts_to_entities(text)) << text;
+    ASSERT_EQ(machine_text(text), defined_umlauts_to_entities(defined_html_text(text))) << text;
+    std::string appended = "head";
+    append_machine_text(appended, text);
+    ASSERT_EQ(appended, "head" + machine_text(text)) << text;
+  }
 }
 
 }  // namespace
