@@ -1,6 +1,9 @@
 // call_index.cpp: reading, rewriting and listing call index files.
 #include "calllist/call_index.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "common/file_replacement.h"
 #include "common/text.h"
 #include "platform/paths.h"
@@ -27,9 +30,9 @@ call_kind kind_of(const call_record& record) {
   return record.has_recording() ? call_kind::none : call_kind::data_call;
 }
 
-std::optional<call_record> read_call_record(const std::string& path) {
-  line_reader file(path);
-  if (!file.is_open()) return std::nullopt;
+namespace {
+
+call_record parse_call_record(line_reader& file) {
   call_record record;
   std::string* text_fields[] = {&record.caller,   &record.call_date, &record.call_time,
                                 &record.rec_time, &record.target,    &record.file_name};
@@ -41,6 +44,35 @@ std::optional<call_record> read_call_record(const std::string& path) {
   record.voice = file.next_line(line) && line == "0";
   record.call_number = record.file_name.substr(std::min<size_t>(4, record.file_name.size()), 4);
   return record;
+}
+
+}  // namespace
+
+std::optional<call_record> read_call_record(const std::string& path) {
+  line_reader file(path);
+  if (!file.is_open()) return std::nullopt;
+  return parse_call_record(file);
+}
+
+void for_each_call_record(const std::string& directory,
+                          const std::function<void(const call_record&)>& visit) {
+  name_list names = scan_call_index(directory);
+  // For a hundred thousand calls, a path walk from the root and a 64 KiB block for each file
+  // cost more than the reading: the files are opened relative to the directory and read
+  // through one small buffer (a record is a few dozen bytes; a longer file takes more reads).
+  int opened = ::open(directory.empty() ? "." : directory.c_str(),
+                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int base = opened >= 0 ? opened : AT_FDCWD;
+  size_t name_start = opened >= 0 ? directory.size() : 0;
+  char buffer[4096];
+  std::string path;
+  for (std::string_view name : names) {
+    path.assign(directory).append(name);
+    line_reader file(base, path.c_str() + name_start, path, buffer);
+    // A file removed between the listing and the reading is left out.
+    if (file.is_open()) visit(parse_call_record(file));
+  }
+  if (opened >= 0) ::close(opened);
 }
 
 void write_call_record(const std::string& path, const call_record& record) {

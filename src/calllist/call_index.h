@@ -4,6 +4,7 @@
 // eight-line text record), .WAV (the recording), .ALW, and .MP3 once the front end made one.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ call_kind kind_of(const call_record& record);
 
 // Reads an index file. Nothing when it cannot be opened (a call deleted meanwhile).
 std::optional<call_record> read_call_record(const std::string& path);
+
+// Calls visit with the record of every index file of the directory (see scan_call_index),
+// one file at a time, in name order. A file removed since the listing is left out.
+void for_each_call_record(const std::string& directory,
+                          const std::function<void(const call_record&)>& visit);
 
 // Writes the eight lines of a record to a new file and renames it over path.
 void write_call_record(const std::string& path, const call_record& record);

@@ -189,14 +189,11 @@ bool kind_listed(call_kind kind, const sort_rules& rules) {
 
 // Reads and writes the calls one at a time, in the order of the scan.
 void write_call_rows(const sort_rules& rules, std::string_view target_filter) {
-  const std::string& directory = call_directory().directory;
-  for (std::string_view name : scan_call_index(directory)) {
-    std::optional<call_record> record = read_call_record(directory + std::string(name));
-    if (!record) continue;  // removed since the scan
-    if (target_filter != "All" && record->target != target_filter) continue;
-    call_kind kind = kind_of(*record);
-    if (kind_listed(kind, rules)) write_call_row(*record, kind);
-  }
+  for_each_call_record(call_directory().directory, [&](const call_record& record) {
+    if (target_filter != "All" && record.target != target_filter) return;
+    call_kind kind = kind_of(record);
+    if (kind_listed(kind, rules)) write_call_row(record, kind);
+  });
 }
 
 }  // namespace

@@ -34,18 +34,25 @@ void cut_text_in_place(std::string& text) {
   if (text.size() > max_text_length) text.resize(max_text_length);
 }
 
-line_reader::line_reader(const std::string& file_name) : name_(file_name) {
+line_reader::line_reader(const std::string& file_name)
+    : line_reader(AT_FDCWD, file_name.c_str(), file_name, {}) {}
+
+line_reader::line_reader(int directory, const char* name, const std::string& path,
+                         std::span<char> buffer)
+    : name_(path),
+      buffer_(buffer.data()),
+      capacity_(buffer.empty() ? buffer_size : buffer.size()) {
   // Most names exist as given: the directory is searched only when they do not.
-  descriptor_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+  descriptor_ = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0 && errno == ENOENT) {
-    name_ = name_on_disk(file_name);
-    if (name_ != file_name) descriptor_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+    name_ = name_on_disk(path);
+    if (name_ != path) descriptor_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
   }
   owns_descriptor_ = true;
 }
 
 line_reader::line_reader(int descriptor, std::string name)
-    : descriptor_(descriptor), name_(std::move(name)) {}
+    : descriptor_(descriptor), name_(std::move(name)), capacity_(buffer_size) {}
 
 line_reader::~line_reader() {
   if (owns_descriptor_ && descriptor_ >= 0) ::close(descriptor_);
@@ -53,10 +60,13 @@ line_reader::~line_reader() {
 
 bool line_reader::fill() {
   if (at_end_ || descriptor_ < 0) return false;
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+  if (buffer_ == nullptr) {
+    own_buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    buffer_ = own_buffer_.get();
+  }
   ssize_t count;
   do {
-    count = ::read(descriptor_, buffer_.get(), buffer_size);
+    count = ::read(descriptor_, buffer_, capacity_);
   } while (count < 0 && errno == EINTR);
   if (count < 0) throw_io_error("read", name_);
   position_ = 0;
@@ -74,8 +84,8 @@ bool line_reader::next(std::string& line, size_t limit) {
   bool have_text = false;
   for (;;) {
     if (position_ == length_ && !fill()) return have_text;
-    const char* begin = buffer_.get() + position_;
-    const char* end = buffer_.get() + length_;
+    const char* begin = buffer_ + position_;
+    const char* end = buffer_ + length_;
     const char* stop = first_line_mark(begin, end);
     size_t room = limit == std::string::npos ? stop - begin : limit - std::min(limit, line.size());
     line.append(begin, std::min<size_t>(stop - begin, room));

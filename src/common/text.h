@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ class line_reader {
   // Opens a file for reading; the name is looked up without regard to case when it does not
   // exist as given. is_open() tells whether that worked.
   explicit line_reader(const std::string& file_name);
+  // Opens the file name of an open directory (path names the same file from here) and reads
+  // it through the caller's buffer: for many small files of one directory, where a path walk
+  // from the root and a block of the reader's own for each file cost more than the reading.
+  // A name that does not exist as given is looked up as above.
+  line_reader(int directory, const char* name, const std::string& path, std::span<char> buffer);
   // Reads from a descriptor that the caller owns.
   line_reader(int descriptor, std::string name);
   ~line_reader();
@@ -48,9 +54,12 @@ class line_reader {
   int descriptor_ = -1;
   bool owns_descriptor_ = false;
   std::string name_;
-  // Allocated on the first read and never zero-filled: most files read are a few hundred
-  // bytes, and clearing 64 KiB for each of them costs more than reading them.
-  std::unique_ptr<char[]> buffer_;
+  // The caller's buffer, or one of 64 KiB allocated on the first read and never zero-filled:
+  // most files read are a few hundred bytes, and clearing 64 KiB for each of them costs more
+  // than reading them.
+  char* buffer_ = nullptr;
+  size_t capacity_;
+  std::unique_ptr<char[]> own_buffer_;
   size_t position_ = 0;
   size_t length_ = 0;
   bool at_end_ = false;

@@ -24,19 +24,16 @@ struct call_counts {
 
 call_counts count_calls(const std::string& directory) {
   call_counts counts;
-  for (std::string_view name : scan_call_index(directory)) {
-    // A file removed between the listing and the reading is simply not counted.
-    std::optional<call_record> record = read_call_record(directory + std::string(name));
-    if (!record) continue;
-    if (!record->voice) {
+  for_each_call_record(directory, [&counts](const call_record& record) {
+    if (!record.voice) {
       ++counts.data_calls;
-      continue;
+      return;
     }
     ++counts.voice_calls;
-    if (!record->has_recording()) continue;
+    if (!record.has_recording()) return;
     ++counts.recordings;
-    ++(record->heard ? counts.heard_recordings : counts.unheard_recordings);
-  }
+    ++(record.heard ? counts.heard_recordings : counts.unheard_recordings);
+  });
   return counts;
 }
 

@@ -106,6 +106,36 @@ TEST(CallIndex, ScanInNameOrderOrdinaryFilesOnly) {
   EXPECT_EQ(names[2], "CALL0003.IDX");
 }
 
+// The listing reads through a small buffer of its own: records longer than it, and a CR LF
+// split between two of its blocks, must read as they do alone.
+TEST(CallIndex, EveryRecordOfADirectoryReadsAsItDoesAlone) {
+  test::temp_dir dir;
+  const std::string record_lines =
+      test::crlf_lines({"a", "b", "c", "5", "Privat", "CALL0001.WAV", "0", "0"});
+  dir.write("CALL0001.IDX", record_lines);
+  dir.write("call0002.idx", std::string(5000, 'x') + "\r\n" + record_lines);
+  dir.write("CALL0003.IDX",
+            std::string(4095, 'y') + "\r\n2\r\n3\r\n4\r\nFax\r\nCALL0003.WAV\r\n1\r\n0\r\n");
+  dir.write("CALL0004.IDX", "short\r\n");
+  dir.write("CALL0005.WAV", "");
+  const std::vector<std::string> names = {"CALL0001.IDX", "call0002.idx", "CALL0003.IDX",
+                                          "CALL0004.IDX"};
+  size_t index = 0;
+  for_each_call_record(dir.path(), [&](const call_record& record) {
+    ASSERT_LT(index, names.size());
+    std::optional<call_record> alone = read_call_record(dir.path() + names[index]);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(record.caller, alone->caller) << names[index];
+    EXPECT_EQ(record.call_date, alone->call_date) << names[index];
+    EXPECT_EQ(record.target, alone->target) << names[index];
+    EXPECT_EQ(record.file_name, alone->file_name) << names[index];
+    EXPECT_EQ(record.heard, alone->heard) << names[index];
+    EXPECT_EQ(record.voice, alone->voice) << names[index];
+    ++index;
+  });
+  EXPECT_EQ(index, names.size());
+}
+
 TEST(CallIndex, CallNumbers) {
   for (std::string good : {"0000", "0042", "9999"}) EXPECT_TRUE(is_call_number(good)) << good;
   for (std::string bad : {"", "042", "00420", "00a2", "0.42", "..\\1", "-001", " 001"})
