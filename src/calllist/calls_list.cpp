@@ -17,28 +17,35 @@ namespace amw {
 
 namespace {
 
-// Joins pieces into one line of the page.
-std::string joined(std::initializer_list<std::string_view> pieces) {
-  size_t size = 0;
-  for (std::string_view piece : pieces) size += piece.size();
-  std::string text;
-  text.reserve(size);
-  for (std::string_view piece : pieces) text.append(piece);
+// The lines of the page are put together in this one string, so that a list of a hundred
+// thousand calls allocates nothing per row. Cleared for each line.
+std::string& line_text() {
+  static std::string text;
+  text.clear();
   return text;
 }
 
-std::string cell(std::string_view content) { return joined({"<td>", content, "</td>"}); }
+void append(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) text.append(piece);
+}
+
+// Writes one line of the page put together from pieces.
+void write_line(std::initializer_list<std::string_view> pieces) {
+  std::string& text = line_text();
+  append(text, pieces);
+  response().line(text);
+}
 
 // A link of the call list program to one of its actions for a call.
-std::string call_link(std::string_view action, std::string_view call_number) {
-  return joined({"<a href=\"", config().cgi_exe_name_amweb, "?", action, "=", call_number, "\">"});
+void append_call_link(std::string& text, std::string_view action, std::string_view call_number) {
+  append(text, {"<a href=\"", config().cgi_exe_name_amweb, "?", action, "=", call_number, "\">"});
 }
 
 // The checkbox line of one kind of call in the filter form.
-std::string kind_checkbox(std::string_view value, bool checked, std::string_view label,
-                          std::string_view end) {
-  return joined({"<input type=checkbox name=display value=\"", value, "\"",
-                 checked ? " checked" : "", "><font size=2>", label, "</font></a>", end});
+void write_kind_checkbox(std::string_view value, bool checked, std::string_view label,
+                         std::string_view end) {
+  write_line({"<input type=checkbox name=display value=\"", value, "\"",
+              checked ? " checked" : "", "><font size=2>", label, "</font></a>", end});
 }
 
 // Field 2 of a port table line: the text after the first '|' up to the next one, empty when
@@ -87,17 +94,17 @@ void write_filter_form(const sort_rules& rules, bool trashcan_mode) {
   const web_config& settings = config();
   line_writer& out = response();
   out.line("<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>");
-  out.line(joined({"<tr><td valign=top>&nbsp;&nbsp;<a href=\"", settings.cgi_exe_name_amweb,
-                   "?trashcan\"><img src=\"", settings.trashcan_pic,
-                   "\" alt=\"De- Aktivating Trashcan\" border=0></a></td>"}));
+  write_line({"<tr><td valign=top>&nbsp;&nbsp;<a href=\"", settings.cgi_exe_name_amweb,
+              "?trashcan\"><img src=\"", settings.trashcan_pic,
+              "\" alt=\"De- Aktivating Trashcan\" border=0></a></td>"});
   out.line("<td align=center>");
-  out.line(joined({"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get>"}));
+  write_line({"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get>"});
   out.line("<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>");
   out.line("<input type=hidden name=\"sorting\" value=\"\">");
-  out.line(kind_checkbox("voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;"));
-  out.line(kind_checkbox("data", rules.list_data_call, "Data", "<br>"));
-  out.line(kind_checkbox("recvoice", rules.list_voice_record, "Voice with Records",
-                         " &nbsp; &nbsp;"));
+  write_kind_checkbox("voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;");
+  write_kind_checkbox("data", rules.list_data_call, "Data", "<br>");
+  write_kind_checkbox("recvoice", rules.list_voice_record, "Voice with Records",
+                      " &nbsp; &nbsp;");
   out.line("</td>");
   out.line("<td valign=\"center\"> <font size=1>Target</font><br>");
   out.line("<select name=\"target\" size=1>");
@@ -106,45 +113,76 @@ void write_filter_form(const sort_rules& rules, bool trashcan_mode) {
   out.line("<td valign=\"center\"><input type=submit value=\"Set\"></td>");
   out.line("</tr></table></form></td>");
   if (trashcan_mode) {
-    out.line(joined({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
-                     "?del_trash\"><img src=\"", settings.delete_trashcan_pic,
-                     "\" border=0 alt=\"Delete ALL Calls !\"></a></td>"}));
+    write_line({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
+                "?del_trash\"><img src=\"", settings.delete_trashcan_pic,
+                "\" border=0 alt=\"Delete ALL Calls !\"></a></td>"});
   } else if (!settings.amw_calls_log.empty()) {
-    out.line(joined({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
-                     "?callslog\"><img src=\"", settings.calls_log_pic,
-                     "\" border=0 alt=\"Calls Log\"></a></td>"}));
+    write_line({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
+                "?callslog\"><img src=\"", settings.calls_log_pic,
+                "\" border=0 alt=\"Calls Log\"></a></td>"});
   }
   out.line("</tr></table>");
 }
 
 // The delete or move link of a call, its cell left open.
-std::string action_link(std::string_view call_number) {
+void append_action_link(std::string& text, std::string_view call_number) {
   const web_config& settings = config();
   bool to_trashcan = settings.trashcan_enabled && !call_directory().trashcan_mode;
-  return joined({"<td>", call_link(to_trashcan ? "move_call" : "deletecall", call_number),
-                 "<img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
-                 to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
+  text.append("<td>");
+  append_call_link(text, to_trashcan ? "move_call" : "deletecall", call_number);
+  append(text, {"<img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
+                to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
 }
 
 // The first cell of a recording row: its picture says whether it was heard, and a click
 // inverts that.
-std::string heard_cell(const call_record& record, bool linked) {
+void write_heard_cell(const call_record& record, bool linked) {
   const web_config& settings = config();
   std::string_view picture = record.heard ? settings.voice_call_pic : settings.voice_record_pic;
-  if (!linked) return joined({"<td><img src=\"", picture, "\"></td>"});
-  return joined({"<td>", call_link("change", record.call_number), "<img src=\"", picture,
-                 "\" border=0 alt=\"",
-                 record.heard ? "Change status to listen" : "Change status to unlisten",
-                 "\"></a></td>"});
+  if (!linked) return write_line({"<td><img src=\"", picture, "\"></td>"});
+  std::string& text = line_text();
+  text.append("<td>");
+  append_call_link(text, "change", record.call_number);
+  append(text, {"<img src=\"", picture, "\" border=0 alt=\"",
+                record.heard ? "Change status to listen" : "Change status to unlisten",
+                "\"></a></td>"});
+  response().line(text);
+}
+
+// A cell of a value from the index file, escaped (and converted, for the caller).
+void write_value_cell(std::string_view value,
+                      void (*append_shown)(std::string& to, std::string_view value)) {
+  std::string& text = line_text();
+  text.append("<td>");
+  append_shown(text, value);
+  text.append("</td>");
+  response().line(text);
 }
 
 // Date, time, caller and target, escaped; the caller's letters converted as well.
 void write_call_cells(const call_record& record) {
-  line_writer& out = response();
-  out.line(cell(html_text(record.call_date)));
-  out.line(cell(html_text(record.call_time)));
-  out.line(cell(machine_text(record.caller)));
-  out.line(cell(html_text(record.target)));
+  write_value_cell(record.call_date, append_html_text);
+  write_value_cell(record.call_time, append_html_text);
+  write_value_cell(record.caller, append_machine_text);
+  write_value_cell(record.target, append_html_text);
+}
+
+// The action cells of a row: delete or move, and for a recording its playback link.
+void write_action_cells(const call_record& record, call_kind kind) {
+  const web_config& settings = config();
+  std::string& text = line_text();
+  append_action_link(text, record.call_number);
+  if (kind != call_kind::voice_record) {
+    text.append("</td>");
+    response().line(text);
+    return;
+  }
+  response().line(text);
+  std::string& play = line_text();
+  append_call_link(play, settings.mp3_enabled ? "play_mp3" : "playwave", record.call_number);
+  response().line(play);
+  write_line(
+      {"<img src=\"", settings.play_call_pic, "\" border=0 alt=\"Listen Call\"></a></td>"});
 }
 
 // One row. A call number that is not four digits (a damaged index file) goes into no link:
@@ -153,27 +191,26 @@ void write_call_row(const call_record& record, call_kind kind) {
   const web_config& settings = config();
   line_writer& out = response();
   bool linked = is_call_number(record.call_number);
-  out.line(joined({"<tr bgcolor=\"", settings.html_table_color, "\">"}));
+  write_line({"<tr bgcolor=\"", settings.html_table_color, "\">"});
   if (kind != call_kind::voice_record) {
     std::string_view picture =
         kind == call_kind::voice_call ? settings.voice_call_pic : settings.data_call_pic;
-    out.line(joined({"<td><img src=\"", picture, "\"></td>"}));
+    write_line({"<td><img src=\"", picture, "\"></td>"});
     write_call_cells(record);
     out.line("<td>&nbsp;</td>");
-    out.line(linked ? action_link(record.call_number) + "</td>" : "<td>&nbsp;</td>");
   } else {
-    out.line(heard_cell(record, linked));
+    write_heard_cell(record, linked);
     write_call_cells(record);
-    out.line(joined({"<td align=center><b>", html_text(record.rec_time), " sec.</b></td>"}));
-    if (linked) {
-      out.line(action_link(record.call_number));
-      out.line(call_link(settings.mp3_enabled ? "play_mp3" : "playwave", record.call_number));
-      out.line(joined({"<img src=\"", settings.play_call_pic,
-                       "\" border=0 alt=\"Listen Call\"></a></td>"}));
-    } else {
-      out.line("<td>&nbsp;</td>");
-    }
+    std::string& text = line_text();
+    text.append("<td align=center><b>");
+    append_html_text(text, record.rec_time);
+    text.append(" sec.</b></td>");
+    out.line(text);
   }
+  if (linked)
+    write_action_cells(record, kind);
+  else
+    out.line("<td>&nbsp;</td>");
   out.line("</tr>");
 }
 
