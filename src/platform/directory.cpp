@@ -25,13 +25,44 @@ void name_list::add(std::string_view name) {
   names_.push_back('\0');
 }
 
+namespace {
+
+// The first eight characters of a name in lower case as one number, the first character
+// in the highest byte and a short name filled with zeros: two numbers compare as the names'
+// beginnings do without regard to case.
+uint64_t sort_prefix(const char* name) {
+  uint64_t prefix = 0;
+  bool ended = false;
+  for (size_t i = 0; i < 8; ++i) {
+    unsigned char c = ended ? '\0' : static_cast<unsigned char>(name[i]);
+    ended = c == '\0';
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+    prefix = prefix << 8 | c;
+  }
+  return prefix;
+}
+
+}  // namespace
+
 void name_list::sort() {
   // Without regard to case, as names are compared here, so call0002.idx comes between
-  // CALL0001.IDX and CALL0003.IDX; names that differ only in case keep byte order.
-  std::sort(offsets_.begin(), offsets_.end(), [this](uint32_t a, uint32_t b) {
-    int order = strcasecmp(names_.data() + a, names_.data() + b);
-    return order != 0 ? order < 0 : std::strcmp(names_.data() + a, names_.data() + b) < 0;
+  // CALL0001.IDX and CALL0003.IDX; names that differ only in case keep byte order. A
+  // directory of a hundred thousand calls takes some two million comparisons: the names'
+  // beginnings, formed once as numbers, decide most of them without comparing texts.
+  struct entry {
+    uint64_t prefix;
+    uint32_t offset;
+  };
+  std::vector<entry> entries;
+  entries.reserve(offsets_.size());
+  for (uint32_t offset : offsets_) entries.push_back({sort_prefix(names_.data() + offset), offset});
+  std::sort(entries.begin(), entries.end(), [this](const entry& a, const entry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    int order = strcasecmp(names_.data() + a.offset, names_.data() + b.offset);
+    return order != 0 ? order < 0
+                      : std::strcmp(names_.data() + a.offset, names_.data() + b.offset) < 0;
   });
+  for (size_t i = 0; i < entries.size(); ++i) offsets_[i] = entries[i].offset;
 }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {

@@ -1,7 +1,11 @@
 // platform_test.cpp: paths, directory search, environment and the helpers built on them.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <random>
 
 #include "cgi/cgi_run.h"
 #include "common/file_helpers.h"
@@ -66,6 +70,32 @@ TEST(Directory, TwoKindsOfEntryInNameOrder) {
   EXPECT_EQ(files[1], "CALL0002.IDX");
   EXPECT_EQ(search_directory(dir.path() + "*.idx", entry_kind::any_entry).size(), 4u);
   EXPECT_TRUE(search_directory("/nonexistent/dir/*.*", entry_kind::any_entry).empty());
+}
+
+// The sort decides most comparisons by the names' first eight characters; the order must be
+// the one of comparing whole names (without regard to case, then byte order), also for names
+// that share those eight, differ in case only, or are shorter.
+TEST(Directory, SortedAsWholeNamesCompare) {
+  const std::string characters = "aAbBzZ09._~\x84\xe1";
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    name_list names;
+    std::vector<std::string> expected;
+    for (int n = 0; n < 50; ++n) {
+      std::string name(round % 2 ? "CALL" : "x");
+      for (size_t length = random() % 12; length > 0; --length)
+        name.push_back(characters[random() % characters.size()]);
+      names.add(name);
+      expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+      int order = strcasecmp(a.c_str(), b.c_str());
+      return order != 0 ? order < 0 : a < b;
+    });
+    names.sort();
+    ASSERT_EQ(names.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(names[i], expected[i]) << i;
+  }
 }
 
 TEST(Environment, LookupWithoutRegardToCase) {
