@@ -36,11 +36,6 @@ void write_line(std::initializer_list<std::string_view> pieces) {
   response().line(text);
 }
 
-// A link of the call list program to one of its actions for a call.
-void append_call_link(std::string& text, std::string_view action, std::string_view call_number) {
-  append(text, {"<a href=\"", config().cgi_exe_name_amweb, "?", action, "=", call_number, "\">"});
-}
-
 // The checkbox line of one kind of call in the filter form.
 void write_kind_checkbox(std::string_view value, bool checked, std::string_view label,
                          std::string_view end) {
@@ -124,29 +119,71 @@ void write_filter_form(const sort_rules& rules, bool trashcan_mode) {
   out.line("</tr></table>");
 }
 
-// The delete or move link of a call, its cell left open.
-void append_action_link(std::string& text, std::string_view call_number) {
-  const web_config& settings = config();
-  bool to_trashcan = settings.trashcan_enabled && !call_directory().trashcan_mode;
-  text.append("<td>");
-  append_call_link(text, to_trashcan ? "move_call" : "deletecall", call_number);
-  append(text, {"<img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
-                to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
+// A line of a call's row that is the same for every call but for the call number in it.
+struct numbered_line {
+  std::string before, after;
+
+  void write(std::string_view call_number) const {
+    std::string& text = line_text();
+    append(text, {before, call_number, after});
+    response().line(text);
+  }
+};
+
+// The parts of the rows that are the same for every call of the page, formed once: a page
+// of a hundred thousand calls would otherwise put each of them together as often. Where a
+// picture says whether a recording was heard, [0] is the unheard and [1] the heard one.
+struct row_parts {
+  std::string row_start;
+  std::string voice_call_cell;
+  std::string data_call_cell;
+  std::string recording_cell[2];  // without links: a damaged call number
+  numbered_line change_link[2];   // a click inverts the heard flag
+  numbered_line action_cell;      // delete or move
+  numbered_line action_start;     // the same, its cell left open for the playback link
+  numbered_line play_link;
+  std::string play_picture;
+};
+
+// The start of a link of the call list program to one of its actions for a call.
+std::string call_link_start(std::string_view action) {
+  std::string text;
+  append(text, {"<a href=\"", config().cgi_exe_name_amweb, "?", action, "="});
+  return text;
 }
 
-// The first cell of a recording row: its picture says whether it was heard, and a click
-// inverts that.
-void write_heard_cell(const call_record& record, bool linked) {
+std::string picture_cell(std::string_view picture) {
+  std::string text;
+  append(text, {"<td><img src=\"", picture, "\"></td>"});
+  return text;
+}
+
+numbered_line change_link(std::string_view picture, std::string_view alt) {
+  numbered_line link{"<td>" + call_link_start("change"), ""};
+  append(link.after, {"\"><img src=\"", picture, "\" border=0 alt=\"", alt, "\"></a></td>"});
+  return link;
+}
+
+row_parts make_row_parts() {
   const web_config& settings = config();
-  std::string_view picture = record.heard ? settings.voice_call_pic : settings.voice_record_pic;
-  if (!linked) return write_line({"<td><img src=\"", picture, "\"></td>"});
-  std::string& text = line_text();
-  text.append("<td>");
-  append_call_link(text, "change", record.call_number);
-  append(text, {"<img src=\"", picture, "\" border=0 alt=\"",
-                record.heard ? "Change status to listen" : "Change status to unlisten",
-                "\"></a></td>"});
-  response().line(text);
+  row_parts parts;
+  append(parts.row_start, {"<tr bgcolor=\"", settings.html_table_color, "\">"});
+  parts.voice_call_cell = picture_cell(settings.voice_call_pic);
+  parts.data_call_cell = picture_cell(settings.data_call_pic);
+  parts.recording_cell[0] = picture_cell(settings.voice_record_pic);
+  parts.recording_cell[1] = picture_cell(settings.voice_call_pic);
+  parts.change_link[0] = change_link(settings.voice_record_pic, "Change status to unlisten");
+  parts.change_link[1] = change_link(settings.voice_call_pic, "Change status to listen");
+  bool to_trashcan = settings.trashcan_enabled && !call_directory().trashcan_mode;
+  parts.action_start.before = "<td>" + call_link_start(to_trashcan ? "move_call" : "deletecall");
+  append(parts.action_start.after,
+         {"\"><img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
+          to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
+  parts.action_cell = {parts.action_start.before, parts.action_start.after + "</td>"};
+  parts.play_link = {call_link_start(settings.mp3_enabled ? "play_mp3" : "playwave"), "\">"};
+  append(parts.play_picture,
+         {"<img src=\"", settings.play_call_pic, "\" border=0 alt=\"Listen Call\"></a></td>"});
+  return parts;
 }
 
 // A cell of a value from the index file, escaped (and converted, for the caller).
@@ -167,50 +204,41 @@ void write_call_cells(const call_record& record) {
   write_value_cell(record.target, append_html_text);
 }
 
-// The action cells of a row: delete or move, and for a recording its playback link.
-void write_action_cells(const call_record& record, call_kind kind) {
-  const web_config& settings = config();
-  std::string& text = line_text();
-  append_action_link(text, record.call_number);
-  if (kind != call_kind::voice_record) {
-    text.append("</td>");
-    response().line(text);
-    return;
-  }
-  response().line(text);
-  std::string& play = line_text();
-  append_call_link(play, settings.mp3_enabled ? "play_mp3" : "playwave", record.call_number);
-  response().line(play);
-  write_line(
-      {"<img src=\"", settings.play_call_pic, "\" border=0 alt=\"Listen Call\"></a></td>"});
-}
-
 // One row. A call number that is not four digits (a damaged index file) goes into no link:
 // the row is shown without its action links, which would be refused anyway.
-void write_call_row(const call_record& record, call_kind kind) {
-  const web_config& settings = config();
+void write_call_row(const row_parts& parts, const call_record& record, call_kind kind) {
   line_writer& out = response();
-  bool linked = is_call_number(record.call_number);
-  write_line({"<tr bgcolor=\"", settings.html_table_color, "\">"});
+  const std::string_view number = record.call_number;
+  const bool linked = is_call_number(number);
+  out.line(parts.row_start);
   if (kind != call_kind::voice_record) {
-    std::string_view picture =
-        kind == call_kind::voice_call ? settings.voice_call_pic : settings.data_call_pic;
-    write_line({"<td><img src=\"", picture, "\"></td>"});
+    out.line(kind == call_kind::voice_call ? parts.voice_call_cell : parts.data_call_cell);
     write_call_cells(record);
     out.line("<td>&nbsp;</td>");
+    if (linked)
+      parts.action_cell.write(number);
+    else
+      out.line("<td>&nbsp;</td>");
   } else {
-    write_heard_cell(record, linked);
+    // The first cell's picture says whether the recording was heard; a click inverts that.
+    if (linked)
+      parts.change_link[record.heard].write(number);
+    else
+      out.line(parts.recording_cell[record.heard]);
     write_call_cells(record);
     std::string& text = line_text();
     text.append("<td align=center><b>");
     append_html_text(text, record.rec_time);
     text.append(" sec.</b></td>");
     out.line(text);
+    if (linked) {
+      parts.action_start.write(number);
+      parts.play_link.write(number);
+      out.line(parts.play_picture);
+    } else {
+      out.line("<td>&nbsp;</td>");
+    }
   }
-  if (linked)
-    write_action_cells(record, kind);
-  else
-    out.line("<td>&nbsp;</td>");
   out.line("</tr>");
 }
 
@@ -226,10 +254,11 @@ bool kind_listed(call_kind kind, const sort_rules& rules) {
 
 // Reads and writes the calls one at a time, in the order of the scan.
 void write_call_rows(const sort_rules& rules, std::string_view target_filter) {
+  const row_parts parts = make_row_parts();
   for_each_call_record(call_directory().directory, [&](const call_record& record) {
     if (target_filter != "All" && record.target != target_filter) return;
     call_kind kind = kind_of(record);
-    if (kind_listed(kind, rules)) write_call_row(record, kind);
+    if (kind_listed(kind, rules)) write_call_row(parts, record, kind);
   });
 }
 

@@ -137,8 +137,11 @@ void line_writer::raw(std::string_view bytes) {
 }
 
 void line_writer::line(std::string_view text) {
-  raw(cut_text(text));
-  raw(line_end);
+  // At most 257 bytes, so one check of the room does for the text and its line end: pages
+  // write a dozen lines per entry.
+  text = cut_text(text);
+  if (buffer_.size() + text.size() + line_end.size() > buffer_size) flush();
+  buffer_.append(text).append(line_end);
 }
 
 void line_writer::whole_line(std::string_view text) {
