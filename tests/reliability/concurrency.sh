@@ -14,7 +14,16 @@ regex_escape() { sed 's/[][|+.*^$(){}?\\]/\\&/g' <<<"$1"; }
 # whose flags the toggles switch; the last key needs percent-encoding in a link.
 port_keys=(4930100001 4930100002 4930100003 4930100004 4930100005 4930100006 4930100007 +4930100008)
 port_line() { printf '%s|Port %d|*|0|*|3|%s|*|*' "${port_keys[$1]}" "$1" "$2"; }
+port_header='# own number|Name|Welcome|Reaction|MaxRecTime|AnswerDelay|Active|Ringing|CallBack'
+port_indented=' 4930100009|Indented|*|0|*|3|1|*|*'
 url_key() { sed 's/+/%2B/g' <<<"$1"; }
+
+# port_table FLAG...: the table with these flags of the eight entries.
+port_table() {
+  local i flags=("$@")
+  printf '%s\r\n%s\r\n' "$port_header" "$port_indented"
+  for i in "${!port_keys[@]}"; do port_line "$i" "${flags[i]}"; printf '\r\n'; done
+}
 
 # run_writers NAME PROGRAM QUERIES: starts $WRITERS processes at once, process p running
 # PROGRAM once for each query that "QUERIES p" prints, and waits for all of them. Errors go
@@ -48,15 +57,11 @@ toggle_queries() {
 
 check_toggles() {
   new_data_dir toggles
-  local table=$DATA/ansamat.prt patterns=$WORK/toggle.patterns i
+  local table=$DATA/ansamat.prt patterns=$WORK/toggle.patterns i p k
+  port_table 0 1 0 1 0 1 0 1 >"$table"
   {
-    printf '# own number|Name|Welcome|Reaction|MaxRecTime|AnswerDelay|Active|Ringing|CallBack\r\n'
-    printf ' 4930100009|Indented|*|0|*|3|1|*|*\r\n'
-    for i in "${!port_keys[@]}"; do port_line "$i" $((i % 2)); printf '\r\n'; done
-  } >"$table"
-  {
-    regex_escape '# own number|Name|Welcome|Reaction|MaxRecTime|AnswerDelay|Active|Ringing|CallBack'
-    regex_escape ' 4930100009|Indented|*|0|*|3|1|*|*'
+    regex_escape "$port_header"
+    regex_escape "$port_indented"
     for i in "${!port_keys[@]}"; do regex_escape "$(port_line "$i" FLAG)" | sed 's/FLAG/[01]/'; done
   } >"$patterns"
   cp "$table" "$DATA/am-prt.old"
@@ -73,18 +78,12 @@ check_toggles() {
   wait "$watcher" "$pager"
 
   # The serial result: each entry switched once per toggle of its key.
-  local -a flips=()
+  local -a flags=(0 1 0 1 0 1 0 1)
   for ((p = 0; p < WRITERS; p++)); do
-    for k in $(toggle_plan "$p"); do flips[k]=$(( ${flips[k]:-0} + 1 )); done
+    for k in $(toggle_plan "$p"); do flags[k]=$((1 - flags[k])); done
   done
   local expected=$WORK/toggle.expected
-  {
-    printf '# own number|Name|Welcome|Reaction|MaxRecTime|AnswerDelay|Active|Ringing|CallBack\r\n'
-    printf ' 4930100009|Indented|*|0|*|3|1|*|*\r\n'
-    for i in "${!port_keys[@]}"; do
-      port_line "$i" $(( (i % 2 + ${flips[i]:-0}) % 2 )); printf '\r\n'
-    done
-  } >"$expected"
+  port_table "${flags[@]}" >"$expected"
 
   local watch failed_runs wrong_final=0
   watch=$(cat "$WORK/toggle.watch")

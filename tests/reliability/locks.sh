@@ -209,7 +209,7 @@ check_killed_encoder_holder() {
 # encoder runs, no MP3 file and no temporary file is left half made, the recording is as it
 # was, and the next request works.
 check_stopped_requests() {
-  fixture stopped --wav-seconds 120
+  fixture stopped --wav-seconds 300  # lame takes a while on it: time to stop it
   local case how when stopped=0 left_running=0 half_made=0 next_failed=0
   : >"$WORK/stopped.detail"
   cp "$DATA/CALL0001.WAV" "$WORK/stopped.wav"
@@ -221,7 +221,7 @@ check_stopped_requests() {
     if [ "$when" = encoding ]; then
       trigger=file:$DATA/.CALL0001.new.mp3  # lame has begun to write
     else
-      query=playwave=0001  # two megabytes, more than a pipe holds
+      query=playwave=0001  # megabytes, far more than a pipe holds
       trigger=bytes:200000
     fi
     cgi_command ansamatweb "$query" AMW_ENC_DIR="$enc"
