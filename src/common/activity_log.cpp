@@ -36,33 +36,46 @@ const std::string& time_stamp() {
 
 // The log stays open for the run, reopened when the log directory changes (the loader meets
 // "amw_log_path=" only after its first lines): an open and a close per line cost more than
-// the write itself.
-int log_descriptor(const std::string& file_name) {
-  static std::string open_name;
+// the write itself. The name of the open log, or empty.
+std::string& open_log_name() {
+  static std::string name;
+  return name;
+}
+
+int log_descriptor() {
+  static std::string open_directory;
   static int descriptor = -1;
-  if (descriptor >= 0 && open_name == file_name) return descriptor;
+  const std::string& directory = config().amw_log_path;
+  if (descriptor >= 0 && open_directory == directory) return descriptor;
   if (descriptor >= 0) ::close(descriptor);
-  open_name = file_name;
-  descriptor = ::open(file_name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  open_directory = directory;
+  open_log_name() = directory + "ansamatweb.log";
+  descriptor = ::open(open_log_name().c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
   return descriptor;
+}
+
+void form_activity_line(std::string& line, std::string_view message) {
+  line.assign(time_stamp()).append(" - ").append(request().remote_addr).append(" - ");
+  line.append(message);
+  cut_text_in_place(line);
 }
 
 }  // namespace
 
 std::string activity_line(std::string_view message) {
-  std::string line = time_stamp();
-  line.append(" - ").append(request().remote_addr).append(" - ").append(message);
-  cut_text_in_place(line);
+  std::string line;
+  form_activity_line(line, message);
   return line;
 }
 
 void log_activity(std::string_view message) {
-  std::string line = activity_line(message);
+  static std::string line;  // reused: the loader alone logs some forty lines
+  form_activity_line(line, message);
   line.append(line_end);
-  std::string file_name = config().amw_log_path + "ansamatweb.log";
-  int descriptor = log_descriptor(file_name);
+  int descriptor = log_descriptor();
   if (descriptor < 0) return;
-  if (!write_all(descriptor, line)) throw_io_error("write", file_name);
+  if (!write_all(descriptor, line)) throw_io_error("write", open_log_name());
 }
 
 }  // namespace amw

@@ -104,8 +104,12 @@ std::string find_config_directory(web_config& settings) {
 }
 
 void read_config_line(web_config& settings, std::string_view line) {
+  // Each key ends with its only '=' and none is a prefix of another, so a line begins with a
+  // key exactly when its text up to the first '=' is the key: one comparison of lengths
+  // rules out most keys.
+  std::string_view name = line.substr(0, line.find('=') + 1);
   for (const config_key& entry : config_keys) {
-    if (!line.starts_with(entry.key)) continue;
+    if (name != entry.key) continue;
     std::string_view value = line.substr(entry.key.size());
     settings.*entry.field = entry.kind == value_kind::directory
                                 ? add_backslash(native_path(value))
