@@ -48,8 +48,10 @@ call_record parse_call_record(line_reader& file) {
 
 }  // namespace
 
+// Call files are the answering machine's; a symbolic link in their place is not one of them
+// and is never followed out of the directory.
 std::optional<call_record> read_call_record(const std::string& path) {
-  line_reader file(path);
+  line_reader file(path, line_reader::links::refuse);
   if (!file.is_open()) return std::nullopt;
   return parse_call_record(file);
 }
@@ -68,7 +70,7 @@ void for_each_call_record(const std::string& directory,
   std::string path;
   for (std::string_view name : names) {
     path.assign(directory).append(name);
-    line_reader file(base, path.c_str() + name_start, path, buffer);
+    line_reader file(base, path.c_str() + name_start, path, buffer, line_reader::links::refuse);
     // A file removed between the listing and the reading is left out.
     if (file.is_open()) visit(parse_call_record(file));
   }
@@ -88,7 +90,7 @@ void write_call_record(const std::string& path, const call_record& record) {
 
 bool change_heard_flag(const std::string& path) {
   file_replacement replacement(path, new_index_name(path), "", index_lock_name(path));
-  line_reader file(replacement.target());
+  line_reader file(replacement.target(), line_reader::links::refuse);
   if (!file.is_open()) return false;
   line_writer& output = replacement.writer();
   // Lines 7 and 8 as read (255 characters) decide, as they do for every reader of the record.

@@ -97,10 +97,11 @@ void stream_file(int input, const std::string& name) {
 }
 
 // Sends the bytes of a regular file after what is already in the response; a file that is
-// missing or cannot be opened sends nothing, so the response is the header alone.
+// missing or cannot be opened sends nothing, so the response is the header alone. A symbolic
+// link in place of a recording is not followed out of the call directory.
 void send_file(const std::string& path) {
   std::string name = name_on_disk(path);
-  int input = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  int input = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (input < 0) return;
   struct stat info;
   if (::fstat(input, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -160,8 +161,15 @@ bool make_mp3(const std::string& directory, const std::string& call_number) {
   // encoders that choose the format by the name.
   std::string temporary = directory + ".CALL" + call_number + ".new.mp3";
   ::unlink(temporary.c_str());
+  std::string wave = call_file_name(directory, call_number, ".wav");
+  // Only the recording itself goes to the encoder, never what a link in its place names.
+  struct stat entry;
+  if (::lstat(wave.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
+    log_activity("Error - No recording to encode: " + std::string(name_part(wave)));
+    return false;
+  }
   std::string command = config().mp3_encoder + " " +
-                        shell_quote(call_file_name(directory, call_number, ".wav")) + " " +
+                        shell_quote(wave) + " " +
                         shell_quote(temporary);
   response().flush();  // the header goes out before the encoder runs
   command_result result = run_shell_command(command);

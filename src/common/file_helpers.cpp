@@ -45,11 +45,12 @@ bool file_exists(std::string_view name) {
 
 bool plain_file_exists(const std::string& name) {
   struct stat info;
-  return ::stat(name_on_disk(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return ::lstat(name_on_disk(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool copy_file(const std::string& source, const std::string& destination) {
-  int input = ::open(name_on_disk(source).c_str(), O_RDONLY | O_CLOEXEC);
+  // A link in place of a file is not copied through: what it points to is not ours.
+  int input = ::open(name_on_disk(source).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (input < 0) return false;
   int output = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (output < 0) {

@@ -23,8 +23,8 @@ std::string parent_dir(std::string_view directory);
 // and dot files included, without regard to case.
 bool file_exists(std::string_view name);
 
-// True when the name (found without regard to case) is a regular file; directories and
-// other kinds of entry do not count.
+// True when the name (found without regard to case) is a regular file; directories, symbolic
+// links and other kinds of entry do not count.
 bool plain_file_exists(const std::string& name);
 
 // Copies the bytes of source into destination (created or replaced); false when the source

@@ -34,19 +34,20 @@ void cut_text_in_place(std::string& text) {
   if (text.size() > max_text_length) text.resize(max_text_length);
 }
 
-line_reader::line_reader(const std::string& file_name)
-    : line_reader(AT_FDCWD, file_name.c_str(), file_name, {}) {}
+line_reader::line_reader(const std::string& file_name, links rule)
+    : line_reader(AT_FDCWD, file_name.c_str(), file_name, {}, rule) {}
 
 line_reader::line_reader(int directory, const char* name, const std::string& path,
-                         std::span<char> buffer)
+                         std::span<char> buffer, links rule)
     : name_(path),
       buffer_(buffer.data()),
       capacity_(buffer.empty() ? buffer_size : buffer.size()) {
   // Most names exist as given: the directory is searched only when they do not.
-  descriptor_ = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
+  int flags = O_RDONLY | O_CLOEXEC | (rule == links::refuse ? O_NOFOLLOW : 0);
+  descriptor_ = ::openat(directory, name, flags);
   if (descriptor_ < 0 && errno == ENOENT) {
     name_ = name_on_disk(path);
-    if (name_ != path) descriptor_ = ::open(name_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (name_ != path) descriptor_ = ::open(name_.c_str(), flags);
   }
   owns_descriptor_ = true;
 }
@@ -160,6 +161,16 @@ void line_writer::flush() {
 line_writer& response() {
   static line_writer standard_output(STDOUT_FILENO, "standard output");
   return standard_output;
+}
+
+std::string& line_text() {
+  static std::string text;
+  text.clear();
+  return text;
+}
+
+void append_pieces(std::string& text, std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) text.append(piece);
 }
 
 }  // namespace amw

@@ -5,6 +5,7 @@
 // line the system writes ends with CR LF. Text is bytes: nothing is transcoded.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,12 +26,15 @@ class line_reader {
  public:
   // Opens a file for reading; the name is looked up without regard to case when it does not
   // exist as given. is_open() tells whether that worked.
-  explicit line_reader(const std::string& file_name);
+  // With links::refuse a symbolic link is not followed: the file is then not open.
+  enum class links { follow, refuse };
+  explicit line_reader(const std::string& file_name, links rule = links::follow);
   // Opens the file name of an open directory (path names the same file from here) and reads
   // it through the caller's buffer: for many small files of one directory, where a path walk
   // from the root and a block of the reader's own for each file cost more than the reading.
   // A name that does not exist as given is looked up as above.
-  line_reader(int directory, const char* name, const std::string& path, std::span<char> buffer);
+  line_reader(int directory, const char* name, const std::string& path, std::span<char> buffer,
+              links rule = links::follow);
   // Reads from a descriptor that the caller owns.
   line_reader(int descriptor, std::string name);
   ~line_reader();
@@ -95,6 +99,13 @@ class line_writer {
 
 // Standard output of the program, buffered; flushed when the program ends.
 line_writer& response();
+
+// One string for putting a line of a page together, cleared by each call: pages of many
+// entries then allocate nothing per line. Only one line is formed at a time.
+std::string& line_text();
+
+// Appends every piece to the text.
+void append_pieces(std::string& text, std::initializer_list<std::string_view> pieces);
 
 // Writes all bytes to a descriptor, retrying short writes; false (errno set) on failure.
 bool write_all(int descriptor, std::string_view bytes);
