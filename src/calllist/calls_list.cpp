@@ -17,22 +17,10 @@ namespace amw {
 
 namespace {
 
-// The lines of the page are put together in this one string, so that a list of a hundred
-// thousand calls allocates nothing per row. Cleared for each line.
-std::string& line_text() {
-  static std::string text;
-  text.clear();
-  return text;
-}
-
-void append(std::string& text, std::initializer_list<std::string_view> pieces) {
-  for (std::string_view piece : pieces) text.append(piece);
-}
-
 // Writes one line of the page put together from pieces.
 void write_line(std::initializer_list<std::string_view> pieces) {
   std::string& text = line_text();
-  append(text, pieces);
+  append_pieces(text, pieces);
   response().line(text);
 }
 
@@ -125,7 +113,7 @@ struct numbered_line {
 
   void write(std::string_view call_number) const {
     std::string& text = line_text();
-    append(text, {before, call_number, after});
+    append_pieces(text, {before, call_number, after});
     response().line(text);
   }
 };
@@ -148,26 +136,27 @@ struct row_parts {
 // The start of a link of the call list program to one of its actions for a call.
 std::string call_link_start(std::string_view action) {
   std::string text;
-  append(text, {"<a href=\"", config().cgi_exe_name_amweb, "?", action, "="});
+  append_pieces(text, {"<a href=\"", config().cgi_exe_name_amweb, "?", action, "="});
   return text;
 }
 
 std::string picture_cell(std::string_view picture) {
   std::string text;
-  append(text, {"<td><img src=\"", picture, "\"></td>"});
+  append_pieces(text, {"<td><img src=\"", picture, "\"></td>"});
   return text;
 }
 
 numbered_line change_link(std::string_view picture, std::string_view alt) {
   numbered_line link{"<td>" + call_link_start("change"), ""};
-  append(link.after, {"\"><img src=\"", picture, "\" border=0 alt=\"", alt, "\"></a></td>"});
+  append_pieces(link.after,
+                {"\"><img src=\"", picture, "\" border=0 alt=\"", alt, "\"></a></td>"});
   return link;
 }
 
 row_parts make_row_parts() {
   const web_config& settings = config();
   row_parts parts;
-  append(parts.row_start, {"<tr bgcolor=\"", settings.html_table_color, "\">"});
+  append_pieces(parts.row_start, {"<tr bgcolor=\"", settings.html_table_color, "\">"});
   parts.voice_call_cell = picture_cell(settings.voice_call_pic);
   parts.data_call_cell = picture_cell(settings.data_call_pic);
   parts.recording_cell[0] = picture_cell(settings.voice_record_pic);
@@ -176,13 +165,13 @@ row_parts make_row_parts() {
   parts.change_link[1] = change_link(settings.voice_call_pic, "Change status to listen");
   bool to_trashcan = settings.trashcan_enabled && !call_directory().trashcan_mode;
   parts.action_start.before = "<td>" + call_link_start(to_trashcan ? "move_call" : "deletecall");
-  append(parts.action_start.after,
-         {"\"><img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
-          to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
+  append_pieces(parts.action_start.after,
+                {"\"><img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
+                 to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
   parts.action_cell = {parts.action_start.before, parts.action_start.after + "</td>"};
   parts.play_link = {call_link_start(settings.mp3_enabled ? "play_mp3" : "playwave"), "\">"};
-  append(parts.play_picture,
-         {"<img src=\"", settings.play_call_pic, "\" border=0 alt=\"Listen Call\"></a></td>"});
+  append_pieces(parts.play_picture, {"<img src=\"", settings.play_call_pic,
+                                     "\" border=0 alt=\"Listen Call\"></a></td>"});
   return parts;
 }
 

@@ -106,8 +106,13 @@ void append_html_text(std::string& escaped, std::string_view value) {
 std::string html_text(std::string_view value) { return converted(value, markup_entities); }
 
 std::string url_arg(std::string_view value) {
-  static constexpr char hex[] = "0123456789ABCDEF";
   std::string encoded;
+  append_url_arg(encoded, value);
+  return encoded;
+}
+
+void append_url_arg(std::string& encoded, std::string_view value) {
+  static constexpr char hex[] = "0123456789ABCDEF";
   for (char c : value) {
     unsigned char byte = static_cast<unsigned char>(c);
     bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
@@ -121,7 +126,6 @@ std::string url_arg(std::string_view value) {
       encoded.push_back(hex[byte & 15]);
     }
   }
-  return encoded;
 }
 
 std::string umlauts_to_entities(std::string_view text) { return converted(text, letter_entities); }

@@ -21,6 +21,7 @@ inline std::string html_attr(std::string_view value) { return html_text(value); 
 
 // A value percent-encoded for a query string (every byte but letters, digits and -._~).
 std::string url_arg(std::string_view value);
+void append_url_arg(std::string& to, std::string_view value);
 
 // The German letters of code page 437/850 (0x84 0x94 0x81 0x8E 0x99 0x9A 0xE1) as entities,
 // in that order; the text is cut to 255 characters after each replacement.

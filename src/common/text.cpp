@@ -122,27 +122,32 @@ bool write_all(int descriptor, std::string_view bytes) {
 }
 
 line_writer::line_writer(int descriptor, std::string name)
-    : descriptor_(descriptor), name_(std::move(name)) {
-  buffer_.reserve(buffer_size);
-}
+    : descriptor_(descriptor),
+      name_(std::move(name)),
+      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
 
 line_writer::~line_writer() = default;
 
+void line_writer::append(std::string_view bytes) {
+  std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+  used_ += bytes.size();
+}
+
 void line_writer::raw(std::string_view bytes) {
-  if (buffer_.size() + bytes.size() > buffer_size) flush();
+  if (used_ + bytes.size() > buffer_size) flush();
   if (bytes.size() >= buffer_size) {
     if (!write_all(descriptor_, bytes)) throw_io_error("write", name_);
     return;
   }
-  buffer_.append(bytes);
+  append(bytes);
 }
 
 void line_writer::line(std::string_view text) {
-  // At most 257 bytes, so one check of the room does for the text and its line end: pages
-  // write a dozen lines per entry.
+  // At most 257 bytes, so one check of the room does for the text and its line end.
   text = cut_text(text);
-  if (buffer_.size() + text.size() + line_end.size() > buffer_size) flush();
-  buffer_.append(text).append(line_end);
+  if (used_ + text.size() + line_end.size() > buffer_size) flush();
+  append(text);
+  append(line_end);
 }
 
 void line_writer::whole_line(std::string_view text) {
@@ -151,10 +156,10 @@ void line_writer::whole_line(std::string_view text) {
 }
 
 void line_writer::flush() {
-  if (buffer_.empty()) return;
-  std::string pending;
-  pending.swap(buffer_);
-  buffer_.reserve(buffer_size);
+  if (used_ == 0) return;
+  // Forgotten before the write, so that a failed write is not sent again on the way out.
+  std::string_view pending(buffer_.get(), used_);
+  used_ = 0;
   if (!write_all(descriptor_, pending)) throw_io_error("write", name_);
 }
 

@@ -86,15 +86,20 @@ class line_writer {
   // Hands everything buffered to the descriptor; a failure throws io_error.
   void flush();
   // Forgets what is buffered (a run that ends with an error keeps what was sent only).
-  void discard() { buffer_.clear(); }
+  void discard() { used_ = 0; }
 
   int descriptor() const { return descriptor_; }
   const std::string& name() const { return name_; }
 
  private:
+  void append(std::string_view bytes);
+
   int descriptor_;
   std::string name_;
-  std::string buffer_;
+  // A plain block filled up to used_: a page writes a dozen short lines per entry, and each
+  // costs little more than its copy.
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
 };
 
 // Standard output of the program, buffered; flushed when the program ends.

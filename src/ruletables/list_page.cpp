@@ -5,6 +5,7 @@
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/request.h"
+#include "common/text.h"
 
 namespace amw {
 
@@ -17,16 +18,14 @@ void write_page_start(std::string_view log_message, std::string_view title) {
   write_paragraph();
 }
 
-std::string switch_cell(const entry_switch& links, std::string_view key, bool active) {
+void append_switch_cell(std::string& to, const entry_switch& links, std::string_view key,
+                        bool active) {
   const web_config& settings = config();
-  return std::string("<td><a href=\"")
-      .append(settings.*links.program)
-      .append("?skipstatus=")
-      .append(url_arg(key))
-      .append("\"><img src=\"")
-      .append(active ? settings.*links.on_picture : settings.*links.off_picture)
-      .append(active ? "\" border=0 alt=\"Deaktivate Entry\"></a></td>"
-                     : "\" border=0 alt=\"Aktivate Entry\"></a></td>");
+  append_pieces(to, {"<td><a href=\"", settings.*links.program, "?skipstatus="});
+  append_url_arg(to, key);
+  append_pieces(to, {"\"><img src=\"", active ? settings.*links.on_picture : settings.*links.off_picture,
+                     active ? "\" border=0 alt=\"Deaktivate Entry\"></a></td>"
+                            : "\" border=0 alt=\"Aktivate Entry\"></a></td>"});
 }
 
 std::string lower_case_letters(std::string_view text) {

@@ -19,9 +19,11 @@ struct entry_switch {
   std::string web_config::*off_picture;
 };
 
-// The first cell of an entry's row: a picture link to program?skipstatus=<key>. The key is
-// percent-encoded, so that '#', '+', '&' and the like come back as they are.
-std::string switch_cell(const entry_switch& links, std::string_view key, bool active);
+// The first cell of an entry's row, appended to a text: a picture link to
+// program?skipstatus=<key>. The key is percent-encoded, so that '#', '+', '&' and the like
+// come back as they are.
+void append_switch_cell(std::string& to, const entry_switch& links, std::string_view key,
+                        bool active);
 
 // The text with the letters A to Z in lower case; no other byte changes (the machine's code
 // page letters stay as they are).

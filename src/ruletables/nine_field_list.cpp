@@ -15,29 +15,27 @@ namespace {
 
 constexpr std::string_view default_cell = " <td align=center><font size=2>Default</font></td>";
 
-// The file part of a stored sound path in lower case: C:\SOUNDS\Hallo.WAV is hallo.wav.
-std::string sound_file_name(std::string_view path) {
-  std::string lower = lower_case_letters(path);
-  size_t separator = lower.find_last_of("\\:");
-  return separator == std::string::npos ? lower : lower.substr(separator + 1);
+// The file part of a stored sound path in lower case, shown: C:\SOUNDS\Hallo.WAV is
+// hallo.wav. Lower case first: the conversion's entities have capitals of their own.
+void append_sound_file(std::string& to, std::string_view path) {
+  std::string_view name = path.substr(path.find_last_of("\\:") + 1);
+  append_machine_text(to, lower_case_letters(name));
 }
-
-std::string shown_sound_file(std::string_view path) { return machine_text(sound_file_name(path)); }
 
 // A cell after the Reaction: the default cell for "*", the shown value otherwise.
 struct value_column {
   size_t field;  // counted from 1
   std::string_view before;
-  std::string (*shown)(std::string_view);
+  void (*append_shown)(std::string& to, std::string_view value);
   std::string_view after;
 };
 
 constexpr value_column value_columns[] = {
-    {3, " <td align=center>&nbsp;<font size=2><b>", shown_sound_file, "</b></font></td>"},  // Welcome
-    {8, " <td align=center>&nbsp;<font size=2><b>", shown_sound_file, "</b></font></td>"},  // Ringing
-    {5, " <td align=center><font size=2><b>", html_text, "</b></font></td>"},  // MaxRecTime
-    {6, " <td align=center><font size=2><b>", html_text, "</b></font></td>"},  // AnswerDelay
-    {9, " <td align=center><font size=2>", html_text, "</b></font></td>"},     // CallBack
+    {3, " <td align=center>&nbsp;<font size=2><b>", append_sound_file, "</b></font></td>"},  // Welcome
+    {8, " <td align=center>&nbsp;<font size=2><b>", append_sound_file, "</b></font></td>"},  // Ringing
+    {5, " <td align=center><font size=2><b>", append_html_text, "</b></font></td>"},  // MaxRecTime
+    {6, " <td align=center><font size=2><b>", append_html_text, "</b></font></td>"},  // AnswerDelay
+    {9, " <td align=center><font size=2>", append_html_text, "</b></font></td>"},     // CallBack
 };
 
 void write_column_heads() {
@@ -53,37 +51,44 @@ void write_column_heads() {
 }
 
 // Number and Name: in the smaller font while the entry is inactive.
-void write_number_and_name(const nine_field_style& style, const std::vector<std::string>& fields,
-                           bool active) {
+void write_number_and_name(const nine_field_style& style,
+                           const std::vector<std::string_view>& fields, bool active) {
   line_writer& out = response();
-  const std::string number = html_text(fields[0]);
-  const std::string name = machine_text(fields[1]);
-  if (active) {
-    out.line(" <td>&nbsp;" + number + "&nbsp;</td>");
-    out.line(std::string(" <td>&nbsp;").append(name).append(style.active_name_end));
-  } else {
-    out.line(std::string(" <td>&nbsp;<font size=2>").append(number).append(style.inactive_number_end));
-    out.line(std::string(" <td>&nbsp;<font size=2>").append(name).append(style.inactive_name_end));
-  }
+  std::string& number = line_text();
+  number.append(active ? " <td>&nbsp;" : " <td>&nbsp;<font size=2>");
+  append_html_text(number, fields[0]);
+  number.append(active ? std::string_view("&nbsp;</td>") : style.inactive_number_end);
+  out.line(number);
+  std::string& name = line_text();
+  name.append(active ? " <td>&nbsp;" : " <td>&nbsp;<font size=2>");
+  append_machine_text(name, fields[1]);
+  name.append(active ? style.active_name_end : style.inactive_name_end);
+  out.line(name);
 }
 
 void write_row(const rule_table& table, const nine_field_style& style,
-               const std::vector<std::string>& fields) {
+               const std::vector<std::string_view>& fields) {
   line_writer& out = response();
   const bool active = is_active(fields[table.flag_field - 1]);
   out.line(style.row_start);
-  out.line(switch_cell(style.links, fields[0], active));
+  std::string& switch_cell = line_text();
+  append_switch_cell(switch_cell, style.links, fields[0], active);
+  out.line(switch_cell);
   write_number_and_name(style, fields, active);
   auto reaction = std::find_if(style.reactions.begin(), style.reactions.end(),
                                [&](const reaction_cell& r) { return r.value == fields[3]; });
   if (reaction != style.reactions.end()) out.line(reaction->cell);
   for (const value_column& column : value_columns) {
-    const std::string& value = fields[column.field - 1];
+    std::string_view value = fields[column.field - 1];
     if (value == "*") {
       out.line(default_cell);
-    } else {
-      out.line(std::string(column.before).append(column.shown(value)).append(column.after));
+      continue;
     }
+    std::string& cell = line_text();
+    cell.append(column.before);
+    column.append_shown(cell, value);
+    cell.append(column.after);
+    out.line(cell);
   }
   out.line("</tr>");
 }
@@ -92,7 +97,7 @@ void write_row(const rule_table& table, const nine_field_style& style,
 
 void write_nine_field_list(const rule_table& table, const nine_field_style& style) {
   write_column_heads();
-  for_each_listed_entry(table, [&](const std::vector<std::string>& fields) {
+  for_each_listed_entry(table, [&](const std::vector<std::string_view>& fields) {
     write_row(table, style, fields);
   });
   response().line("</table>");

@@ -19,22 +19,33 @@ constexpr entry_switch remote_links = {&web_config::cgi_exe_name_remote,
 
 // The action with its parameter; a single space is no parameter, unless the action is a
 // program path (it holds a backslash), whose parameter is always shown.
-std::string action_cell(std::string_view action, std::string_view parameter) {
-  std::string cell = " <td>&nbsp;" + machine_text(action);
-  if (parameter != " " || action.find('\\') != std::string_view::npos)
-    cell.append(" ").append(machine_text(parameter));
-  return cell.append("&nbsp;</td>");
+void write_action_cell(std::string_view action, std::string_view parameter) {
+  std::string& cell = line_text();
+  cell.append(" <td>&nbsp;");
+  append_machine_text(cell, action);
+  if (parameter != " " || action.find('\\') != std::string_view::npos) {
+    cell.append(" ");
+    append_machine_text(cell, parameter);
+  }
+  cell.append("&nbsp;</td>");
+  response().line(cell);
 }
 
 // Fields 4 and 5 are the machine's own and not shown; an inactive action differs from an
 // active one by its picture only.
-void write_row(const std::vector<std::string>& fields) {
+void write_row(const std::vector<std::string_view>& fields) {
   line_writer& out = response();
   out.line("<tr align=center>");
-  out.line(switch_cell(remote_links, fields[0],
-                       is_active(fields[remote_actions_table.flag_field - 1])));
-  out.line(" <td>&nbsp;" + html_text(fields[0]) + "&nbsp;</td>");
-  out.line(action_cell(fields[1], fields[2]));
+  std::string& text = line_text();
+  append_switch_cell(text, remote_links, fields[0],
+                     is_active(fields[remote_actions_table.flag_field - 1]));
+  out.line(text);
+  std::string& key = line_text();
+  key.append(" <td>&nbsp;");
+  append_html_text(key, fields[0]);
+  key.append("&nbsp;</td>");
+  out.line(key);
+  write_action_cell(fields[1], fields[2]);
   out.line("</tr>");
 }
 

@@ -19,9 +19,8 @@ std::string old_file_path(const rule_table& table) {
   return config().ansamat_path + std::string(table.old_file_name);
 }
 
-std::vector<std::string> split_table_line(std::string_view line, size_t n) {
-  std::vector<std::string> fields;
-  fields.reserve(n);
+void split_table_fields(std::string_view line, size_t n, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::string_view rest = line;
   for (size_t k = 1; k < n; ++k) {
     size_t bar = rest.find('|');
@@ -29,11 +28,16 @@ std::vector<std::string> split_table_line(std::string_view line, size_t n) {
       fields.emplace_back();
       continue;
     }
-    fields.emplace_back(rest.substr(0, bar));
+    fields.push_back(rest.substr(0, bar));
     rest.remove_prefix(bar + 1);
   }
-  fields.emplace_back(rest);
-  return fields;
+  fields.push_back(rest);
+}
+
+std::vector<std::string> split_table_line(std::string_view line, size_t n) {
+  std::vector<std::string_view> views;
+  split_table_fields(line, n, views);
+  return std::vector<std::string>(views.begin(), views.end());
 }
 
 std::string join_table_fields(const std::vector<std::string>& fields) {
@@ -63,7 +67,7 @@ std::string_view flag_text(std::string_view flag_field) {
 bool is_active(std::string_view flag_field) { return flag_text(flag_field) == "1"; }
 
 void for_each_listed_entry(const rule_table& table,
-                           const std::function<void(const std::vector<std::string>&)>& row) {
+                           const std::function<void(const std::vector<std::string_view>&)>& row) {
   line_reader file(table_path(table));
   if (!file.is_open()) {
     response().line(table.missing_table_line);
@@ -71,8 +75,11 @@ void for_each_listed_entry(const rule_table& table,
     return;
   }
   std::string line;
+  std::vector<std::string_view> fields;
   while (file.next_line(line)) {
-    if (!skipped_by_lists(line)) row(split_table_line(line, table.field_count));
+    if (skipped_by_lists(line)) continue;
+    split_table_fields(line, table.field_count, fields);
+    row(fields);
   }
 }
 

@@ -97,6 +97,9 @@ std::string old_file_path(const rule_table& table);
 // next '|' (empty, with nothing consumed, when no '|' is left); the last field is the whole
 // rest of the line, further '|' included.
 std::vector<std::string> split_table_line(std::string_view line, size_t n);
+// The same fields as views into the line, in a vector the caller reuses: a list of many
+// lines then allocates nothing per line.
+void split_table_fields(std::string_view line, size_t n, std::vector<std::string_view>& fields);
 
 // Joins fields with '|': the inverse of split_table_line for a line with every separator.
 std::string join_table_fields(const std::vector<std::string>& fields);
@@ -122,6 +125,6 @@ bool is_active(std::string_view flag_field);
 // cannot be opened it writes the table's missing-table line to the response, logs the
 // open-failure line and returns.
 void for_each_listed_entry(const rule_table& table,
-                           const std::function<void(const std::vector<std::string>&)>& row);
+                           const std::function<void(const std::vector<std::string_view>&)>& row);
 
 }  // namespace amw
