@@ -15,6 +15,7 @@ namespace amw {
 
 namespace {
 constexpr size_t buffer_size = 64 * 1024;
+constexpr int large_pipe_size = 1024 * 1024;  // the most an unprivileged process may ask for
 
 // The first LF, CR or Ctrl-Z in [begin, end), or end: three memchr calls, each over no more
 // than the text before the mark found so far.
@@ -121,12 +122,26 @@ bool write_all(int descriptor, std::string_view bytes) {
   return true;
 }
 
-line_writer::line_writer(int descriptor, std::string name)
+line_writer::line_writer(int descriptor, std::string name, bool grow_pipe)
     : descriptor_(descriptor),
       name_(std::move(name)),
+      grow_pipe_(grow_pipe),
       buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
 
 line_writer::~line_writer() = default;
+
+// The buffer is full, so more output follows. A pipe holds 64 KiB by default: for a page of
+// megabytes, the program and the web server that reads it would take turns at every 64 KiB,
+// and the handovers cost more than writing the page. A larger pipe lets both run at once.
+// Only long pages ask for it, so the many short answers leave the pipe as it is; where the
+// system refuses (a limit on pipe memory, or no pipe at all), nothing changes.
+void line_writer::make_room() {
+  if (grow_pipe_) {
+    grow_pipe_ = false;
+    ::fcntl(descriptor_, F_SETPIPE_SZ, large_pipe_size);
+  }
+  flush();
+}
 
 void line_writer::append(std::string_view bytes) {
   std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
@@ -134,7 +149,7 @@ void line_writer::append(std::string_view bytes) {
 }
 
 void line_writer::raw(std::string_view bytes) {
-  if (used_ + bytes.size() > buffer_size) flush();
+  if (used_ + bytes.size() > buffer_size) make_room();
   if (bytes.size() >= buffer_size) {
     if (!write_all(descriptor_, bytes)) throw_io_error("write", name_);
     return;
@@ -145,7 +160,7 @@ void line_writer::raw(std::string_view bytes) {
 void line_writer::line(std::string_view text) {
   // At most 257 bytes, so one check of the room does for the text and its line end.
   text = cut_text(text);
-  if (used_ + text.size() + line_end.size() > buffer_size) flush();
+  if (used_ + text.size() + line_end.size() > buffer_size) make_room();
   append(text);
   append(line_end);
 }
@@ -164,7 +179,7 @@ void line_writer::flush() {
 }
 
 line_writer& response() {
-  static line_writer standard_output(STDOUT_FILENO, "standard output");
+  static line_writer standard_output(STDOUT_FILENO, "standard output", true);
   return standard_output;
 }
 

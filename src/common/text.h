@@ -72,7 +72,9 @@ class line_reader {
 // Writes lines through one buffer to a descriptor: standard output or a file.
 class line_writer {
  public:
-  line_writer(int descriptor, std::string name);
+  // With grow_pipe, a descriptor that is a pipe is made larger once the output outgrows the
+  // buffer (see make_room).
+  line_writer(int descriptor, std::string name, bool grow_pipe = false);
   ~line_writer();
   line_writer(const line_writer&) = delete;
   line_writer& operator=(const line_writer&) = delete;
@@ -92,10 +94,12 @@ class line_writer {
   const std::string& name() const { return name_; }
 
  private:
+  void make_room();
   void append(std::string_view bytes);
 
   int descriptor_;
   std::string name_;
+  bool grow_pipe_;
   // A plain block filled up to used_: a page writes a dozen short lines per entry, and each
   // costs little more than its copy.
   std::unique_ptr<char[]> buffer_;

@@ -82,6 +82,36 @@ TEST(LineWriter, CutsAt255AndEndsWithCrLf) {
             std::string(255, 'y') + "\r\n" + std::string(300, 'z') + "\r\n\r\n");
 }
 
+// Standard output asks for a larger pipe once a page outgrows the writer's buffer, and only
+// then: the many short answers leave the web server's pipe as it is.
+TEST(LineWriter, GrowsAPipeOnlyForOutputLongerThanItsBuffer) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const int default_size = ::fcntl(pipe_ends[1], F_GETPIPE_SZ);
+  // Never blocks: a pipe that did not grow makes the test fail instead of hang.
+  ::fcntl(pipe_ends[1], F_SETFL, O_NONBLOCK);
+  const std::string line(98, 'p');
+  size_t written = 0;
+  {
+    line_writer writer(pipe_ends[1], "pipe", true);
+    writer.line("short");
+    writer.flush();
+    written += 7;
+    EXPECT_EQ(::fcntl(pipe_ends[1], F_GETPIPE_SZ), default_size);
+    for (int i = 0; i < 700; ++i, written += 100) writer.line(line);  // 70,000 bytes
+    EXPECT_GT(::fcntl(pipe_ends[1], F_GETPIPE_SZ), default_size);
+    writer.flush();
+  }
+  ::close(pipe_ends[1]);
+  std::string received;
+  char block[4096];
+  for (ssize_t count; (count = ::read(pipe_ends[0], block, sizeof block)) > 0;)
+    received.append(block, static_cast<size_t>(count));
+  ::close(pipe_ends[0]);
+  EXPECT_EQ(received.size(), written);
+  EXPECT_TRUE(received.starts_with("short\r\n" + line + "\r\n"));
+}
+
 TEST(UrlDecode, OnlyTheFiveOldSequences) {
   struct {
     std::string in, out;
