@@ -40,24 +40,24 @@ void write_page_top() {
   out.line("<tr><td>Option</td><td>Value</td></tr>");
 }
 
-// One option as a form of its own. The name and value lines are written whole: a line cut
-// at 255 characters would break the field and send a shortened value back with "Set".
-void write_option_row(const option_line& option) {
+// One option as a form of its own, beginning with the row start (the same for every option).
+// The name and value lines are written whole: a line cut at 255 characters would break the
+// field and send a shortened value back with "Set".
+void write_option_row(std::string_view row_start, const option_line& option) {
   line_writer& out = response();
-  static std::string row;  // reused, so that a page of many options allocates once
-  row.assign("<tr bgcolor=").append(config().html_table_color).append("> <form action=\"");
-  row.append(form_action()).append("\" method=get>");
-  out.line(row);
-  row.assign(" <td>&#160;");
-  append_html_text(row, option.name);
-  row.append("</td>");
-  out.whole_line(row);
-  row.assign(" <td><input type=text name=\"");
-  append_html_text(row, option.name);
-  row.append("\" value=\"");
-  append_html_text(row, option.value);
-  row.append("\" size=40></td>");
-  out.whole_line(row);
+  out.line(row_start);
+  std::string& name = line_text();
+  name.append(" <td>&#160;");
+  append_html_text(name, option.name);
+  name.append("</td>");
+  out.whole_line(name);
+  std::string& field = line_text();
+  field.append(" <td><input type=text name=\"");
+  append_html_text(field, option.name);
+  field.append("\" value=\"");
+  append_html_text(field, option.value);
+  field.append("\" size=40></td>");
+  out.whole_line(field);
   out.line(" <td><input type=submit value=\"Set\"></td>");
   out.line("</form> </tr>");
 }
@@ -69,9 +69,13 @@ void show_options() {
   write_page_top();
   line_reader file(ansamat_cfg_name());
   if (!file.is_open()) throw_io_error("open", file.name());
+  std::string row_start;
+  append_pieces(row_start, {"<tr bgcolor=", config().html_table_color, "> <form action=\"",
+                            form_action(), "\" method=get>"});
   std::string line;
   while (file.next_line(line)) {
-    if (std::optional<option_line> option = parse_option_line(line)) write_option_row(*option);
+    if (std::optional<option_line> option = parse_option_line(line))
+      write_option_row(row_start, *option);
   }
   response().line("</table>");
   response().line("</body></html>");
