@@ -47,6 +47,26 @@ constexpr entity_table with_letters(const entity_table& table) {
 constexpr entity_table letter_entities = with_letters(entity_table{});
 constexpr entity_table markup_and_letter_entities = with_letters(markup_entities);
 
+// A query string value keeps letters, digits and -._~; every other byte becomes %XX.
+constexpr auto percent_codes = [] {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::array<std::array<char, 3>, 256> codes{};
+  for (size_t byte = 0; byte < 256; ++byte) codes[byte] = {'%', hex[byte >> 4], hex[byte & 15]};
+  return codes;
+}();
+
+constexpr entity_table url_codes = [] {
+  entity_table table{};
+  for (size_t byte = 0; byte < 256; ++byte) {
+    bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                 (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                 byte == '~';
+    if (!plain) table = table.with(static_cast<unsigned char>(byte),
+                                   std::string_view(percent_codes[byte].data(), 3));
+  }
+  return table;
+}();
+
 constexpr bool is_letter_byte(unsigned char byte) { return byte > 0x7f; }
 
 // The first byte from at on that the table replaces, or end. Most text holds none, so it is
@@ -112,20 +132,7 @@ std::string url_arg(std::string_view value) {
 }
 
 void append_url_arg(std::string& encoded, std::string_view value) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  for (char c : value) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                 (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                 byte == '~';
-    if (plain) {
-      encoded.push_back(c);
-    } else {
-      encoded.push_back('%');
-      encoded.push_back(hex[byte >> 4]);
-      encoded.push_back(hex[byte & 15]);
-    }
-  }
+  append_replaced(encoded, value, url_codes);
 }
 
 std::string umlauts_to_entities(std::string_view text) { return converted(text, letter_entities); }

@@ -1,6 +1,8 @@
 // html_test.cpp: escaping and the code page letter conversion.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -21,6 +23,19 @@ TEST(HtmlText, EscapesTheFiveMarkupCharacters) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(html_text(c.value), c.escaped) << c.value;
+}
+
+TEST(UrlArg, KeepsLettersDigitsAndFourMarksAndEncodesEveryOtherByte) {
+  EXPECT_EQ(url_arg("#21*5+49 a&b=c/%"), "%2321%2A5%2B49%20a%26b%3Dc%2F%25");
+  EXPECT_EQ(url_arg("Az09-._~"), "Az09-._~");
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool plain = std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~';
+    char encoded[4];
+    std::snprintf(encoded, sizeof encoded, "%%%02X", byte);
+    EXPECT_EQ(url_arg(std::string(1, c)), plain ? std::string(1, c) : std::string(encoded))
+        << byte;
+  }
 }
 
 TEST(UmlautsToEntities, ConvertsTheSevenLettersInTableOrderAndCutsAt255) {
