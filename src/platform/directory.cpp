@@ -65,16 +65,40 @@ void name_list::sort() {
   for (size_t i = 0; i < entries.size(); ++i) offsets_[i] = entries[i].offset;
 }
 
+namespace {
+
+// A wildcard pattern, looked at once for all the names of a directory.
+class wildcard {
+ public:
+  explicit wildcard(std::string_view pattern) {
+    // On the original platform "*.*" matched every name, also those without a dot.
+    if (pattern == "*.*") pattern = "*";
+    pattern_ = pattern;
+    // "*.idx" and the like: a suffix compared without regard to case, without fnmatch.
+    std::string_view suffix = pattern.substr(std::min<size_t>(1, pattern.size()));
+    by_suffix_ = pattern.starts_with('*') && suffix.find_first_of("*?[\\") == std::string_view::npos;
+    if (by_suffix_) suffix_ = suffix;
+  }
+
+  // The name must be followed by a '\0', as fnmatch reads it.
+  bool matches(std::string_view name) const {
+    if (by_suffix_)
+      return name.size() >= suffix_.size() &&
+             strncasecmp(name.data() + name.size() - suffix_.size(), suffix_.data(),
+                         suffix_.size()) == 0;
+    return fnmatch(pattern_.c_str(), name.data(), FNM_CASEFOLD) == 0;
+  }
+
+ private:
+  std::string pattern_;
+  bool by_suffix_;
+  std::string suffix_;
+};
+
+}  // namespace
+
 bool wildcard_match(std::string_view pattern, std::string_view name) {
-  // On the original platform "*.*" matched every name, also those without a dot.
-  if (pattern == "*.*") pattern = "*";
-  // "*.idx" and the like: a suffix compared without regard to case, without fnmatch.
-  std::string_view suffix = pattern.substr(std::min<size_t>(1, pattern.size()));
-  if (pattern.starts_with('*') && suffix.find_first_of("*?[\\") == std::string_view::npos)
-    return name.size() >= suffix.size() &&
-           strncasecmp(name.data() + name.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
-  std::string p(pattern), n(name);
-  return fnmatch(p.c_str(), n.c_str(), FNM_CASEFOLD) == 0;
+  return wildcard(pattern).matches(std::string(name));
 }
 
 namespace {
@@ -92,14 +116,14 @@ bool is_ordinary_file(const std::string& directory, const dirent* entry) {
 
 name_list search_directory(std::string_view directory_and_pattern, entry_kind kind) {
   std::string directory(directory_part(directory_and_pattern));
-  std::string_view pattern = name_part(directory_and_pattern);
+  const wildcard pattern(name_part(directory_and_pattern));
   name_list names;
   DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
   if (listing == nullptr) return names;
   while (dirent* entry = readdir(listing)) {
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    if (!wildcard_match(pattern, name)) continue;
+    if (!pattern.matches(name)) continue;
     if (kind == entry_kind::ordinary_files && !is_ordinary_file(directory, entry)) continue;
     names.add(name);
   }
