@@ -111,9 +111,10 @@ void read_config_line(web_config& settings, std::string_view line) {
   for (const config_key& entry : config_keys) {
     if (name != entry.key) continue;
     std::string_view value = line.substr(entry.key.size());
-    settings.*entry.field = entry.kind == value_kind::directory
-                                ? add_backslash(native_path(value))
-                                : std::string(value);
+    if (entry.kind == value_kind::directory)
+      settings.*entry.field = add_backslash(native_path(value));
+    else
+      (settings.*entry.field).assign(value);  // into the default's room, without a new string
     break;
   }
   // Any line that begins with the word switches the rules on, whatever follows it.
