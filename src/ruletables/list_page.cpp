@@ -18,14 +18,21 @@ void write_page_start(std::string_view log_message, std::string_view title) {
   write_paragraph();
 }
 
-void append_switch_cell(std::string& to, const entry_switch& links, std::string_view key,
-                        bool active) {
+switch_cell::switch_cell(const entry_switch& links) {
   const web_config& settings = config();
-  append_pieces(to, {"<td><a href=\"", settings.*links.program, "?skipstatus="});
-  append_url_arg(to, key);
-  append_pieces(to, {"\"><img src=\"", active ? settings.*links.on_picture : settings.*links.off_picture,
-                     active ? "\" border=0 alt=\"Deaktivate Entry\"></a></td>"
-                            : "\" border=0 alt=\"Aktivate Entry\"></a></td>"});
+  append_pieces(before_key_, {"<td><a href=\"", settings.*links.program, "?skipstatus="});
+  append_pieces(after_key_[0], {"\"><img src=\"", settings.*links.off_picture,
+                                "\" border=0 alt=\"Aktivate Entry\"></a></td>"});
+  append_pieces(after_key_[1], {"\"><img src=\"", settings.*links.on_picture,
+                                "\" border=0 alt=\"Deaktivate Entry\"></a></td>"});
+}
+
+void switch_cell::write(std::string_view key, bool active) const {
+  std::string& cell = line_text();
+  cell.append(before_key_);
+  append_url_arg(cell, key);
+  cell.append(after_key_[active]);
+  response().line(cell);
 }
 
 std::string lower_case_letters(std::string_view text) {

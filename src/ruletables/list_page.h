@@ -19,11 +19,20 @@ struct entry_switch {
   std::string web_config::*off_picture;
 };
 
-// The first cell of an entry's row, appended to a text: a picture link to
-// program?skipstatus=<key>. The key is percent-encoded, so that '#', '+', '&' and the like
-// come back as they are.
-void append_switch_cell(std::string& to, const entry_switch& links, std::string_view key,
-                        bool active);
+// The first cell of an entry's row: a picture link to program?skipstatus=<key>. The key is
+// percent-encoded, so that '#', '+', '&' and the like come back as they are. The text around
+// the key is the same for every entry of a page, so it is formed once, when the page begins.
+class switch_cell {
+ public:
+  explicit switch_cell(const entry_switch& links);
+
+  // Writes the cell of an entry as one line.
+  void write(std::string_view key, bool active) const;
+
+ private:
+  std::string before_key_;
+  std::string after_key_[2];  // inactive, active
+};
 
 // The text with the letters A to Z in lower case; no other byte changes (the machine's code
 // page letters stay as they are).

@@ -18,7 +18,9 @@ constexpr std::string_view default_cell = " <td align=center><font size=2>Defaul
 // The file part of a stored sound path in lower case, shown: C:\SOUNDS\Hallo.WAV is
 // hallo.wav. Lower case first: the conversion's entities have capitals of their own.
 void append_sound_file(std::string& to, std::string_view path) {
-  std::string_view name = path.substr(path.find_last_of("\\:") + 1);
+  auto separator =
+      std::find_if(path.rbegin(), path.rend(), [](char c) { return c == '\\' || c == ':'; });
+  std::string_view name = path.substr(static_cast<size_t>(separator.base() - path.begin()));
   append_machine_text(to, lower_case_letters(name));
 }
 
@@ -67,13 +69,11 @@ void write_number_and_name(const nine_field_style& style,
 }
 
 void write_row(const rule_table& table, const nine_field_style& style,
-               const std::vector<std::string_view>& fields) {
+               const switch_cell& switches, const std::vector<std::string_view>& fields) {
   line_writer& out = response();
   const bool active = is_active(fields[table.flag_field - 1]);
   out.line(style.row_start);
-  std::string& switch_cell = line_text();
-  append_switch_cell(switch_cell, style.links, fields[0], active);
-  out.line(switch_cell);
+  switches.write(fields[0], active);
   write_number_and_name(style, fields, active);
   auto reaction = std::find_if(style.reactions.begin(), style.reactions.end(),
                                [&](const reaction_cell& r) { return r.value == fields[3]; });
@@ -97,8 +97,9 @@ void write_row(const rule_table& table, const nine_field_style& style,
 
 void write_nine_field_list(const rule_table& table, const nine_field_style& style) {
   write_column_heads();
+  const switch_cell switches(style.links);
   for_each_listed_entry(table, [&](const std::vector<std::string_view>& fields) {
-    write_row(table, style, fields);
+    write_row(table, style, switches, fields);
   });
   response().line("</table>");
   response().line("</body></html>");

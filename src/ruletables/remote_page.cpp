@@ -33,13 +33,10 @@ void write_action_cell(std::string_view action, std::string_view parameter) {
 
 // Fields 4 and 5 are the machine's own and not shown; an inactive action differs from an
 // active one by its picture only.
-void write_row(const std::vector<std::string_view>& fields) {
+void write_row(const switch_cell& switches, const std::vector<std::string_view>& fields) {
   line_writer& out = response();
   out.line("<tr align=center>");
-  std::string& text = line_text();
-  append_switch_cell(text, remote_links, fields[0],
-                     is_active(fields[remote_actions_table.flag_field - 1]));
-  out.line(text);
+  switches.write(fields[0], is_active(fields[remote_actions_table.flag_field - 1]));
   std::string& key = line_text();
   key.append(" <td>&nbsp;");
   append_html_text(key, fields[0]);
@@ -56,7 +53,11 @@ void show_remote_list() {
   write_page_start("Display remote control list.", "Ansamat-(Web)-Remote-Action");
   out.line("<br> <table width=50% align=center border=1 cellspacing=0 cellpading=0>");
   out.line("<tr align=center><td></td><td>DTMF-Number</td><td colrow=2>Action</td></tr>");
-  for_each_listed_entry(remote_actions_table, write_row);
+  const switch_cell switches(remote_links);
+  for_each_listed_entry(remote_actions_table,
+                        [&switches](const std::vector<std::string_view>& fields) {
+                          write_row(switches, fields);
+                        });
   out.line("</table>");
   out.line("</body></html>");
 }
