@@ -55,23 +55,13 @@ int log_descriptor() {
   return descriptor;
 }
 
-void form_activity_line(std::string& line, std::string_view message) {
-  line.assign(time_stamp()).append(" - ").append(request().remote_addr).append(" - ");
-  line.append(message);
-  cut_text_in_place(line);
-}
-
 }  // namespace
-
-std::string activity_line(std::string_view message) {
-  std::string line;
-  form_activity_line(line, message);
-  return line;
-}
 
 void log_activity(std::string_view message) {
   static std::string line;  // reused: the loader alone logs some forty lines
-  form_activity_line(line, message);
+  line.assign(time_stamp()).append(" - ").append(request().remote_addr).append(" - ");
+  line.append(message);
+  cut_text_in_place(line);
   line.append(line_end);
   int descriptor = log_descriptor();
   if (descriptor < 0) return;

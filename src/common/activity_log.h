@@ -13,7 +13,4 @@ namespace amw {
 // the line silently.
 void log_activity(std::string_view message);
 
-// The line log_activity writes for a message at a moment (without CR LF).
-std::string activity_line(std::string_view message);
-
 }  // namespace amw
