@@ -11,6 +11,7 @@
 
 #include "calllist/call_directory.h"
 #include "calllist/call_index.h"
+#include "calllist/playback.h"
 #include "common/activity_log.h"
 #include "common/config.h"
 #include "common/cross_site.h"
@@ -186,6 +187,8 @@ void delete_call() {
   if (!acceptable(number, directory)) return;
   for (std::string_view extension : call_extensions)
     erase_file(directory + "CALL" + number + std::string(extension));
+  // What an encoder left when its request was killed outright belongs to the call too.
+  ::unlink(mp3_work_file(directory, number).c_str());
 }
 
 void move_call() {
@@ -201,6 +204,8 @@ void move_call() {
     if (!move_into_trashcan(source, settings.trashcan_path + name))
       log_activity(move_error_line(name, extension));
   }
+  // An unfinished MP3 of a killed request is not worth keeping: the trashcan's is made anew.
+  ::unlink(mp3_work_file(settings.ansamat_path, number).c_str());
 }
 
 void empty_trashcan() {

@@ -157,9 +157,7 @@ bool make_mp3(const std::string& directory, const std::string& call_number) {
   encoder_lock lock(directory + ".mp3encoder.lock");
   if (plain_file_exists(mp3)) return true;  // made by the request we waited for
   log_activity("MP3 do not exist - creating...");
-  // A name of its own for the encoder's output, hidden from every listing; ending in .mp3 for
-  // encoders that choose the format by the name.
-  std::string temporary = directory + ".CALL" + call_number + ".new.mp3";
+  std::string temporary = mp3_work_file(directory, call_number);
   ::unlink(temporary.c_str());
   std::string wave = call_file_name(directory, call_number, ".wav");
   // Only the recording itself goes to the encoder, never what a link in its place names.
@@ -210,6 +208,10 @@ void play_call(sound_form form) {
       !make_mp3(directory, call_number))
     return;
   send_file(call_file_name(directory, call_number, texts.extension));
+}
+
+std::string mp3_work_file(const std::string& directory, std::string_view call_number) {
+  return directory + ".CALL" + std::string(call_number) + ".new.mp3";
 }
 
 void play_wave() { play_call(sound_form::wav); }

@@ -1,6 +1,9 @@
 // playback.h: sending a recording to the browser, as WAV or as MP3 made on first request.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace amw {
 
 enum class sound_form { wav, mp3 };
@@ -9,6 +12,10 @@ enum class sound_form { wav, mp3 };
 // may be played, the bytes of its sound file. For the MP3 form a missing MP3 file is first
 // made from the WAV file with the configured encoder.
 void play_call(sound_form form);
+
+// The encoder's output while an MP3 is being made: hidden from every listing, and ending in
+// .mp3 for encoders that choose the format by the name.
+std::string mp3_work_file(const std::string& directory, std::string_view call_number);
 
 void play_wave();  // "playwave" + call number
 void play_mp3();   // "play_mp3" + call number

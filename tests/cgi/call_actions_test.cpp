@@ -158,12 +158,13 @@ TEST_F(CallActionsTest, DeleteCallRemovesTheWholeSetAsItIsOnDisk) {
   fs::rename(dir.path() + "CALL0001.WAV", dir.path() + "call0001.wav");
   dir.write("CALL0001.ALW", "alw");
   dir.write("Call0001.Mp3", "mp3");
+  dir.write(".CALL0001.new.mp3", "half made");  // left by an encoder whose request was killed
   add_call(dir, "", {.number = "0002"});  // no recording, no MP3
   dir.write("CALL0002.ALW", "alw");
   add_full_call("", "0003");
   auto untouched = snapshot(dir.path());
   for (const char* name : {"CALL0001.IDX", "call0001.wav", "CALL0001.ALW", "Call0001.Mp3",
-                           "CALL0002.IDX", "CALL0002.ALW"})
+                           ".CALL0001.new.mp3", "CALL0002.IDX", "CALL0002.ALW"})
     untouched.erase(name);
 
   run("deletecall=0001");
@@ -185,6 +186,7 @@ TEST_F(CallActionsTest, DeleteCallInTrashcanModeDeletesFromTheTrashcan) {
 TEST_F(CallActionsTest, MoveCallRenamesEachMemberIntoTheTrashcan) {
   add_full_call("", "0001");
   fs::rename(dir.path() + "CALL0001.ALW", dir.path() + "call0001.alw");
+  dir.write(".CALL0001.new.mp3", "half made");  // left by an encoder whose request was killed
   add_call(dir, "", {.rec_time = "5", .number = "0002"});  // no ALW, no MP3
   auto data = snapshot(dir.path());
 
@@ -195,6 +197,7 @@ TEST_F(CallActionsTest, MoveCallRenamesEachMemberIntoTheTrashcan) {
     EXPECT_FALSE(dir.exists(name)) << name;
     EXPECT_EQ(dir.read(std::string("trash/") + name), data[name]) << name;  // name as on disk
   }
+  EXPECT_FALSE(dir.exists(".CALL0001.new.mp3") || dir.exists("trash/.CALL0001.new.mp3"));
 
   run("move_call=0002");
   EXPECT_EQ(messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0002."),
