@@ -12,13 +12,10 @@
 #include "calllist/call_directory.h"
 #include "calllist/call_index.h"
 #include "calllist/playback.h"
-#include "common/activity_log.h"
-#include "common/config.h"
 #include "common/cross_site.h"
 #include "common/file_helpers.h"
 #include "common/html.h"
 #include "common/page_frame.h"
-#include "common/request.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "platform/directory.h"
@@ -33,18 +30,19 @@ constexpr std::string_view call_extensions[] = {".WAV", ".IDX", ".ALW", ".MP3"};
 
 // The call's index record when this client may see it: nothing when the record cannot be
 // read, or, under limited access, when it names another target.
-std::optional<call_record> allowed_record(const std::string& directory,
+std::optional<call_record> allowed_record(const client_access& access,
+                                          const std::string& directory,
                                           std::string_view call_number) {
   std::optional<call_record> record =
       read_call_record(call_file_name(directory, call_number, ".IDX"));
-  const web_config& settings = config();
-  if (record && settings.limited_access && record->target != settings.allowed_target_text)
+  if (record && access.limited_access && record->target != access.allowed_target_text)
     return std::nullopt;
   return record;
 }
 
-bool acceptable(std::string_view call_number, const std::string& directory) {
-  return is_call_number(call_number) && call_allowed(directory, call_number);
+bool acceptable(const request_context& context, std::string_view call_number,
+                const std::string& directory) {
+  return is_call_number(call_number) && call_allowed(context, directory, call_number);
 }
 
 // True when both names lead to the same file or directory, whatever their texts say.
@@ -113,9 +111,9 @@ bool belongs_to_trashcan(std::string_view name) {
   return is_call_file(name) || wildcard_match("sortrule.sem.*", name);
 }
 
-void write_delete_question(const call_record& record) {
-  const std::string& program = config().cgi_exe_name_amweb;
-  line_writer& out = response();
+void write_delete_question(request_context& context, const call_record& record) {
+  const std::string& program = context.config.cgi_exe_name_amweb;
+  line_writer& out = context.response;
   out.line("<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete the "
            "call ?&nbsp;</b></h2></td></tr></table>");
   out.line("<center><br><br><br>");
@@ -132,90 +130,93 @@ void write_delete_question(const call_record& record) {
 
 // The answer for a call that is gone, was refused or may not be shown to this client: it
 // names no call at all.
-void write_no_call_to_delete() {
-  line_writer& out = response();
+void write_no_call_to_delete(request_context& context) {
+  line_writer& out = context.response;
   out.line("<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call cannot be "
            "shown.&nbsp;</b></h2></td></tr></table>");
   out.line("<center><br><br><br>");
-  out.line("<a href=\"" + config().cgi_exe_name_amweb + "\">Back</a>");
+  out.line("<a href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
   out.line("</center>");
 }
 
 }  // namespace
 
-std::string query_call_number(size_t first_character) {
-  const std::string& query = request().query_string;
-  size_t start = first_character - 1;
-  return start < query.size() ? query.substr(start, 4) : std::string();
+std::string call_number_argument(std::string_view after_key) {
+  return after_key.empty() ? std::string() : std::string(after_key.substr(1, 4));
 }
 
-bool call_allowed(const std::string& directory, std::string_view call_number) {
-  return !config().limited_access || allowed_record(directory, call_number).has_value();
+bool call_allowed(const request_context& context, const std::string& directory,
+                  std::string_view call_number) {
+  return !context.access.limited_access ||
+         allowed_record(context.access, directory, call_number).has_value();
 }
 
-void change_status() {
-  std::string number = query_call_number(8);
-  log_activity("Change Status " + number);
-  if (refuse_cross_site("change")) return;
-  const std::string& directory = call_directory().directory;
-  if (!acceptable(number, directory)) return;
+void change_status(request_context& context, std::string_view after_key) {
+  std::string number = call_number_argument(after_key);
+  context.log.write("Change Status " + number);
+  if (refuse_cross_site(context, "change")) return;
+  const std::string& directory = context.calls.directory;
+  if (!acceptable(context, number, directory)) return;
   std::string path = call_file_name(directory, number, ".IDX");
-  // A stale link to a call deleted meanwhile changes nothing; the list shows what is left.
-  if (plain_file_exists(path)) change_heard_flag(path);
+  // A stale link to a call deleted meanwhile changes nothing; the list shows what is left,
+  // and so it does for a record that cannot be opened: it shows the flag as it stands.
+  if (plain_file_exists(path)) (void)change_heard_flag(path);
 }
 
-void ask_delete() {
-  std::string number = query_call_number(11);
-  log_activity("Ask for deleting call: " + number + ".");
+void ask_delete(request_context& context, std::string_view after_key) {
+  std::string number = call_number_argument(after_key);
+  context.log.write("Ask for deleting call: " + number + ".");
   std::optional<call_record> record;
-  if (is_call_number(number)) record = allowed_record(call_directory().directory, number);
-  write_html_header();
-  write_head("AnsaMat-(Web)-Calls-List");
-  response().line("<br><br><br>");
+  if (is_call_number(number))
+    record = allowed_record(context.access, context.calls.directory, number);
+  write_html_header(context.response);
+  write_head(context, "AnsaMat-(Web)-Calls-List");
+  context.response.line("<br><br><br>");
   if (record)
-    write_delete_question(*record);
+    write_delete_question(context, *record);
   else
-    write_no_call_to_delete();
+    write_no_call_to_delete(context);
   end_program();
 }
 
-void delete_call() {
-  std::string number = query_call_number(12);
-  log_activity("Deleting call (IDX,WAV,ALW,MP3): " + number + ".");
-  if (refuse_cross_site("deletecall")) return;
-  const std::string& directory = call_directory().directory;
-  if (!acceptable(number, directory)) return;
+void delete_call(request_context& context, std::string_view after_key) {
+  std::string number = call_number_argument(after_key);
+  context.log.write("Deleting call (IDX,WAV,ALW,MP3): " + number + ".");
+  if (refuse_cross_site(context, "deletecall")) return;
+  const std::string& directory = context.calls.directory;
+  if (!acceptable(context, number, directory)) return;
+  // A member that is not there (a call without a recording) is nothing to delete.
   for (std::string_view extension : call_extensions)
-    erase_file(directory + "CALL" + number + std::string(extension));
+    (void)erase_file(directory + "CALL" + number + std::string(extension));
   // What an encoder left when its request was killed outright belongs to the call too.
   ::unlink(mp3_work_file(directory, number).c_str());
 }
 
-void move_call() {
-  std::string number = query_call_number(11);
-  log_activity("Move call (IDX,WAV,ALW,MP3) to trashcan: " + number + ".");
-  if (refuse_cross_site("move_call")) return;
-  const web_config& settings = config();
+void move_call(request_context& context, std::string_view after_key) {
+  std::string number = call_number_argument(after_key);
+  context.log.write("Move call (IDX,WAV,ALW,MP3) to trashcan: " + number + ".");
+  if (refuse_cross_site(context, "move_call")) return;
+  const web_config& settings = context.config;
   // Always from the data directory, also when the request comes in trashcan mode.
-  if (!settings.trashcan_enabled || !acceptable(number, settings.ansamat_path)) return;
+  if (!settings.trashcan_enabled || !acceptable(context, number, settings.ansamat_path)) return;
   for (std::string_view extension : call_extensions) {
     std::string source = call_file_name(settings.ansamat_path, number, extension);
     std::string name(name_part(source));
     if (!move_into_trashcan(source, settings.trashcan_path + name))
-      log_activity(move_error_line(name, extension));
+      context.log.write(move_error_line(name, extension));
   }
   // An unfinished MP3 of a killed request is not worth keeping: the trashcan's is made anew.
   ::unlink(mp3_work_file(settings.ansamat_path, number).c_str());
 }
 
-void empty_trashcan() {
-  log_activity("Delete all files in trashcan !");
-  if (refuse_cross_site("del_trash")) return;
-  const web_config& settings = config();
+void empty_trashcan(request_context& context) {
+  context.log.write("Delete all files in trashcan !");
+  if (refuse_cross_site(context, "del_trash")) return;
+  const web_config& settings = context.config;
   // Emptying deletes calls of every target: not for a client with limited access.
-  if (!settings.trashcan_enabled || settings.limited_access) return;
+  if (!settings.trashcan_enabled || context.access.limited_access) return;
   if (same_entry(settings.trashcan_path, settings.ansamat_path)) {
-    log_activity(" Error: The trashcan is the data directory - nothing deleted");
+    context.log.write(" Error: The trashcan is the data directory - nothing deleted");
     return;
   }
   const std::string& trashcan = settings.trashcan_path;

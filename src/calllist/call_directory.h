@@ -1,24 +1,17 @@
-// call_directory.h: which directory the call list program works on.
+// call_directory.h: which directory the calls list program works on, and trashcan mode.
 //
 // While "trashcan.sem" exists in the data directory, the whole installation is in trashcan
 // mode: every client sees and acts on the trashcan directory instead of the data directory.
 #pragma once
 
-#include <string>
+#include "common/request_context.h"
 
 namespace amw {
 
-struct call_directory_state {
-  std::string directory;  // the data directory, or the trashcan directory in trashcan mode
-  bool trashcan_mode = false;
-};
-
-call_directory_state& call_directory();
-
-// Looks for the trashcan semaphore and sets call_directory() accordingly.
-void choose_call_directory();
+// Looks for the trashcan semaphore and sets the context's call directory accordingly.
+void choose_call_directory(request_context& context);
 
 // The action of the query "trashcan": switches trashcan mode on or off.
-void switch_trashcan_mode();
+void switch_trashcan_mode(request_context& context);
 
 }  // namespace amw

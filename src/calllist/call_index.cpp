@@ -77,17 +77,6 @@ void for_each_call_record(const std::string& directory,
   if (opened >= 0) ::close(opened);
 }
 
-void write_call_record(const std::string& path, const call_record& record) {
-  file_replacement replacement(path, new_index_name(path), "", index_lock_name(path));
-  line_writer& output = replacement.writer();
-  for (const std::string* field : {&record.caller, &record.call_date, &record.call_time,
-                                   &record.rec_time, &record.target, &record.file_name})
-    output.line(*field);
-  output.line(record.heard ? "1" : "0");
-  output.line(record.voice ? "0" : "1");
-  replacement.commit();
-}
-
 bool change_heard_flag(const std::string& path) {
   file_replacement replacement(path, new_index_name(path), "", index_lock_name(path));
   line_reader file(replacement.target(), line_reader::links::refuse);

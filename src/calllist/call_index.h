@@ -39,13 +39,10 @@ std::optional<call_record> read_call_record(const std::string& path);
 void for_each_call_record(const std::string& directory,
                           const std::function<void(const call_record&)>& visit);
 
-// Writes the eight lines of a record to a new file and renames it over path.
-void write_call_record(const std::string& path, const call_record& record);
-
 // Inverts the heard flag of an index file and writes line 8 as "0" or "1". Every other line,
 // also one longer than 255 characters or after the eighth, is kept as it was; the file is
 // replaced through a new file and a rename. False when the file cannot be opened.
-bool change_heard_flag(const std::string& path);
+[[nodiscard]] bool change_heard_flag(const std::string& path);
 
 // The index files of a directory ("*.idx" without regard to case, ordinary files only), in
 // name order, so calls come in call-number order.

@@ -4,30 +4,19 @@
 #include <string>
 #include <string_view>
 
-#include "calllist/call_directory.h"
 #include "calllist/call_index.h"
-#include "common/activity_log.h"
-#include "common/config.h"
 #include "common/html.h"
 #include "common/page_frame.h"
-#include "common/request.h"
 #include "common/text.h"
 
 namespace amw {
 
 namespace {
 
-// Writes one line of the page put together from pieces.
-void write_line(std::initializer_list<std::string_view> pieces) {
-  std::string& text = line_text();
-  append_pieces(text, pieces);
-  response().line(text);
-}
-
 // The checkbox line of one kind of call in the filter form.
-void write_kind_checkbox(std::string_view value, bool checked, std::string_view label,
-                         std::string_view end) {
-  write_line({"<input type=checkbox name=display value=\"", value, "\"",
+void write_kind_checkbox(line_builder& lines, std::string_view value, bool checked,
+                         std::string_view label, std::string_view end) {
+  lines.write({"<input type=checkbox name=display value=\"", value, "\"",
               checked ? " checked" : "", "><font size=2>", label, "</font></a>", end});
 }
 
@@ -41,66 +30,65 @@ std::string_view port_name(std::string_view line) {
   return line.substr(first + 1, second - first - 1);
 }
 
-bool port_offered(std::string_view name) {
-  const web_config& settings = config();
-  if (!settings.limited_access) return true;
-  return !settings.allowed_target_text.empty() &&
-         name.find(settings.allowed_target_text) != std::string_view::npos;
+bool port_offered(const client_access& access, std::string_view name) {
+  if (!access.limited_access) return true;
+  return !access.allowed_target_text.empty() &&
+         name.find(access.allowed_target_text) != std::string_view::npos;
 }
 
 // The options of the target select. Without limited access the current choice comes first,
 // so the browser preselects it, then "All targets"; then the port names of the data
 // directory's port table (also in trashcan mode).
-void write_target_options(const sort_rules& rules) {
-  line_writer& out = response();
-  line_reader ports(config().ansamat_path + "ansamat.prt");
-  if (!config().limited_access) {
+void write_target_options(request_context& context, const sort_rules& rules) {
+  line_writer& out = context.response;
+  line_reader ports(context.config.ansamat_path + "ansamat.prt");
+  if (!context.access.limited_access) {
     if (rules.list_target != "All") out.line(" <option>" + html_text(rules.list_target));
     out.line(" <option>All targets");
   }
   if (!ports.is_open()) {
     out.line("<option> Cant open ANSAMAT.PRT");
-    log_activity("Error - Cant open ansamat.prt !");
+    context.log.write("Error - Cant open ansamat.prt !");
     return;
   }
   std::string line;
   while (ports.next_line(line)) {
     if (line.starts_with('#')) continue;
     std::string_view name = port_name(line);
-    if (port_offered(name)) out.line(" <option>" + html_text(name));
+    if (port_offered(context.access, name)) out.line(" <option>" + html_text(name));
   }
 }
 
 // The top of the page below the banner or trashcan heading: the trashcan switch, the filter
 // form, and the link that empties the trashcan or opens the calls log.
-void write_filter_form(const sort_rules& rules, bool trashcan_mode) {
-  const web_config& settings = config();
-  line_writer& out = response();
+void write_filter_form(request_context& context, line_builder& lines, const sort_rules& rules) {
+  const web_config& settings = context.config;
+  line_writer& out = context.response;
   out.line("<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>");
-  write_line({"<tr><td valign=top>&nbsp;&nbsp;<a href=\"", settings.cgi_exe_name_amweb,
+  lines.write({"<tr><td valign=top>&nbsp;&nbsp;<a href=\"", settings.cgi_exe_name_amweb,
               "?trashcan\"><img src=\"", settings.trashcan_pic,
               "\" alt=\"De- Aktivating Trashcan\" border=0></a></td>"});
   out.line("<td align=center>");
-  write_line({"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get>"});
+  lines.write({"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get>"});
   out.line("<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>");
   out.line("<input type=hidden name=\"sorting\" value=\"\">");
-  write_kind_checkbox("voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;");
-  write_kind_checkbox("data", rules.list_data_call, "Data", "<br>");
-  write_kind_checkbox("recvoice", rules.list_voice_record, "Voice with Records",
+  write_kind_checkbox(lines, "voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;");
+  write_kind_checkbox(lines, "data", rules.list_data_call, "Data", "<br>");
+  write_kind_checkbox(lines, "recvoice", rules.list_voice_record, "Voice with Records",
                       " &nbsp; &nbsp;");
   out.line("</td>");
   out.line("<td valign=\"center\"> <font size=1>Target</font><br>");
   out.line("<select name=\"target\" size=1>");
-  write_target_options(rules);
+  write_target_options(context, rules);
   out.line("</select></td>");
   out.line("<td valign=\"center\"><input type=submit value=\"Set\"></td>");
   out.line("</tr></table></form></td>");
-  if (trashcan_mode) {
-    write_line({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
+  if (context.calls.trashcan_mode) {
+    lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
                 "?del_trash\"><img src=\"", settings.delete_trashcan_pic,
                 "\" border=0 alt=\"Delete ALL Calls !\"></a></td>"});
   } else if (!settings.amw_calls_log.empty()) {
-    write_line({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
+    lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
                 "?callslog\"><img src=\"", settings.calls_log_pic,
                 "\" border=0 alt=\"Calls Log\"></a></td>"});
   }
@@ -111,10 +99,8 @@ void write_filter_form(const sort_rules& rules, bool trashcan_mode) {
 struct numbered_line {
   std::string before, after;
 
-  void write(std::string_view call_number) const {
-    std::string& text = line_text();
-    append_pieces(text, {before, call_number, after});
-    response().line(text);
+  void write(line_builder& lines, std::string_view call_number) const {
+    lines.write({before, call_number, after});
   }
 };
 
@@ -134,9 +120,9 @@ struct row_parts {
 };
 
 // The start of a link of the call list program to one of its actions for a call.
-std::string call_link_start(std::string_view action) {
+std::string call_link_start(const web_config& settings, std::string_view action) {
   std::string text;
-  append_pieces(text, {"<a href=\"", config().cgi_exe_name_amweb, "?", action, "="});
+  append_pieces(text, {"<a href=\"", settings.cgi_exe_name_amweb, "?", action, "="});
   return text;
 }
 
@@ -146,83 +132,87 @@ std::string picture_cell(std::string_view picture) {
   return text;
 }
 
-numbered_line change_link(std::string_view picture, std::string_view alt) {
-  numbered_line link{"<td>" + call_link_start("change"), ""};
+numbered_line change_link(const web_config& settings, std::string_view picture,
+                          std::string_view alt) {
+  numbered_line link{"<td>" + call_link_start(settings, "change"), ""};
   append_pieces(link.after,
                 {"\"><img src=\"", picture, "\" border=0 alt=\"", alt, "\"></a></td>"});
   return link;
 }
 
-row_parts make_row_parts() {
-  const web_config& settings = config();
+row_parts make_row_parts(const request_context& context) {
+  const web_config& settings = context.config;
   row_parts parts;
   append_pieces(parts.row_start, {"<tr bgcolor=\"", settings.html_table_color, "\">"});
   parts.voice_call_cell = picture_cell(settings.voice_call_pic);
   parts.data_call_cell = picture_cell(settings.data_call_pic);
   parts.recording_cell[0] = picture_cell(settings.voice_record_pic);
   parts.recording_cell[1] = picture_cell(settings.voice_call_pic);
-  parts.change_link[0] = change_link(settings.voice_record_pic, "Change status to unlisten");
-  parts.change_link[1] = change_link(settings.voice_call_pic, "Change status to listen");
-  bool to_trashcan = settings.trashcan_enabled && !call_directory().trashcan_mode;
-  parts.action_start.before = "<td>" + call_link_start(to_trashcan ? "move_call" : "deletecall");
+  parts.change_link[0] =
+      change_link(settings, settings.voice_record_pic, "Change status to unlisten");
+  parts.change_link[1] = change_link(settings, settings.voice_call_pic, "Change status to listen");
+  bool to_trashcan = settings.trashcan_enabled && !context.calls.trashcan_mode;
+  parts.action_start.before =
+      "<td>" + call_link_start(settings, to_trashcan ? "move_call" : "deletecall");
   append_pieces(parts.action_start.after,
                 {"\"><img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
                  to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
   parts.action_cell = {parts.action_start.before, parts.action_start.after + "</td>"};
-  parts.play_link = {call_link_start(settings.mp3_enabled ? "play_mp3" : "playwave"), "\">"};
+  parts.play_link = {call_link_start(settings, settings.mp3_enabled ? "play_mp3" : "playwave"), "\">"};
   append_pieces(parts.play_picture, {"<img src=\"", settings.play_call_pic,
                                      "\" border=0 alt=\"Listen Call\"></a></td>"});
   return parts;
 }
 
 // A cell of a value from the index file, escaped (and converted, for the caller).
-void write_value_cell(std::string_view value,
+void write_value_cell(line_builder& lines, std::string_view value,
                       void (*append_shown)(std::string& to, std::string_view value)) {
-  std::string& text = line_text();
+  std::string& text = lines.start();
   text.append("<td>");
   append_shown(text, value);
   text.append("</td>");
-  response().line(text);
+  lines.write();
 }
 
 // Date, time, caller and target, escaped; the caller's letters converted as well.
-void write_call_cells(const call_record& record) {
-  write_value_cell(record.call_date, append_html_text);
-  write_value_cell(record.call_time, append_html_text);
-  write_value_cell(record.caller, append_machine_text);
-  write_value_cell(record.target, append_html_text);
+void write_call_cells(line_builder& lines, const call_record& record) {
+  write_value_cell(lines, record.call_date, append_html_text);
+  write_value_cell(lines, record.call_time, append_html_text);
+  write_value_cell(lines, record.caller, append_machine_text);
+  write_value_cell(lines, record.target, append_html_text);
 }
 
 // One row. A call number that is not four digits (a damaged index file) goes into no link:
 // the row is shown without its action links, which would be refused anyway.
-void write_call_row(const row_parts& parts, const call_record& record, call_kind kind) {
-  line_writer& out = response();
+void write_call_row(line_builder& lines, const row_parts& parts, const call_record& record,
+                    call_kind kind) {
+  line_writer& out = lines.out();
   const std::string_view number = record.call_number;
   const bool linked = is_call_number(number);
   out.line(parts.row_start);
   if (kind != call_kind::voice_record) {
     out.line(kind == call_kind::voice_call ? parts.voice_call_cell : parts.data_call_cell);
-    write_call_cells(record);
+    write_call_cells(lines, record);
     out.line("<td>&nbsp;</td>");
     if (linked)
-      parts.action_cell.write(number);
+      parts.action_cell.write(lines, number);
     else
       out.line("<td>&nbsp;</td>");
   } else {
     // The first cell's picture says whether the recording was heard; a click inverts that.
     if (linked)
-      parts.change_link[record.heard].write(number);
+      parts.change_link[record.heard].write(lines, number);
     else
       out.line(parts.recording_cell[record.heard]);
-    write_call_cells(record);
-    std::string& text = line_text();
+    write_call_cells(lines, record);
+    std::string& text = lines.start();
     text.append("<td align=center><b>");
     append_html_text(text, record.rec_time);
     text.append(" sec.</b></td>");
-    out.line(text);
+    lines.write();
     if (linked) {
-      parts.action_start.write(number);
-      parts.play_link.write(number);
+      parts.action_start.write(lines, number);
+      parts.play_link.write(lines, number);
       out.line(parts.play_picture);
     } else {
       out.line("<td>&nbsp;</td>");
@@ -242,30 +232,31 @@ bool kind_listed(call_kind kind, const sort_rules& rules) {
 }
 
 // Reads and writes the calls one at a time, in the order of the scan.
-void write_call_rows(const sort_rules& rules, std::string_view target_filter) {
-  const row_parts parts = make_row_parts();
-  for_each_call_record(call_directory().directory, [&](const call_record& record) {
+void write_call_rows(const request_context& context, line_builder& lines, const sort_rules& rules,
+                     std::string_view target_filter) {
+  const row_parts parts = make_row_parts(context);
+  for_each_call_record(context.calls.directory, [&](const call_record& record) {
     if (target_filter != "All" && record.target != target_filter) return;
     call_kind kind = kind_of(record);
-    if (kind_listed(kind, rules)) write_call_row(parts, record, kind);
+    if (kind_listed(kind, rules)) write_call_row(lines, parts, record, kind);
   });
 }
 
 }  // namespace
 
-void show_calls_list() {
-  log_activity("Display calling list.");
-  sort_rules rules = read_sort_rules();
-  bool trashcan_mode = call_directory().trashcan_mode;
-  line_writer& out = response();
-  write_html_header();
-  write_head("AnsaMat-(Web)-Calls-List");
-  write_banner();
-  if (trashcan_mode)
+void show_calls_list(request_context& context) {
+  context.log.write("Display calling list.");
+  sort_rules rules = read_sort_rules(context);
+  line_writer& out = context.response;
+  line_builder lines(out);
+  write_html_header(out);
+  write_head(context, "AnsaMat-(Web)-Calls-List");
+  write_banner(out);
+  if (context.calls.trashcan_mode)
     out.line("<center><font size=6>TRASHCAN</font></center>");
   else
-    write_menu_bar();
-  write_filter_form(rules, trashcan_mode);
+    write_menu_bar(context);
+  write_filter_form(context, lines, rules);
   // These bytes stand inside the page body as they always have; browsers ignore them.
   out.raw("\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n");
   out.line("<table border=1 align=center cellspacing=0 cellpadding=6>");
@@ -273,9 +264,9 @@ void show_calls_list() {
       "<tr><td></td><td>Date</td><td>Time</td><td>Caller</td><td>Target</td><td>RecTime</td>"
       "<td>Action</td></tr>");
   // A client with limited access sees its allowed targets only, whatever it stored.
-  const web_config& settings = config();
-  write_call_rows(rules, settings.limited_access ? settings.allowed_target_text
-                                                 : rules.list_target);
+  const client_access& access = context.access;
+  write_call_rows(context, lines, rules,
+                  access.limited_access ? access.allowed_target_text : rules.list_target);
   out.line("</table>");
   out.line("</BODY> </HTML>");
 }

@@ -7,10 +7,11 @@
 #pragma once
 
 #include "calllist/sort_rules.h"
+#include "common/request_context.h"
 
 namespace amw {
 
 // Writes the whole calls list page, HTML header included.
-void show_calls_list();
+void show_calls_list(request_context& context);
 
 }  // namespace amw

@@ -7,11 +7,8 @@
 
 #include <string>
 
-#include "common/activity_log.h"
-#include "common/config.h"
 #include "common/html.h"
 #include "common/page_frame.h"
-#include "common/request.h"
 #include "common/text.h"
 #include "platform/paths.h"
 
@@ -19,8 +16,9 @@ namespace amw {
 
 namespace {
 
-// The page's own form sends "callslog=&listonly=" and then the typed text.
-constexpr size_t filter_start = 19;
+// The page's own form sends "callslog=&listonly=" and then the typed text: the text begins
+// after the fields that follow the key.
+constexpr std::string_view fields_before_text = "=&listonly=";
 const std::string form_indent(50, ' ');
 
 struct calls_log_filter {
@@ -31,11 +29,12 @@ struct calls_log_filter {
 // A typed space arrives as '+' and punctuation as %XX, so the text is decoded fully. Lines
 // of the log never hold CR, LF or Ctrl-Z, so a text with one of them could match nothing,
 // and one with a NUL byte nothing sensible: such a text is refused.
-calls_log_filter requested_filter() {
-  const std::string& query = request().query_string;
+calls_log_filter requested_filter(std::string_view after_key) {
   calls_log_filter filter;
-  if (query.find("listonly") == std::string::npos || query.size() <= filter_start) return filter;
-  filter.text = url_decode_fully(std::string_view(query).substr(filter_start));
+  if (after_key.find("listonly") == std::string_view::npos ||
+      after_key.size() <= fields_before_text.size())
+    return filter;
+  filter.text = url_decode_fully(after_key.substr(fields_before_text.size()));
   if (has_control_byte(filter.text)) filter = {"", true};
   return filter;
 }
@@ -46,12 +45,14 @@ std::string_view heading_name(std::string_view file_name) {
   return separator == std::string_view::npos ? file_name : file_name.substr(separator + 1);
 }
 
-void write_filter_form(std::string_view file_name, const calls_log_filter& filter) {
-  line_writer& out = response();
+void write_filter_form(request_context& context, std::string_view file_name,
+                       const calls_log_filter& filter) {
+  line_writer& out = context.response;
   // Lines with escaped values are written whole: a cut would break an entity or a tag.
   out.whole_line("<center><h2>" + html_text(heading_name(file_name)) + "</h2></center>");
   out.line("<p><center>");
-  out.line("<form action=\"" + config().cgi_exe_name_amweb + "\" method=get> <font size=2> ");
+  out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
+           "\" method=get> <font size=2> ");
   out.line(form_indent + "<input type=hidden name=\"callslog\" value=\"\">");
   out.whole_line(
       "  List all entry's with this string only: &#160; <input type=text name=\"listonly\" "
@@ -64,9 +65,10 @@ void write_filter_form(std::string_view file_name, const calls_log_filter& filte
 }
 
 // One row per line that holds the filter text, alternating unshaded and shaded.
-void write_rows(line_reader& log, const calls_log_filter& filter) {
-  line_writer& out = response();
-  const std::string shaded_cell = "<tr><td bgcolor=" + config().html_table_color + ">&#160;";
+void write_rows(request_context& context, line_reader& log, const calls_log_filter& filter) {
+  line_writer& out = context.response;
+  const std::string shaded_cell =
+      "<tr><td bgcolor=" + context.config.html_table_color + ">&#160;";
   bool shaded = false;
   std::string line, row;  // reused: a log of a million lines costs no allocation per line
   while (log.next_line(line)) {
@@ -93,30 +95,27 @@ int open_calls_log(const std::string& name) {
 
 }  // namespace
 
-void show_calls_log() {
-  log_activity("Display calls log file.");
-  write_html_header();
-  write_head("AnsaMat-(Web)-Calls-List");
-  write_banner();
-  write_menu_bar();
-  calls_log_filter filter = requested_filter();
-  const std::string& configured = config().amw_calls_log;
+void show_calls_log(request_context& context, std::string_view after_key) {
+  context.log.write("Display calls log file.");
+  write_page_top(context, "AnsaMat-(Web)-Calls-List");
+  calls_log_filter filter = requested_filter(after_key);
+  const std::string& configured = context.config.amw_calls_log;
   std::string file_name = native_path(configured);
   int descriptor = -1;
   if (!file_name.empty()) {
     descriptor = open_calls_log(name_on_disk(file_name));
     if (descriptor < 0) {
-      response().line("Cant open " + configured + " !");
+      context.response.line("Cant open " + configured + " !");
       return;
     }
   }
-  write_filter_form(file_name, filter);
+  write_filter_form(context, file_name, filter);
   if (descriptor >= 0) {
     line_reader log(descriptor, file_name);
-    write_rows(log, filter);
+    write_rows(context, log, filter);
     ::close(descriptor);
   }
-  response().line("</table>");
+  context.response.line("</table>");
 }
 
 }  // namespace amw

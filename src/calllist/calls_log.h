@@ -1,8 +1,13 @@
 // calls_log.h: the answering machine's calls log as a page, optionally filtered.
 #pragma once
 
+#include <string_view>
+
+#include "common/request_context.h"
+
 namespace amw {
 
-void show_calls_log();  // "callslog"
+// "callslog": the page, with the filter text of its form in the text after the key.
+void show_calls_log(request_context& context, std::string_view after_key);
 
 }  // namespace amw

@@ -5,34 +5,35 @@
 #include "calllist/calls_log.h"
 #include "calllist/playback.h"
 #include "common/dispatch.h"
-#include "common/session.h"
+#include "common/session_rows.h"
 #include "common/startup.h"
 
 namespace {
 
-using amw::afterwards;
-using amw::key_test;
+using amw::key_match;
+using amw::page_only;
+using amw::then;
 
 constexpr amw::dispatch_row calls_list_rows[] = {
-    {key_test::first, "name=", amw::login, afterwards::then_page},
-    {key_test::whole, "logout", amw::write_logout_page, afterwards::ends},
-    {key_test::every, "", amw::check_session, afterwards::go_on},
-    {key_test::whole, "", amw::show_calls_list, afterwards::ends},
-    {key_test::first, "callslog", amw::show_calls_log, afterwards::ends},
-    {key_test::first, "trashcan", amw::switch_trashcan_mode, afterwards::then_page},
-    {key_test::first, "sorting", amw::set_sort_rules, afterwards::then_page},
-    {key_test::first, "change", amw::change_status, afterwards::then_page},
-    {key_test::first, "playwave", amw::play_wave, afterwards::ends},
-    {key_test::first, "play_mp3", amw::play_mp3, afterwards::ends},
-    {key_test::first, "askdelete", amw::ask_delete, afterwards::ends},
-    {key_test::first, "deletecall", amw::delete_call, afterwards::then_page},
-    {key_test::first, "move_call", amw::move_call, afterwards::then_page},
-    {key_test::first, "del_trash", amw::empty_trashcan, afterwards::then_page},
+    amw::login_row,
+    amw::logout_row,
+    amw::session_check_row,
+    {key_match::whole_query, "", page_only<amw::show_calls_list>, then::end},
+    {key_match::query_begins, "callslog", amw::show_calls_log, then::end},
+    {key_match::query_begins, "trashcan", page_only<amw::switch_trashcan_mode>, then::main_page},
+    {key_match::query_begins, "sorting", amw::set_sort_rules, then::main_page},
+    {key_match::query_begins, "change", amw::change_status, then::main_page},
+    {key_match::query_begins, "playwave", amw::play_wave, then::end},
+    {key_match::query_begins, "play_mp3", amw::play_mp3, then::end},
+    {key_match::query_begins, "askdelete", amw::ask_delete, then::end},
+    {key_match::query_begins, "deletecall", amw::delete_call, then::main_page},
+    {key_match::query_begins, "move_call", amw::move_call, then::main_page},
+    {key_match::query_begins, "del_trash", page_only<amw::empty_trashcan>, then::main_page},
 };
 
-void calls_list_program() {
-  amw::choose_call_directory();
-  amw::dispatch(calls_list_rows, amw::show_calls_list);
+void calls_list_program(amw::request_context& context) {
+  amw::choose_call_directory(context);
+  amw::dispatch(context, calls_list_rows, amw::show_calls_list);
 }
 
 }  // namespace

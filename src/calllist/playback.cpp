@@ -12,10 +12,7 @@
 #include <cstring>
 
 #include "calllist/call_actions.h"
-#include "calllist/call_directory.h"
 #include "calllist/call_index.h"
-#include "common/activity_log.h"
-#include "common/config.h"
 #include "common/file_helpers.h"
 #include "common/startup.h"
 #include "common/text.h"
@@ -48,8 +45,7 @@ std::string header_text(std::string_view text) {
   return safe;
 }
 
-void write_sound_header(const form_texts& form, std::string_view call_number) {
-  line_writer& out = response();
+void write_sound_header(line_writer& out, const form_texts& form, std::string_view call_number) {
   out.line(std::string("Content-type: ").append(form.content_type));
   out.raw("Content-Disposition: inline; filename=CALL" + header_text(call_number) +
           std::string(form.extension) + "\r\n\r\n");
@@ -99,13 +95,13 @@ void stream_file(int input, const std::string& name) {
 // Sends the bytes of a regular file after what is already in the response; a file that is
 // missing or cannot be opened sends nothing, so the response is the header alone. A symbolic
 // link in place of a recording is not followed out of the call directory.
-void send_file(const std::string& path) {
+void send_file(line_writer& out, const std::string& path) {
   std::string name = name_on_disk(path);
   int input = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (input < 0) return;
   struct stat info;
   if (::fstat(input, &info) == 0 && S_ISREG(info.st_mode)) {
-    response().flush();
+    out.flush();
     try {
       stream_file(input, name);
     } catch (...) {
@@ -138,56 +134,57 @@ class encoder_lock {
 };
 
 // The encoder's file becomes the MP3 file only complete and on disk.
-void finish_mp3(const std::string& temporary, const std::string& mp3) {
+void finish_mp3(activity_log& log, const std::string& temporary, const std::string& mp3) {
   int descriptor = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor < 0) {
-    log_activity("Error - Encoder wrote no file " + std::string(name_part(temporary)));
+    log.write("Error - Encoder wrote no file " + std::string(name_part(temporary)));
     return;
   }
   int flushed = ::fsync(descriptor);
   ::close(descriptor);
   if (flushed != 0) throw_io_error("fsync", temporary);
   if (::rename(temporary.c_str(), mp3.c_str()) != 0) throw_io_error("rename", temporary);
-  log_activity("Creating finished, Play!");
+  log.write("Creating finished, Play!");
 }
 
 // Runs the encoder for a call that has no MP3 yet. False when nothing is to be sent.
-bool make_mp3(const std::string& directory, const std::string& call_number) {
+bool make_mp3(request_context& context, const std::string& directory,
+              const std::string& call_number) {
+  activity_log& log = context.log;
   std::string mp3 = directory + "CALL" + call_number + ".mp3";
   encoder_lock lock(directory + ".mp3encoder.lock");
   if (plain_file_exists(mp3)) return true;  // made by the request we waited for
-  log_activity("MP3 do not exist - creating...");
+  log.write("MP3 do not exist - creating...");
   std::string temporary = mp3_work_file(directory, call_number);
   ::unlink(temporary.c_str());
   std::string wave = call_file_name(directory, call_number, ".wav");
   // Only the recording itself goes to the encoder, never what a link in its place names.
   struct stat entry;
   if (::lstat(wave.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
-    log_activity("Error - No recording to encode: " + std::string(name_part(wave)));
+    log.write("Error - No recording to encode: " + std::string(name_part(wave)));
     return false;
   }
-  std::string command = config().mp3_encoder + " " +
-                        shell_quote(wave) + " " +
-                        shell_quote(temporary);
-  response().flush();  // the header goes out before the encoder runs
+  std::string command =
+      context.config.mp3_encoder + " " + shell_quote(wave) + " " + shell_quote(temporary);
+  context.response.flush();  // the header goes out before the encoder runs
   command_result result = run_shell_command(command);
   if (result.how == command_result::end::exited && result.exit_code == 0) {
-    finish_mp3(temporary, mp3);
+    finish_mp3(log, temporary, mp3);
     return true;
   }
   ::unlink(temporary.c_str());
   switch (result.how) {
     case command_result::end::exited:
-      log_activity("Error - Encodertask result ExitCode: " + int_to_text(result.exit_code));
+      log.write("Error - Encodertask result ExitCode: " + int_to_text(result.exit_code));
       return false;
     case command_result::end::abnormal:
       return true;  // whatever MP3 is there may still be sent
     case command_result::end::not_started:
-      log_activity("Error - Cannot start " + command_shell() + ": " +
-                   std::strerror(result.error_number));
+      log.write("Error - Cannot start " + command_shell() + ": " +
+                std::strerror(result.error_number));
       return false;
     case command_result::end::stopped:
-      log_activity("Error - Encodertask stopped: the request has ended.");
+      log.write("Error - Encodertask stopped: the request has ended.");
       end_program();
   }
   return false;
@@ -195,26 +192,31 @@ bool make_mp3(const std::string& directory, const std::string& call_number) {
 
 }  // namespace
 
-void play_call(sound_form form) {
+void play_call(request_context& context, sound_form form, std::string_view requested) {
   const form_texts& texts = form == sound_form::wav ? wav_form : mp3_form;
-  std::string call_number = query_call_number(10);
-  log_activity("Playing call " + call_number + " as " + std::string(texts.name) + ".");
-  write_sound_header(texts, call_number);
+  const std::string call_number(requested);
+  context.log.write("Playing call " + call_number + " as " + std::string(texts.name) + ".");
+  write_sound_header(context.response, texts, call_number);
   // The checks come after the header: a refused request gets the header alone.
-  const std::string& directory = call_directory().directory;
-  if (!is_call_number(call_number) || !call_allowed(directory, call_number)) return;
-  if (form == sound_form::mp3 && !config().mp3_encoder.empty() &&
+  const std::string& directory = context.calls.directory;
+  if (!is_call_number(call_number) || !call_allowed(context, directory, call_number)) return;
+  if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() &&
       !plain_file_exists(directory + "CALL" + call_number + ".mp3") &&
-      !make_mp3(directory, call_number))
+      !make_mp3(context, directory, call_number))
     return;
-  send_file(call_file_name(directory, call_number, texts.extension));
+  send_file(context.response, call_file_name(directory, call_number, texts.extension));
 }
 
 std::string mp3_work_file(const std::string& directory, std::string_view call_number) {
   return directory + ".CALL" + std::string(call_number) + ".new.mp3";
 }
 
-void play_wave() { play_call(sound_form::wav); }
-void play_mp3() { play_call(sound_form::mp3); }
+void play_wave(request_context& context, std::string_view after_key) {
+  play_call(context, sound_form::wav, call_number_argument(after_key));
+}
+
+void play_mp3(request_context& context, std::string_view after_key) {
+  play_call(context, sound_form::mp3, call_number_argument(after_key));
+}
 
 }  // namespace amw

@@ -4,20 +4,23 @@
 #include <string>
 #include <string_view>
 
+#include "common/request_context.h"
+
 namespace amw {
 
 enum class sound_form { wav, mp3 };
 
-// Writes the audio header for the call number of the query string and then, when the call
-// may be played, the bytes of its sound file. For the MP3 form a missing MP3 file is first
-// made from the WAV file with the configured encoder.
-void play_call(sound_form form);
+// Writes the audio header for the call number and then, when the call may be played, the
+// bytes of its sound file. For the MP3 form a missing MP3 file is first made from the WAV
+// file with the configured encoder.
+void play_call(request_context& context, sound_form form, std::string_view call_number);
 
 // The encoder's output while an MP3 is being made: hidden from every listing, and ending in
 // .mp3 for encoders that choose the format by the name.
 std::string mp3_work_file(const std::string& directory, std::string_view call_number);
 
-void play_wave();  // "playwave" + call number
-void play_mp3();   // "play_mp3" + call number
+// The handlers of "playwave" and "play_mp3": "=" and the call number after the key.
+void play_wave(request_context& context, std::string_view after_key);
+void play_mp3(request_context& context, std::string_view after_key);
 
 }  // namespace amw

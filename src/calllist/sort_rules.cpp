@@ -4,11 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "calllist/call_directory.h"
-#include "common/activity_log.h"
 #include "common/cross_site.h"
 #include "common/file_replacement.h"
-#include "common/request.h"
 #include "common/text.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
@@ -50,14 +47,14 @@ sort_rules read_sort_rules_file(const std::string& name) {
 
 }  // namespace
 
-std::optional<std::string> sort_rules_file_name() {
-  const std::string& address = request().remote_addr;
+std::optional<std::string> sort_rules_file_name(const request_context& context) {
+  const std::string& address = context.request.remote_addr;
   if (address.find(path_separator) != std::string::npos) return std::nullopt;
-  return call_directory().directory + std::string(file_prefix) + address;
+  return context.calls.directory + std::string(file_prefix) + address;
 }
 
-sort_rules read_sort_rules() {
-  std::optional<std::string> name = sort_rules_file_name();
+sort_rules read_sort_rules(const request_context& context) {
+  std::optional<std::string> name = sort_rules_file_name(context);
   if (!name) return {};
   try {
     return read_sort_rules_file(*name);
@@ -66,10 +63,10 @@ sort_rules read_sort_rules() {
   }
 }
 
-void write_sort_rules(const sort_rules& rules) {
-  std::optional<std::string> name = sort_rules_file_name();
+void write_sort_rules(const request_context& context, const sort_rules& rules) {
+  std::optional<std::string> name = sort_rules_file_name(context);
   if (!name) return;
-  const std::string& directory = call_directory().directory;
+  const std::string& directory = context.calls.directory;
   // One lock for all sort rules files of a directory, so that no lock file is left behind
   // per client address.
   file_replacement file(*name, directory + "." + std::string(name_part(*name)) + ".new", "",
@@ -96,20 +93,19 @@ std::optional<sort_rules> sort_rules_from_query(std::string_view query) {
   return rules;
 }
 
-void set_sort_rules() {
-  const std::string& query = request().query_string;
-  log_activity("Set new sorting rules. (" + query + ")");
-  if (refuse_cross_site("sorting")) return;
-  std::optional<sort_rules> rules = sort_rules_from_query(query);
+void set_sort_rules(request_context& context, std::string_view form) {
+  context.log.write("Set new sorting rules. (" + context.request.query_string + ")");
+  if (refuse_cross_site(context, "sorting")) return;
+  std::optional<sort_rules> rules = sort_rules_from_query(form);
   if (!rules) {
-    log_activity("Sorting rules refused: the target holds a control character.");
+    context.log.write("Sorting rules refused: the target holds a control character.");
     return;
   }
-  if (!sort_rules_file_name()) {
-    log_activity("Sorting rules not stored: the client address cannot name a file.");
+  if (!sort_rules_file_name(context)) {
+    context.log.write("Sorting rules not stored: the client address cannot name a file.");
     return;
   }
-  write_sort_rules(*rules);
+  write_sort_rules(context, *rules);
 }
 
 }  // namespace amw

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/request_context.h"
+
 namespace amw {
 
 struct sort_rules {
@@ -22,14 +24,14 @@ struct sort_rules {
 
 // The client's sort rules file: call directory + "sortrule.sem." + REMOTE_ADDR. Nothing when
 // the address holds a '/', since the name must stay inside the call directory.
-std::optional<std::string> sort_rules_file_name();
+std::optional<std::string> sort_rules_file_name(const request_context& context);
 
 // The client's sort rules; the defaults when its file is missing or cannot be read.
-sort_rules read_sort_rules();
+sort_rules read_sort_rules(const request_context& context);
 
 // Replaces the client's sort rules file with the four lines, through a new file and a
 // rename. Does nothing when the client address cannot name a file.
-void write_sort_rules(const sort_rules& rules);
+void write_sort_rules(const request_context& context, const sort_rules& rules);
 
 // The sort rules a submitted filter form asks for. The kinds are set by "display=voice",
 // "display=recvoice" and "display=data" anywhere in the query; the target is the value after
@@ -38,8 +40,9 @@ void write_sort_rules(const sort_rules& rules);
 // control byte: such a value could break the file into more lines.
 std::optional<sort_rules> sort_rules_from_query(std::string_view query);
 
-// The action of a query that begins with "sorting": stores the form's values, unless the
-// request came from another site or its target is refused. The calls list follows.
-void set_sort_rules();
+// The action of a query that begins with "sorting" (the form's fields follow the key):
+// stores the form's values, unless the request came from another site or its target is
+// refused. The calls list follows.
+void set_sort_rules(request_context& context, std::string_view form);
 
 }  // namespace amw

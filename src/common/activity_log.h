@@ -1,6 +1,7 @@
 // activity_log.h: the append-only log of everything the programs do.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,33 @@ namespace amw {
 // created when missing, never truncated, and each line is one write, so the lines of
 // requests running at the same time never interleave. A log that cannot be opened loses
 // the line silently.
-void log_activity(std::string_view message);
+class activity_log {
+ public:
+  // The directory is watched, not copied: the configuration loader meets "amw_log_path="
+  // only after its first lines, and the log follows it from then on.
+  activity_log(std::string_view client_address, const std::string& directory);
+  ~activity_log();
+  activity_log(const activity_log&) = delete;
+  activity_log& operator=(const activity_log&) = delete;
+
+  void write(std::string_view message);
+
+ private:
+  int descriptor();
+  const std::string& time_stamp();
+
+  std::string client_address_;
+  const std::string& directory_;
+  // The log stays open for the run, reopened when the log directory changes: an open and a
+  // close per line cost more than the write itself.
+  std::string open_directory_;
+  std::string open_name_;
+  int descriptor_ = -1;
+  // "DD.MM.YYYY/HH:MM:SS", formed once per second, and the line reused: the loader alone
+  // logs some forty lines.
+  std::time_t stamp_formed_for_ = -1;
+  std::string stamp_;
+  std::string line_;
+};
 
 }  // namespace amw

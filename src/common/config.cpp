@@ -3,20 +3,14 @@
 
 #include <string_view>
 
-#include "common/activity_log.h"
+#include "common/page_frame.h"
 #include "common/file_helpers.h"
-#include "common/request.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 
 namespace amw {
-
-web_config& config() {
-  static web_config the_config;
-  return the_config;
-}
 
 namespace {
 
@@ -79,26 +73,26 @@ bool is_comment(std::string_view line) {
   return !line.empty() && (line[0] == '#' || line[0] == ' ');
 }
 
-[[noreturn]] void fail_with_page(std::string_view message) {
-  write_html_header();
-  response().line(message);
+[[noreturn]] void fail_with_page(line_writer& out, std::string_view message) {
+  write_html_header(out);
+  out.line(message);
   end_program();
 }
 
 // The directory that holds ansamatweb.cfg; may also set the data directory.
 std::string find_config_directory(web_config& settings) {
   if (auto data_dir = environment_value("ANSAMAT"); data_dir && !data_dir->empty()) {
-    settings.ansamat_path = add_backslash(native_path(*data_dir));
+    settings.ansamat_path = with_trailing_separator(native_path(*data_dir));
     return settings.ansamat_path;
   }
   if (auto config_dir = environment_value("ANSAMATWEBCFG"); config_dir && !config_dir->empty())
-    return add_backslash(native_path(*config_dir));
+    return with_trailing_separator(native_path(*config_dir));
   std::string own_dir = program_directory();
   if (!own_dir.empty()) {
-    own_dir = add_backslash(own_dir);
-    if (file_exists(own_dir + "ansamatweb.cfg")) return own_dir;
+    own_dir = with_trailing_separator(own_dir);
+    if (any_entry_matches(own_dir + "ansamatweb.cfg")) return own_dir;
     std::string above = parent_dir(own_dir);
-    if (!above.empty() && file_exists(above + "ansamatweb.cfg")) return above;
+    if (!above.empty() && any_entry_matches(above + "ansamatweb.cfg")) return above;
   }
   return std::string(last_resort_config_dir);
 }
@@ -112,61 +106,65 @@ void read_config_line(web_config& settings, std::string_view line) {
     if (name != entry.key) continue;
     std::string_view value = line.substr(entry.key.size());
     if (entry.kind == value_kind::directory)
-      settings.*entry.field = add_backslash(native_path(value));
+      settings.*entry.field = with_trailing_separator(native_path(value));
     else
       (settings.*entry.field).assign(value);  // into the default's room, without a new string
     break;
   }
-  // Any line that begins with the word switches the rules on, whatever follows it.
-  if (line.starts_with(limit_for_ip_key)) settings.limit_for_ip = true;
 }
 
-void read_address_rules(web_config& settings, const std::string& config_dir) {
-  settings.limited_access = true;
-  settings.allowed_target_text.clear();
+// The address rules of amw_limited.cfg for this client: the first line for its address.
+client_access read_address_rules(const std::string& config_dir, std::string_view address,
+                                 line_writer& out) {
+  client_access access{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}};
   line_reader rules(config_dir + "amw_limited.cfg");
-  if (!rules.is_open()) fail_with_page("amw_limited.cfg not found");
+  if (!rules.is_open()) fail_with_page(out, "amw_limited.cfg not found");
   std::string line;
   while (rules.next_line(line)) {
     if (is_comment(line)) continue;
     size_t bar = line.find('|');
-    std::string_view address = bar == std::string::npos ? std::string_view() :
-                                                          std::string_view(line).substr(0, bar);
-    if (address != request().remote_addr) continue;
+    std::string_view rule_address = bar == std::string::npos
+                                        ? std::string_view()
+                                        : std::string_view(line).substr(0, bar);
+    if (rule_address != address) continue;
     std::string_view targets = std::string_view(line).substr(bar + 1);
     if (!targets.empty() && targets[0] == '*') {
-      settings.limited_access = false;
-      settings.allowed_target_text = "All";
+      access.limited_access = false;
+      access.allowed_target_text = "All";
     } else {
-      settings.allowed_target_text = std::string(targets);
+      access.allowed_target_text = std::string(targets);
     }
-    return;
+    break;
   }
+  return access;
 }
 
 }  // namespace
 
-void load_web_config() {
-  web_config& settings = config();
+client_access load_web_config(web_config& settings, const cgi_request& request,
+                              activity_log& log, line_writer& out) {
   std::string config_dir = find_config_directory(settings);
-  settings.limit_for_ip = false;
+  bool limit_for_ip = false;
 
   line_reader file(config_dir + "ansamatweb.cfg");
-  if (!file.is_open()) fail_with_page("ansamatweb.cfg not found");
+  if (!file.is_open()) fail_with_page(out, "ansamatweb.cfg not found");
   std::string line;
   while (file.next_line(line)) {
     // Empty lines name no key; they are not worth a log line either.
     if (line.empty() || is_comment(line)) continue;
     read_config_line(settings, line);
-    log_activity(line.starts_with(password_key) ? password_key
-                                                : std::string_view(line).substr(0, 20));
+    // Any line that begins with the word switches the rules on, whatever follows it.
+    if (line.starts_with(limit_for_ip_key)) limit_for_ip = true;
+    log.write(line.starts_with(password_key) ? password_key
+                                             : std::string_view(line).substr(0, 20));
   }
 
-  settings.limited_access = false;
-  if (settings.limit_for_ip) read_address_rules(settings, config_dir);
+  client_access access;
+  if (limit_for_ip) access = read_address_rules(config_dir, request.remote_addr, out);
   settings.mp3_enabled = !settings.mp3_encoder.empty();
   if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
   settings.trashcan_enabled = !settings.trashcan_path.empty();
+  return access;
 }
 
 }  // namespace amw

@@ -8,6 +8,10 @@
 
 #include <string>
 
+#include "common/activity_log.h"
+#include "common/request.h"
+#include "common/text.h"
+
 namespace amw {
 
 struct web_config {
@@ -50,20 +54,28 @@ struct web_config {
   std::string amw_password;
   std::string mp3_encoder;
   std::string free_access_for_ip;
-  bool limit_for_ip = false;
 
   // Computed after loading.
   bool mp3_enabled = false;
   bool trashcan_enabled = false;
-  bool limited_access = false;
-  std::string allowed_target_text;
 };
 
-// The configuration of this run.
-web_config& config();
+// What this client may see: decided by the address rules when the configuration is loaded,
+// and lifted by a login.
+struct client_access {
+  bool limit_for_ip = false;        // the address rules are in force
+  bool limited_access = false;      // the client may see the calls list only
+  std::string allowed_target_text;  // the one target it may see, "All", or empty
 
-// Finds and reads ansamatweb.cfg (and amw_limited.cfg when the address rules are on). When
-// a file cannot be opened it writes the one-line error page and ends the program.
-void load_web_config();
+  // What a logged-in owner may do: everything.
+  static client_access full() { return {false, false, "All"}; }
+};
+
+// Finds and reads ansamatweb.cfg into settings (and amw_limited.cfg when the address rules
+// are on) and returns what the client may see. Each line read is logged to log, whose
+// directory is settings.amw_log_path. When a file cannot be opened it writes the one-line
+// error page to out and ends the program.
+client_access load_web_config(web_config& settings, const cgi_request& request,
+                              activity_log& log, line_writer& out);
 
 }  // namespace amw

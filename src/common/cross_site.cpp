@@ -4,8 +4,6 @@
 #include <cctype>
 #include <string>
 
-#include "common/activity_log.h"
-#include "common/request.h"
 
 namespace amw {
 
@@ -33,11 +31,10 @@ origin split_authority(std::string_view authority, std::string_view default_port
 
 }  // namespace
 
-bool is_cross_site_request() {
-  const cgi_request& context = request();
-  const std::string& site = context.http_sec_fetch_site;
+bool is_cross_site_request(const cgi_request& request) {
+  const std::string& site = request.http_sec_fetch_site;
   if (!site.empty()) return site == "cross-site" || site == "same-site";
-  std::string_view referer = context.http_referer;
+  std::string_view referer = request.http_referer;
   if (referer.empty()) return false;
   size_t scheme_end = referer.find("://");
   if (scheme_end == std::string_view::npos) return true;  // not a URL we can trust
@@ -48,13 +45,13 @@ bool is_cross_site_request() {
   if (size_t at = authority.rfind('@'); at != std::string_view::npos)
     authority = authority.substr(at + 1);
   origin from = split_authority(authority, default_port);
-  origin to = split_authority(context.http_host, default_port);
+  origin to = split_authority(request.http_host, default_port);
   return from.host != to.host || from.port != to.port;
 }
 
-bool refuse_cross_site(std::string_view action) {
-  if (!is_cross_site_request()) return false;
-  log_activity(std::string("Refused cross-site request: ").append(action));
+bool refuse_cross_site(request_context& context, std::string_view action) {
+  if (!is_cross_site_request(context.request)) return false;
+  context.log.write(std::string("Refused cross-site request: ").append(action));
   return true;
 }
 

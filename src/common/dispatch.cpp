@@ -1,26 +1,38 @@
 // dispatch.cpp: running a dispatch table.
 #include "common/dispatch.h"
 
-#include "common/request.h"
+#include <optional>
 
 namespace amw {
 
-bool row_matches(const dispatch_row& row, std::string_view query) {
-  switch (row.test) {
-    case key_test::whole: return query == row.key;
-    case key_test::first: return query.starts_with(row.key);
-    case key_test::every: return true;
+namespace {
+
+// The query after the row's key when the row accepts the query.
+std::optional<std::string_view> text_after_key(const dispatch_row& row, std::string_view query) {
+  switch (row.match) {
+    case key_match::whole_query:
+      if (query == row.key) return std::string_view();
+      return std::nullopt;
+    case key_match::query_begins:
+      if (query.starts_with(row.key)) return query.substr(row.key.size());
+      return std::nullopt;
+    case key_match::any_query:
+      return query;
   }
-  return false;
+  return std::nullopt;
 }
 
-void dispatch(std::span<const dispatch_row> rows, void (*main_page)()) {
-  const std::string& query = request().query_string;
+}  // namespace
+
+void dispatch(request_context& context, std::span<const dispatch_row> rows,
+              page_writer main_page) {
+  const std::string_view query = context.request.query_string;
   for (const dispatch_row& row : rows) {
-    if (!row_matches(row, query)) continue;
-    row.handler();
-    if (row.next == afterwards::go_on) continue;
-    if (row.next == afterwards::then_page) main_page();
+    std::optional<std::string_view> after_key = text_after_key(row, query);
+    if (!after_key) continue;
+    row.handler(context, *after_key);
+    if (row.next == then::next_rows) continue;
+    if (row.next == then::main_page) main_page(context);
     return;
   }
 }

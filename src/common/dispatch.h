@@ -2,29 +2,40 @@
 //
 // Each row tests the raw query string: the whole of it, its beginning, or nothing (a row
 // that every request reaching it passes, such as the session check). The first row that
-// matches runs its handler; then the program ends, writes its main page, or (for the
-// checks) goes on with the rows below. A query that no row matches gets no response at all.
+// matches runs its handler with the request's context and the text of the query after the
+// row's key; then the program ends, writes its main page, or (for the checks) goes on with
+// the rows below. A query that no row matches gets no response at all.
 #pragma once
 
 #include <span>
 #include <string_view>
 
+#include "common/request_context.h"
+
 namespace amw {
 
-enum class key_test { whole, first, every };
-enum class afterwards { ends, then_page, go_on };
+enum class key_match { whole_query, query_begins, any_query };
+enum class then { end, main_page, next_rows };
+
+// A handler: the request's context, and the query after the row's key (the whole query for
+// a row that tests nothing).
+using request_handler = void (*)(request_context& context, std::string_view after_key);
+using page_writer = void (*)(request_context& context);
 
 struct dispatch_row {
-  key_test test;
+  key_match match;
   std::string_view key;
-  void (*handler)();
-  afterwards next;
+  request_handler handler;
+  then next;
 };
 
-// Runs the first matching rows of the table; main_page is what then_page writes.
-void dispatch(std::span<const dispatch_row> rows, void (*main_page)());
+// A page that needs nothing of the query, as a row's handler.
+template <page_writer page>
+void page_only(request_context& context, std::string_view) {
+  page(context);
+}
 
-// True when the row's test accepts the query string.
-bool row_matches(const dispatch_row& row, std::string_view query);
+// Runs the first matching rows of the table; main_page is what then::main_page writes.
+void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page);
 
 }  // namespace amw

@@ -16,12 +16,7 @@ namespace amw {
 
 std::string int_to_text(int32_t n) { return std::to_string(n); }
 
-std::string pad2(int32_t n) {
-  std::string text = int_to_text(n);
-  return text.size() == 1 ? "0" + text : text;
-}
-
-std::string add_backslash(std::string_view directory) {
+std::string with_trailing_separator(std::string_view directory) {
   std::string text(cut_text(directory));
   if (text.empty() || text.back() != path_separator) text.push_back(path_separator);
   cut_text_in_place(text);
@@ -34,7 +29,7 @@ std::string parent_dir(std::string_view directory) {
   return std::string(directory);
 }
 
-bool file_exists(std::string_view name) {
+bool any_entry_matches(std::string_view name) {
   if (name.empty()) return false;
   if (name.find_first_of("*?") == std::string_view::npos) {
     // A plain name: a direct look, then the look without regard to case.

@@ -10,29 +10,26 @@ namespace amw {
 // Decimal digits of n, with a leading '-' when negative.
 std::string int_to_text(int32_t n);
 
-// As int_to_text, with a '0' in front of a one-character result: 7 gives "07".
-std::string pad2(int32_t n);
-
 // The directory text ending with '/'; an empty text gives "/".
-std::string add_backslash(std::string_view directory);
+std::string with_trailing_separator(std::string_view directory);
 
 // The directory that holds a directory text or a file name: "/a/b/" and "/a/f.cfg" give "/a/".
 std::string parent_dir(std::string_view directory);
 
-// True when a search for the name (which may hold '*' and '?') finds any entry, directories
-// and dot files included, without regard to case.
-bool file_exists(std::string_view name);
+// True when a wildcard search for the name (which may hold '*' and '?') finds any entry,
+// directories and dot files included, without regard to case.
+[[nodiscard]] bool any_entry_matches(std::string_view name);
 
 // True when the name (found without regard to case) is a regular file; directories, symbolic
 // links and other kinds of entry do not count.
-bool plain_file_exists(const std::string& name);
+[[nodiscard]] bool plain_file_exists(const std::string& name);
 
 // Copies the bytes of source into destination (created or replaced); false when the source
 // cannot be opened, the destination cannot be created, or a write stores less than asked.
-bool copy_file(const std::string& source, const std::string& destination);
+[[nodiscard]] bool copy_file(const std::string& source, const std::string& destination);
 
 // Deletes the file; false when that did not work (a missing file included).
-bool erase_file(const std::string& name);
+[[nodiscard]] bool erase_file(const std::string& name);
 
 // The session token name of a client address. The dots become '_' so that no two addresses
 // share a name (192.168.1.120 and 192.168.11.20 would both lose their dots to 192168112).

@@ -3,8 +3,6 @@
 
 #include <string>
 
-#include "common/config.h"
-#include "common/text.h"
 
 namespace amw {
 
@@ -21,27 +19,32 @@ std::string menu_cell(std::string_view link, std::string_view picture, std::stri
 
 }  // namespace
 
-void write_head(std::string_view title) {
-  line_writer& out = response();
+void write_html_header(line_writer& out) {
+  out.raw("Content-Type: text/html\r\n\r\n");
+  out.line("<html>");
+}
+
+void write_head(request_context& context, std::string_view title) {
+  line_writer& out = context.response;
   out.line("<head>");
   out.line(std::string(" <title>").append(title).append("</title>"));
   out.line("</head>");
-  out.line(config().html_body_line);
+  out.line(context.config.html_body_line);
 }
 
-void write_banner() {
-  response().line(std::string("<B>AnsaMatWeb</B> - v").append(version_text).append("<BR>"));
-  write_rule();
+void write_banner(line_writer& out) {
+  out.line(std::string("<B>AnsaMatWeb</B> - v").append(version_text).append("<BR>"));
+  write_rule(out);
 }
 
-void write_menu_bar() {
-  const web_config& settings = config();
-  line_writer& out = response();
+void write_menu_bar(request_context& context) {
+  const web_config& settings = context.config;
+  line_writer& out = context.response;
   constexpr std::string_view cell_end = "\" border=0></a></td>";
   out.line("<table align=center width=100% cellspacing=0 cellpadding=0><tr> ");
   out.line(menu_cell(settings.cgi_exe_name_amweb, settings.menu_call_list_pic,
                      "\" border=0></a></td> "));
-  if (!(settings.limit_for_ip && settings.limited_access)) {
+  if (!(context.access.limit_for_ip && context.access.limited_access)) {
     out.line(menu_cell(settings.cgi_exe_name_caller, settings.menu_caller_pic, cell_end));
     out.line(menu_cell(settings.cgi_exe_name_ports, settings.menu_ports_pic, cell_end));
     out.line(menu_cell(settings.cgi_exe_name_remote, settings.menu_remote_pic, cell_end));
@@ -52,8 +55,15 @@ void write_menu_bar() {
   out.line("</tr></table>");
 }
 
-void write_paragraph() { response().line("<p>"); }
+void write_paragraph(line_writer& out) { out.line("<p>"); }
 
-void write_rule() { response().line("<hr size=1 noshade>"); }
+void write_rule(line_writer& out) { out.line("<hr size=1 noshade>"); }
+
+void write_page_top(request_context& context, std::string_view title) {
+  write_html_header(context.response);
+  write_head(context, title);
+  write_banner(context.response);
+  write_menu_bar(context);
+}
 
 }  // namespace amw

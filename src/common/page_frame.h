@@ -6,18 +6,25 @@
 
 #include <string_view>
 
+#include "common/request_context.h"
+
 namespace amw {
 
 inline constexpr std::string_view version_text = "0.5a";
 
+// The header of an HTML response and its first line "<html>".
+void write_html_header(line_writer& out);
 // "<head>", " <title>" + title + "</title>", "</head>", then the configured body line.
-void write_head(std::string_view title);
+void write_head(request_context& context, std::string_view title);
 // The version line and a rule.
-void write_banner();
+void write_banner(line_writer& out);
 // The picture links to the five page programs and the logout; only the calls list for a
 // client with limited access.
-void write_menu_bar();
-void write_paragraph();
-void write_rule();
+void write_menu_bar(request_context& context);
+void write_paragraph(line_writer& out);
+void write_rule(line_writer& out);
+
+// The header, the head with its title, the banner and the menu bar: how most pages begin.
+void write_page_top(request_context& context, std::string_view title);
 
 }  // namespace amw

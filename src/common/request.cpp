@@ -14,11 +14,6 @@
 
 namespace amw {
 
-cgi_request& request() {
-  static cgi_request the_request;
-  return the_request;
-}
-
 namespace {
 
 struct environment_field {
@@ -60,19 +55,6 @@ int hex_digit(char c) {
   return -1;
 }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  if (text.find(from) == std::string::npos) return;
-  std::string result;
-  size_t start = 0;
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, start)) {
-    result.append(text, start, at - start);
-    result.append(to);
-    start = at + from.size();
-  }
-  result.append(text, start);
-  text = std::move(result);
-}
-
 // The login form posts, so the password stays out of server logs and browser history. A
 // short body that carries the login fields is taken as the login query; any other body is
 // left unread, as every other request is answered from its query string alone.
@@ -97,8 +79,8 @@ void read_login_body(cgi_request& context) {
 
 }  // namespace
 
-void read_cgi_environment() {
-  cgi_request& context = request();
+cgi_request read_cgi_environment() {
+  cgi_request context;
   for (const environment_field& entry : environment_fields) {
     std::string value = environment_value(entry.variable).value_or("");
     cut_text_in_place(value);
@@ -106,22 +88,7 @@ void read_cgi_environment() {
   }
   context.client_sem_name = client_sem_name(context.remote_addr);
   read_login_body(context);
-}
-
-void write_html_header() {
-  response().raw("Content-Type: text/html\r\n\r\n");
-  response().line("<html>");
-}
-
-std::string url_decode(std::string_view text) {
-  std::string decoded(text);
-  replace_all(decoded, "%3A", ":");
-  replace_all(decoded, "%5C", "\\");
-  replace_all(decoded, "+", " ");
-  replace_all(decoded, "%28", "(");
-  replace_all(decoded, "%29", ")");
-  cut_text_in_place(decoded);
-  return decoded;
+  return context;
 }
 
 std::string url_decode_fully(std::string_view text) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace amw {
 
@@ -40,17 +41,9 @@ struct cgi_request {
   std::string client_sem_name;
 };
 
-// The request of this run.
-cgi_request& request();
-
-// Fills request() from the environment, in the order of the fields, then client_sem_name.
-void read_cgi_environment();
-
-// Writes the header of an HTML response and its first line "<html>".
-void write_html_header();
-
-// Replaces %3A, %5C, +, %28 and %29 (in that order, nothing else): the old partial decoding.
-std::string url_decode(std::string_view text);
+// The request as the environment describes it, in the order of the fields, then
+// client_sem_name; a posted login form becomes the query.
+cgi_request read_cgi_environment();
 
 // Decodes every %XX and '+' (a space); malformed sequences stay as they are.
 std::string url_decode_fully(std::string_view text);
@@ -60,9 +53,9 @@ std::string url_decode_fully(std::string_view text);
 bool has_control_byte(std::string_view text);
 
 // True when the named file exists and can be opened for reading.
-bool file_readable(const std::string& name);
+[[nodiscard]] bool file_readable(const std::string& name);
 
 // Creates the named file empty (truncating it), so its last-write time becomes now.
-bool touch_file(const std::string& name);
+[[nodiscard]] bool touch_file(const std::string& name);
 
 }  // namespace amw

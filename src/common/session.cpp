@@ -7,11 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/activity_log.h"
-#include "common/config.h"
 #include "common/file_helpers.h"
 #include "common/page_frame.h"
-#include "common/request.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "platform/paths.h"
@@ -56,16 +53,11 @@ bool address_admitted_freely(std::string_view address, std::string_view admitted
   return (last == '.' || last == ':') && address.starts_with(admitted);
 }
 
-int pair_value(std::string_view text, size_t at) {
-  if (text.size() < at + 2) return 0;
-  char high = text[at], low = text[at + 1];
-  if (high < '0' || high > '9' || low < '0' || low > '9') return 0;
-  return (high - '0') * 10 + (low - '0');
-}
-
 }  // namespace
 
-std::string session_token_name() { return config().ansamat_path + request().client_sem_name; }
+std::string session_token_name(const request_context& context) {
+  return context.config.ansamat_path + context.request.client_sem_name;
+}
 
 long session_timeout_seconds(std::string_view value) {
   size_t at = value.find_first_not_of(' ');
@@ -95,14 +87,6 @@ long session_timeout_seconds(std::string_view value) {
   return negative ? -result : result;
 }
 
-int time_of_day_difference(std::string_view a, std::string_view b) {
-  int hours_a = pair_value(a, 0), hours_b = pair_value(b, 0);
-  int ta = hours_a * 3600 + pair_value(a, 3) * 60 + pair_value(a, 6);
-  int tb = hours_b * 3600 + pair_value(b, 3) * 60 + pair_value(b, 6);
-  int d = tb > ta ? tb - ta : ta - tb;
-  return hours_a > hours_b ? 86400 - d : d;
-}
-
 bool file_older_than(const std::string& name, long seconds, std::time_t now) {
   struct stat info;
   if (::stat(name_on_disk(name).c_str(), &info) != 0) return true;
@@ -113,15 +97,15 @@ bool file_older_than(const std::string& name, long seconds, std::time_t now) {
   return age > seconds;
 }
 
-void write_login_form() {
-  line_writer& out = response();
-  write_html_header();
-  write_head("AnsaMatWeb - Security Check");
-  write_banner();
+void write_login_form(request_context& context) {
+  line_writer& out = context.response;
+  write_html_header(out);
+  write_head(context, "AnsaMatWeb - Security Check");
+  write_banner(out);
   out.line("<p><h1>Authorization required !</h1><br>");
   out.line("<center><b>Please insert your name and password.</b><p>");
   // Posted, so the password stays out of server logs and browser history.
-  out.line("<form action=\"" + config().cgi_exe_name_amweb + "\" method=post>");
+  out.line("<form action=\"" + context.config.cgi_exe_name_amweb + "\" method=post>");
   out.line("<table>");
   out.line(" <tr><td> Name: </td><td> <input name=\"name\" size=20 maxlength=60> </td></tr>");
   out.line(
@@ -133,87 +117,90 @@ void write_login_form() {
   out.line("</BODY></HTML>");
 }
 
-void check_session() {
-  web_config& settings = config();
-  if (address_admitted_freely(request().remote_addr, settings.free_access_for_ip)) {
-    if (!settings.allowed_target_text.empty() || !settings.limit_for_ip) return;
+void check_session(request_context& context) {
+  const client_access& access = context.access;
+  if (address_admitted_freely(context.request.remote_addr, context.config.free_access_for_ip)) {
+    if (!access.allowed_target_text.empty() || !access.limit_for_ip) return;
   }
-  std::string token = session_token_name();
+  std::string token = session_token_name(context);
   if (!file_readable(token)) {
-    log_activity("No Token exist - force login !");
-    write_login_form();
+    context.log.write("No Token exist - force login !");
+    write_login_form(context);
     end_program();
   }
-  if (file_older_than(token, session_timeout_seconds(settings.session_timeout))) {
-    log_activity("Tokentimout - force login again !");
-    write_login_form();
-    erase_file(token);
+  if (file_older_than(token, session_timeout_seconds(context.config.session_timeout))) {
+    context.log.write("Tokentimout - force login again !");
+    write_login_form(context);
+    // An expired token that cannot be removed asks for the login all the same.
+    (void)erase_file(token);
     end_program();
   }
-  log_activity("Refresh token for ip !");
-  touch_file(token);
+  context.log.write("Refresh token for ip !");
+  // A token that cannot be renewed still admits this request; it ages and asks again.
+  (void)touch_file(token);
 }
 
-void login() {
-  const std::string& query = request().query_string;
+void login(request_context& context, std::string_view form) {
+  const std::string& query = context.request.query_string;
   size_t first_equals = query.find('=');
   size_t second_equals = query.find('=', first_equals + 1);
-  log_activity("Check Account Data: " +
-               (second_equals == std::string::npos ? query : query.substr(0, second_equals + 1)));
+  context.log.write("Check Account Data: " + (second_equals == std::string::npos
+                                                   ? query
+                                                   : query.substr(0, second_equals + 1)));
 
-  std::string_view rest = std::string_view(query).substr(5);
-  size_t p = rest.find('=');
-  p = p == std::string_view::npos ? 0 : p + 1;  // 1-based position, 0 when there is none
-  // The ten characters cut off are "&password=" as the login form sends it.
-  std::string name = url_decode_fully(p > 10 ? rest.substr(0, p - 10) : std::string_view());
-  std::string password = url_decode_fully(rest.substr(p));
+  // The form sends "<name>&password=<password>": the name is what comes before the next
+  // '=' less the field's own text, the password all that follows it.
+  constexpr std::string_view password_field = "&password=";
+  size_t p = form.find('=');
+  p = p == std::string_view::npos ? 0 : p + 1;  // where the password begins; 0 when no '='
+  std::string name = url_decode_fully(
+      p > password_field.size() ? form.substr(0, p - password_field.size()) : std::string_view());
+  std::string password = url_decode_fully(form.substr(p));
 
-  web_config& settings = config();
+  const web_config& settings = context.config;
   // An account without a password is no account: it must not admit an empty login.
   bool valid = !settings.amw_user.empty() && !settings.amw_password.empty() &&
                !has_control_byte(name) && !has_control_byte(password);
   bool name_ok = equal_in_constant_time(name, settings.amw_user);
   bool password_ok = password_matches(password, settings.amw_password);
   if (!(valid && name_ok && password_ok)) {
-    write_login_form();
+    write_login_form(context);
     end_program();
   }
-  log_activity("User login !");
-  touch_file(session_token_name());
-  settings.allowed_target_text = "All";
-  settings.limited_access = false;
-  settings.limit_for_ip = false;
+  context.log.write("User login !");
+  // Without a token the next page asks for the login again, which is all that can be done.
+  (void)touch_file(session_token_name(context));
+  context.access = client_access::full();
 }
 
-void write_logout_page() {
-  line_writer& out = response();
-  log_activity("Logout forced !");
-  write_html_header();
+void write_logout_page(request_context& context) {
+  line_writer& out = context.response;
+  context.log.write("Logout forced !");
+  write_html_header(out);
   out.line("<head>");
   out.line(" <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">");
   out.line(" <script language=\"JavaScript\">");
-  out.line("  function change() { parent.location.replace('" + config().logout_link + "') }");
+  out.line("  function change() { parent.location.replace('" + context.config.logout_link + "') }");
   out.line("  window.setTimeout(\"change()\",2000);");
   out.line(" </script>");
   out.line("</head><body>");
-  write_banner();
-  write_menu_bar();
-  write_paragraph();
+  write_banner(out);
+  write_menu_bar(context);
+  write_paragraph(out);
   out.line("<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>");
   out.line("</body></html>");
-  erase_file(session_token_name());
+  // A token that stays behind expires with its timeout.
+  (void)erase_file(session_token_name(context));
   end_program();
 }
 
-void refuse_limited_client() {
-  if (!config().limited_access) return;
-  log_activity("Access refused: limited client.");
-  write_html_header();
-  write_head("AnsaMatWeb - Access denied");
-  write_banner();
-  write_menu_bar();
-  response().line("<p><center><b>This page is not available from your address.</b></center>");
-  response().line("</BODY></HTML>");
+void refuse_limited_client(request_context& context) {
+  if (!context.access.limited_access) return;
+  context.log.write("Access refused: limited client.");
+  write_page_top(context, "AnsaMatWeb - Access denied");
+  context.response.line(
+      "<p><center><b>This page is not available from your address.</b></center>");
+  context.response.line("</BODY></HTML>");
   end_program();
 }
 

@@ -1,13 +1,13 @@
 // startup.cpp: the fixed start-up order and the one place that reports run-time errors.
 #include "common/startup.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
-#include "common/config.h"
-#include "common/request.h"
-#include "common/text.h"
 #include "platform/io_error.h"
 
 namespace amw {
@@ -19,24 +19,28 @@ struct program_end {};
 
 void end_program() { throw program_end{}; }
 
-int run_program(const char* program_name, void (*main_block)()) {
+int run_program(const char* program_name, program_block main_block) {
   // A web server that closes the connection must not kill us in the middle of a file
   // replacement; a failed write to standard output is reported instead.
   std::signal(SIGPIPE, SIG_IGN);
+  line_writer response(STDOUT_FILENO, "standard output", true);
   try {
     try {
-      read_cgi_environment();
-      load_web_config();
-      main_block();
+      const cgi_request request = read_cgi_environment();
+      web_config settings;
+      activity_log log(request.remote_addr, settings.amw_log_path);
+      client_access access = load_web_config(settings, request, log, response);
+      request_context context{request, settings, response, log, std::move(access), {}};
+      main_block(context);
     } catch (const program_end&) {
     }
-    response().flush();
+    response.flush();
     return 0;
   } catch (const io_error& failure) {
     try {
-      response().flush();
+      response.flush();
     } catch (const io_error&) {
-      response().discard();
+      response.discard();
     }
     std::fprintf(stderr, "%s: %s %s: %s\n", program_name, failure.operation().c_str(),
                  failure.file().c_str(), std::strerror(failure.error_number()));

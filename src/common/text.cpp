@@ -178,17 +178,6 @@ void line_writer::flush() {
   if (!write_all(descriptor_, pending)) throw_io_error("write", name_);
 }
 
-line_writer& response() {
-  static line_writer standard_output(STDOUT_FILENO, "standard output", true);
-  return standard_output;
-}
-
-std::string& line_text() {
-  static std::string text;
-  text.clear();
-  return text;
-}
-
 void append_pieces(std::string& text, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) text.append(piece);
 }

@@ -106,17 +106,37 @@ class line_writer {
   size_t used_ = 0;
 };
 
-// Standard output of the program, buffered; flushed when the program ends.
-line_writer& response();
-
-// One string for putting a line of a page together, cleared by each call: pages of many
-// entries then allocate nothing per line. Only one line is formed at a time.
-std::string& line_text();
-
 // Appends every piece to the text.
 void append_pieces(std::string& text, std::initializer_list<std::string_view> pieces);
 
+// Puts the lines of one page together in one reused string, so that pages of many entries
+// allocate nothing per line. One line is formed at a time: start() begins it, write() or
+// write_whole() sends it.
+class line_builder {
+ public:
+  explicit line_builder(line_writer& out) : out_(out) {}
+
+  std::string& start() {
+    text_.clear();
+    return text_;
+  }
+  // The line formed, cut to 255 characters.
+  void write() { out_.line(text_); }
+  // The line formed, however long: for lines with escaped values, which a cut would break.
+  void write_whole() { out_.whole_line(text_); }
+  // A line of pieces, cut to 255 characters.
+  void write(std::initializer_list<std::string_view> pieces) {
+    append_pieces(start(), pieces);
+    write();
+  }
+  line_writer& out() { return out_; }
+
+ private:
+  line_writer& out_;
+  std::string text_;
+};
+
 // Writes all bytes to a descriptor, retrying short writes; false (errno set) on failure.
-bool write_all(int descriptor, std::string_view bytes);
+[[nodiscard]] bool write_all(int descriptor, std::string_view bytes);
 
 }  // namespace amw

@@ -8,10 +8,16 @@
 namespace amw {
 
 // The file the answering machine reads its options from, in the data directory.
-inline std::string ansamat_cfg_name() { return config().ansamat_path + "ansamat.cfg"; }
+inline std::string ansamat_cfg_name(const web_config& settings) {
+  return settings.ansamat_path + "ansamat.cfg";
+}
 // The updated configuration, written completely before it replaces the file.
-inline std::string ansamat_cfg_new_name() { return config().ansamat_path + "amcfg.new"; }
+inline std::string ansamat_cfg_new_name(const web_config& settings) {
+  return settings.ansamat_path + "amcfg.new";
+}
 // The configuration as it was before the latest update: one step of history.
-inline std::string ansamat_cfg_old_name() { return config().ansamat_path + "am-cfg.old"; }
+inline std::string ansamat_cfg_old_name(const web_config& settings) {
+  return settings.ansamat_path + "am-cfg.old";
+}
 
 }  // namespace amw

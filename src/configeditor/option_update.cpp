@@ -3,10 +3,9 @@
 
 #include <string>
 
-#include "common/activity_log.h"
 #include "common/cross_site.h"
 #include "common/file_replacement.h"
-#include "common/request.h"
+#include "common/page_frame.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "configeditor/config_file.h"
@@ -17,10 +16,10 @@ namespace amw {
 namespace {
 
 // A failure the user must see: the log line, then the warning as the whole answer.
-[[noreturn]] void fail_with_warning(std::string_view problem) {
-  log_activity(std::string("Error - ").append(problem).append(" !"));
-  write_html_header();
-  response().line(
+[[noreturn]] void fail_with_warning(request_context& context, std::string_view problem) {
+  context.log.write(std::string("Error - ").append(problem).append(" !"));
+  write_html_header(context.response);
+  context.response.line(
       std::string("<font color=red size=6>Warning !!! - ").append(problem).append(" !!!</font>"));
   end_program();
 }
@@ -56,33 +55,33 @@ void write_updated_copy(line_reader& current, line_writer& updated,
   }
 }
 
-void replace_options(const option_assignment& assignment) {
+void replace_options(request_context& context, const option_assignment& assignment) {
+  const web_config& settings = context.config;
   // Checked before the lock is taken: a data directory that is not there is the same
   // handled failure as a missing file, not a run-time error about the lock file.
-  if (!file_readable(ansamat_cfg_name())) fail_with_warning(cannot_open);
-  file_replacement file(ansamat_cfg_name(), ansamat_cfg_new_name(), ansamat_cfg_old_name());
+  if (!file_readable(ansamat_cfg_name(settings))) fail_with_warning(context, cannot_open);
+  file_replacement file(ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
+                        ansamat_cfg_old_name(settings));
   // Read under the lock, so that an update that finished a moment ago is not lost.
   line_reader current(file.target());
-  if (!current.is_open()) fail_with_warning(cannot_open);
+  if (!current.is_open()) fail_with_warning(context, cannot_open);
   write_updated_copy(current, file.writer(), assignment);
-  if (!file.commit()) fail_with_warning(cannot_keep_old);
+  if (!file.commit()) fail_with_warning(context, cannot_keep_old);
 }
 
 }  // namespace
 
-void update_option(std::string_view query) {
-  log_activity(std::string("Updating configuration file: ").append(query));
+void update_option(request_context& context, std::string_view query) {
+  context.log.write(std::string("Updating configuration file: ").append(query));
   if (query.find('_') == std::string_view::npos || query.find('=') == std::string_view::npos)
     return;
-  if (refuse_cross_site("update_option")) return;
+  if (refuse_cross_site(context, "update_option")) return;
   option_assignment assignment = decode_assignment(query);
   if (has_control_byte(assignment.line)) {
-    log_activity("Error - Refused option with a control character !");
+    context.log.write("Error - Refused option with a control character !");
     return;
   }
-  replace_options(assignment);
+  replace_options(context, assignment);
 }
-
-void update_requested_option() { update_option(request().query_string); }
 
 }  // namespace amw

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "common/request_context.h"
+
 namespace amw {
 
 // Takes the raw query "name=value" that one form of the option page sends and replaces
@@ -11,9 +13,6 @@ namespace amw {
 // nothing on success or when nothing is to be done (a query without '_' or '=', a
 // cross-site request, a value with a control character); writes a warning and ends the
 // program when the file cannot be read or the previous file cannot be kept.
-void update_option(std::string_view query);
-
-// The dispatcher's handler: update_option with the request's query string.
-void update_requested_option();
+void update_option(request_context& context, std::string_view query);
 
 }  // namespace amw

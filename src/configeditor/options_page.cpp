@@ -3,11 +3,8 @@
 
 #include <string>
 
-#include "common/activity_log.h"
-#include "common/config.h"
 #include "common/html.h"
 #include "common/page_frame.h"
-#include "common/request.h"
 #include "common/text.h"
 #include "configeditor/config_file.h"
 #include "configeditor/option_line.h"
@@ -20,22 +17,19 @@ namespace {
 constexpr std::string_view default_form_action = "/cgi-bin/amw_config.exe";
 
 // Where the forms send an option: the configured address of this program, when there is one.
-std::string_view form_action() {
-  const std::string& configured = config().cgi_exe_name_config;
+std::string_view form_action(const web_config& settings) {
+  const std::string& configured = settings.cgi_exe_name_config;
   return configured.empty() ? default_form_action : std::string_view(configured);
 }
 
-void write_page_top() {
-  line_writer& out = response();
-  write_html_header();
-  write_head("Ansamat-(Web)-Configuration");
-  write_banner();
-  write_menu_bar();
-  write_paragraph();
+void write_options_top(request_context& context) {
+  line_writer& out = context.response;
+  write_page_top(context, "Ansamat-(Web)-Configuration");
+  write_paragraph(out);
   out.line(
       "<center><font size=2>Attention! Dont use german umlaut in file or directory names at "
       "time !</font></center>");
-  write_paragraph();
+  write_paragraph(out);
   out.line("<table align=center cellpadding=3 cellspacing=0 border=1>");
   out.line("<tr><td>Option</td><td>Value</td></tr>");
 }
@@ -43,42 +37,45 @@ void write_page_top() {
 // One option as a form of its own, beginning with the row start (the same for every option).
 // The name and value lines are written whole: a line cut at 255 characters would break the
 // field and send a shortened value back with "Set".
-void write_option_row(std::string_view row_start, const option_line& option) {
-  line_writer& out = response();
+void write_option_row(line_builder& lines, std::string_view row_start,
+                      const option_line& option) {
+  line_writer& out = lines.out();
   out.line(row_start);
-  std::string& name = line_text();
+  std::string& name = lines.start();
   name.append(" <td>&#160;");
   append_html_text(name, option.name);
   name.append("</td>");
-  out.whole_line(name);
-  std::string& field = line_text();
+  lines.write_whole();
+  std::string& field = lines.start();
   field.append(" <td><input type=text name=\"");
   append_html_text(field, option.name);
   field.append("\" value=\"");
   append_html_text(field, option.value);
   field.append("\" size=40></td>");
-  out.whole_line(field);
+  lines.write_whole();
   out.line(" <td><input type=submit value=\"Set\"></td>");
   out.line("</form> </tr>");
 }
 
 }  // namespace
 
-void show_options() {
-  log_activity("Display configuration settings.");
-  write_page_top();
-  line_reader file(ansamat_cfg_name());
+void show_options(request_context& context) {
+  const web_config& settings = context.config;
+  context.log.write("Display configuration settings.");
+  write_options_top(context);
+  line_reader file(ansamat_cfg_name(settings));
   if (!file.is_open()) throw_io_error("open", file.name());
   std::string row_start;
-  append_pieces(row_start, {"<tr bgcolor=", config().html_table_color, "> <form action=\"",
-                            form_action(), "\" method=get>"});
+  append_pieces(row_start, {"<tr bgcolor=", settings.html_table_color, "> <form action=\"",
+                            form_action(settings), "\" method=get>"});
+  line_builder lines(context.response);
   std::string line;
   while (file.next_line(line)) {
     if (std::optional<option_line> option = parse_option_line(line))
-      write_option_row(row_start, *option);
+      write_option_row(lines, row_start, *option);
   }
-  response().line("</table>");
-  response().line("</body></html>");
+  context.response.line("</table>");
+  context.response.line("</body></html>");
 }
 
 }  // namespace amw

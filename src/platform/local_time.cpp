@@ -10,6 +10,5 @@ local_time to_local_time(std::time_t moment) {
           parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }
 
-local_time local_time_now() { return to_local_time(std::time(nullptr)); }
 
 }  // namespace amw

@@ -14,9 +14,6 @@ struct local_time {
   int second = 0;
 };
 
-// The local time now.
-local_time local_time_now();
-
 // A moment as local time.
 local_time to_local_time(std::time_t moment);
 

@@ -5,7 +5,6 @@
 // machine can play.
 #include <string>
 
-#include "common/config.h"
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/text.h"
@@ -20,23 +19,21 @@ namespace {
 
 // "Default", then every WAV file of the configured directory (used as configured: it ends
 // with its own separator, and an empty value is the current directory).
-void write_sound_options(const std::string& configured_directory) {
-  line_writer& out = response();
+void write_sound_options(line_writer& out, const std::string& configured_directory) {
   out.line("  <option> Default");
   for (std::string_view name :
        search_directory(native_path(configured_directory) + "*.wav", entry_kind::ordinary_files))
     out.line("  <option> " + html_text(lower_case_letters(name)));
 }
 
-void write_sound_select(std::string_view label, const std::string& configured_directory) {
-  response().line(std::string("<tr><td>").append(label).append(
-      "</td><td><font size=2><select>"));
-  write_sound_options(configured_directory);
-  response().line("</select></font></td></tr>");
+void write_sound_select(line_writer& out, std::string_view label,
+                        const std::string& configured_directory) {
+  out.line(std::string("<tr><td>").append(label).append("</td><td><font size=2><select>"));
+  write_sound_options(out, configured_directory);
+  out.line("</select></font></td></tr>");
 }
 
-void write_reaction_and_times() {
-  line_writer& out = response();
+void write_reaction_and_times(line_writer& out) {
   out.line("</table><p><table align=center cellpadding=10 border=0>");
   out.line("<tr><td>Reaction:</td>       <td>");
   out.line("<select name=\"react\" size=1>");
@@ -52,12 +49,12 @@ void write_reaction_and_times() {
 
 }  // namespace
 
-void show_caller_form() {
-  const web_config& settings = config();
-  line_writer& out = response();
-  write_page_start("Edit Caller.", "Ansamat-(Web)-Caller-List");
+void show_caller_form(request_context& context) {
+  const web_config& settings = context.config;
+  line_writer& out = context.response;
+  write_page_start(context, "Edit Caller.", "Ansamat-(Web)-Caller-List");
   out.line("<center><h1>Edit caller</h1></center>");
-  write_paragraph();
+  write_paragraph(out);
   out.line("");
   out.line("<form>");
   out.line("<table align=center cellspacing=10>");
@@ -66,11 +63,11 @@ void show_caller_form() {
   out.line("<tr><td>Presented string:</td><td><input type=text name=\"name\" size=25 "
            "maxlength=45></td></tr>");
   out.line("<tr><td>&nbsp;</td></tr>");
-  write_sound_select("Welcome Soundfile:", settings.welcome_wav_path);
-  write_sound_select("Ringing Soundfile:", settings.ringing_wav_path);
+  write_sound_select(out, "Welcome Soundfile:", settings.welcome_wav_path);
+  write_sound_select(out, "Ringing Soundfile:", settings.ringing_wav_path);
   out.line("<tr><td>Callback number:</td><td><input type=text name=\"callb\" size=15 "
            "maxlength=20></td></tr>");
-  write_reaction_and_times();
+  write_reaction_and_times(out);
   out.line("<center><input type=submit value=\"Save\"></center>");
   out.line("</form>");
   out.line("</body></html>");

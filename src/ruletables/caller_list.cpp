@@ -1,7 +1,5 @@
 // caller_list.cpp: show_caller_list, the caller rules of ansamat.nam.
-#include "common/config.h"
 #include "common/page_frame.h"
-#include "common/text.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/nine_field_list.h"
 
@@ -29,11 +27,12 @@ constexpr nine_field_style caller_style = {
 
 }  // namespace
 
-void show_caller_list() {
-  write_page_start("Display caller list.", "Ansamat-(Web)-Caller-List");
-  response().line("<a href=\"" + config().cgi_exe_name_caller + "?editcaller=0\">New Caller</a>");
-  write_paragraph();
-  write_nine_field_list(caller_rules_table, caller_style);
+void show_caller_list(request_context& context) {
+  write_page_start(context, "Display caller list.", "Ansamat-(Web)-Caller-List");
+  context.response.line("<a href=\"" + context.config.cgi_exe_name_caller +
+                        "?editcaller=0\">New Caller</a>");
+  write_paragraph(context.response);
+  write_nine_field_list(context, caller_rules_table, caller_style);
 }
 
 }  // namespace amw

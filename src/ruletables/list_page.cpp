@@ -1,25 +1,20 @@
 // list_page.cpp: the page start and the switch link of the rule table editors.
 #include "ruletables/list_page.h"
 
-#include "common/activity_log.h"
 #include "common/html.h"
 #include "common/page_frame.h"
-#include "common/request.h"
 #include "common/text.h"
 
 namespace amw {
 
-void write_page_start(std::string_view log_message, std::string_view title) {
-  log_activity(log_message);
-  write_html_header();
-  write_head(title);
-  write_banner();
-  write_menu_bar();
-  write_paragraph();
+void write_page_start(request_context& context, std::string_view log_message,
+                      std::string_view title) {
+  context.log.write(log_message);
+  write_page_top(context, title);
+  write_paragraph(context.response);
 }
 
-switch_cell::switch_cell(const entry_switch& links) {
-  const web_config& settings = config();
+switch_cell::switch_cell(const web_config& settings, const entry_switch& links) {
   append_pieces(before_key_, {"<td><a href=\"", settings.*links.program, "?skipstatus="});
   append_pieces(after_key_[0], {"\"><img src=\"", settings.*links.off_picture,
                                 "\" border=0 alt=\"Aktivate Entry\"></a></td>"});
@@ -27,12 +22,12 @@ switch_cell::switch_cell(const entry_switch& links) {
                                 "\" border=0 alt=\"Deaktivate Entry\"></a></td>"});
 }
 
-void switch_cell::write(std::string_view key, bool active) const {
-  std::string& cell = line_text();
+void switch_cell::write(line_builder& lines, std::string_view key, bool active) const {
+  std::string& cell = lines.start();
   cell.append(before_key_);
   append_url_arg(cell, key);
   cell.append(after_key_[active]);
-  response().line(cell);
+  lines.write();
 }
 
 std::string lower_case_letters(std::string_view text) {

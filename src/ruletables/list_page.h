@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "common/config.h"
+#include "common/request_context.h"
 
 namespace amw {
 
 // Logs the page, then writes the response header, the head with the title, the banner, the
 // menu bar and a paragraph mark.
-void write_page_start(std::string_view log_message, std::string_view title);
+void write_page_start(request_context& context, std::string_view log_message,
+                      std::string_view title);
 
 // Where an entry's switch link points and the pictures it shows; fields of web_config.
 struct entry_switch {
@@ -24,10 +25,10 @@ struct entry_switch {
 // the key is the same for every entry of a page, so it is formed once, when the page begins.
 class switch_cell {
  public:
-  explicit switch_cell(const entry_switch& links);
+  switch_cell(const web_config& settings, const entry_switch& links);
 
   // Writes the cell of an entry as one line.
-  void write(std::string_view key, bool active) const;
+  void write(line_builder& lines, std::string_view key, bool active) const;
 
  private:
   std::string before_key_;

@@ -40,8 +40,7 @@ constexpr value_column value_columns[] = {
     {9, " <td align=center><font size=2>", append_html_text, "</b></font></td>"},     // CallBack
 };
 
-void write_column_heads() {
-  line_writer& out = response();
+void write_column_heads(line_writer& out) {
   out.line("<br><table align=center border=1 cellspacing=0 cellpadding=2 width=90%>");
   out.line("<tr><td></td><td>&nbsp;Number</td><td>&nbsp;Name</td>");
   out.line("    <td align=center><font size=1>Reaction</font></td> <td align=center><font "
@@ -53,28 +52,27 @@ void write_column_heads() {
 }
 
 // Number and Name: in the smaller font while the entry is inactive.
-void write_number_and_name(const nine_field_style& style,
+void write_number_and_name(line_builder& lines, const nine_field_style& style,
                            const std::vector<std::string_view>& fields, bool active) {
-  line_writer& out = response();
-  std::string& number = line_text();
+  std::string& number = lines.start();
   number.append(active ? " <td>&nbsp;" : " <td>&nbsp;<font size=2>");
   append_html_text(number, fields[0]);
   number.append(active ? std::string_view("&nbsp;</td>") : style.inactive_number_end);
-  out.line(number);
-  std::string& name = line_text();
+  lines.write();
+  std::string& name = lines.start();
   name.append(active ? " <td>&nbsp;" : " <td>&nbsp;<font size=2>");
   append_machine_text(name, fields[1]);
   name.append(active ? style.active_name_end : style.inactive_name_end);
-  out.line(name);
+  lines.write();
 }
 
-void write_row(const rule_table& table, const nine_field_style& style,
+void write_row(line_builder& lines, const rule_table& table, const nine_field_style& style,
                const switch_cell& switches, const std::vector<std::string_view>& fields) {
-  line_writer& out = response();
+  line_writer& out = lines.out();
   const bool active = is_active(fields[table.flag_field - 1]);
   out.line(style.row_start);
-  switches.write(fields[0], active);
-  write_number_and_name(style, fields, active);
+  switches.write(lines, fields[0], active);
+  write_number_and_name(lines, style, fields, active);
   auto reaction = std::find_if(style.reactions.begin(), style.reactions.end(),
                                [&](const reaction_cell& r) { return r.value == fields[3]; });
   if (reaction != style.reactions.end()) out.line(reaction->cell);
@@ -84,25 +82,27 @@ void write_row(const rule_table& table, const nine_field_style& style,
       out.line(default_cell);
       continue;
     }
-    std::string& cell = line_text();
+    std::string& cell = lines.start();
     cell.append(column.before);
     column.append_shown(cell, value);
     cell.append(column.after);
-    out.line(cell);
+    lines.write();
   }
   out.line("</tr>");
 }
 
 }  // namespace
 
-void write_nine_field_list(const rule_table& table, const nine_field_style& style) {
-  write_column_heads();
-  const switch_cell switches(style.links);
-  for_each_listed_entry(table, [&](const std::vector<std::string_view>& fields) {
-    write_row(table, style, switches, fields);
+void write_nine_field_list(request_context& context, const rule_table& table,
+                           const nine_field_style& style) {
+  line_builder lines(context.response);
+  write_column_heads(context.response);
+  const switch_cell switches(context.config, style.links);
+  for_each_listed_entry(context, table, [&](const std::vector<std::string_view>& fields) {
+    write_row(lines, table, style, switches, fields);
   });
-  response().line("</table>");
-  response().line("</body></html>");
+  context.response.line("</table>");
+  context.response.line("</body></html>");
 }
 
 }  // namespace amw

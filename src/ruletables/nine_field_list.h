@@ -28,6 +28,7 @@ struct nine_field_style {
 
 // From the table's opening line to the end of the page: the column heads, one row per
 // listed entry of the table, and the closing lines.
-void write_nine_field_list(const rule_table& table, const nine_field_style& style);
+void write_nine_field_list(request_context& context, const rule_table& table,
+                           const nine_field_style& style);
 
 }  // namespace amw

@@ -1,7 +1,6 @@
 // ports_page.cpp: show_ports_list, the own numbers of ansamat.prt.
 #include "ruletables/ports_page.h"
 
-#include "common/config.h"
 #include "ruletables/nine_field_list.h"
 
 namespace amw {
@@ -27,9 +26,9 @@ constexpr nine_field_style port_style = {
 
 }  // namespace
 
-void show_ports_list() {
-  write_page_start("Display ports list.", "Ansamat-(Web)-Ports");
-  write_nine_field_list(port_table, port_style);
+void show_ports_list(request_context& context) {
+  write_page_start(context, "Display ports list.", "Ansamat-(Web)-Ports");
+  write_nine_field_list(context, port_table, port_style);
 }
 
 }  // namespace amw

@@ -1,26 +1,29 @@
 // remote_main.cpp: amw_remote, the editor of the remote-control actions, and its dispatcher.
 #include "common/dispatch.h"
-#include "common/session.h"
+#include "common/session_rows.h"
 #include "common/startup.h"
 #include "ruletables/entry_toggle.h"
 #include "ruletables/remote_page.h"
 
 namespace {
 
-using amw::afterwards;
-using amw::key_test;
+using amw::key_match;
+using amw::page_only;
+using amw::then;
 
 constexpr amw::dispatch_row remote_rows[] = {
-    {key_test::first, "name=", amw::login, afterwards::then_page},
-    {key_test::whole, "logout", amw::write_logout_page, afterwards::ends},
-    {key_test::every, "", amw::check_session, afterwards::go_on},
-    {key_test::every, "", amw::refuse_limited_client, afterwards::go_on},
-    {key_test::whole, "", amw::show_remote_list, afterwards::ends},
-    {key_test::first, "skipstatus=", amw::toggle_requested_entry<amw::remote_actions_table>,
-     afterwards::then_page},
+    amw::login_row,
+    amw::logout_row,
+    amw::session_check_row,
+    amw::limited_client_row,
+    {key_match::whole_query, "", page_only<amw::show_remote_list>, then::end},
+    {key_match::query_begins, "skipstatus=", amw::toggle_requested_entry<amw::remote_actions_table>,
+     then::main_page},
 };
 
-void remote_program() { amw::dispatch(remote_rows, amw::show_remote_list); }
+void remote_program(amw::request_context& context) {
+  amw::dispatch(context, remote_rows, amw::show_remote_list);
+}
 
 }  // namespace
 

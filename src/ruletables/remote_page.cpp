@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "common/config.h"
 #include "common/html.h"
 #include "common/text.h"
 #include "ruletables/list_page.h"
@@ -19,8 +18,8 @@ constexpr entry_switch remote_links = {&web_config::cgi_exe_name_remote,
 
 // The action with its parameter; a single space is no parameter, unless the action is a
 // program path (it holds a backslash), whose parameter is always shown.
-void write_action_cell(std::string_view action, std::string_view parameter) {
-  std::string& cell = line_text();
+void write_action_cell(line_builder& lines, std::string_view action, std::string_view parameter) {
+  std::string& cell = lines.start();
   cell.append(" <td>&nbsp;");
   append_machine_text(cell, action);
   if (parameter != " " || action.find('\\') != std::string_view::npos) {
@@ -28,35 +27,37 @@ void write_action_cell(std::string_view action, std::string_view parameter) {
     append_machine_text(cell, parameter);
   }
   cell.append("&nbsp;</td>");
-  response().line(cell);
+  lines.write();
 }
 
 // Fields 4 and 5 are the machine's own and not shown; an inactive action differs from an
 // active one by its picture only.
-void write_row(const switch_cell& switches, const std::vector<std::string_view>& fields) {
-  line_writer& out = response();
+void write_row(line_builder& lines, const switch_cell& switches,
+               const std::vector<std::string_view>& fields) {
+  line_writer& out = lines.out();
   out.line("<tr align=center>");
-  switches.write(fields[0], is_active(fields[remote_actions_table.flag_field - 1]));
-  std::string& key = line_text();
+  switches.write(lines, fields[0], is_active(fields[remote_actions_table.flag_field - 1]));
+  std::string& key = lines.start();
   key.append(" <td>&nbsp;");
   append_html_text(key, fields[0]);
   key.append("&nbsp;</td>");
-  out.line(key);
-  write_action_cell(fields[1], fields[2]);
+  lines.write();
+  write_action_cell(lines, fields[1], fields[2]);
   out.line("</tr>");
 }
 
 }  // namespace
 
-void show_remote_list() {
-  line_writer& out = response();
-  write_page_start("Display remote control list.", "Ansamat-(Web)-Remote-Action");
+void show_remote_list(request_context& context) {
+  line_writer& out = context.response;
+  line_builder lines(out);
+  write_page_start(context, "Display remote control list.", "Ansamat-(Web)-Remote-Action");
   out.line("<br> <table width=50% align=center border=1 cellspacing=0 cellpading=0>");
   out.line("<tr align=center><td></td><td>DTMF-Number</td><td colrow=2>Action</td></tr>");
-  const switch_cell switches(remote_links);
-  for_each_listed_entry(remote_actions_table,
-                        [&switches](const std::vector<std::string_view>& fields) {
-                          write_row(switches, fields);
+  const switch_cell switches(context.config, remote_links);
+  for_each_listed_entry(context, remote_actions_table,
+                        [&](const std::vector<std::string_view>& fields) {
+                          write_row(lines, switches, fields);
                         });
   out.line("</table>");
   out.line("</body></html>");

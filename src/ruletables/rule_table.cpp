@@ -1,22 +1,20 @@
 // rule_table.cpp: splitting table lines, the line kinds, and reading a table for a list.
 #include "ruletables/rule_table.h"
 
-#include "common/activity_log.h"
-#include "common/config.h"
 #include "common/text.h"
 
 namespace amw {
 
-std::string table_path(const rule_table& table) {
-  return config().ansamat_path + std::string(table.file_name);
+std::string table_path(const web_config& settings, const rule_table& table) {
+  return settings.ansamat_path + std::string(table.file_name);
 }
 
-std::string new_file_path(const rule_table& table) {
-  return config().ansamat_path + std::string(table.new_file_name);
+std::string new_file_path(const web_config& settings, const rule_table& table) {
+  return settings.ansamat_path + std::string(table.new_file_name);
 }
 
-std::string old_file_path(const rule_table& table) {
-  return config().ansamat_path + std::string(table.old_file_name);
+std::string old_file_path(const web_config& settings, const rule_table& table) {
+  return settings.ansamat_path + std::string(table.old_file_name);
 }
 
 void split_table_fields(std::string_view line, size_t n, std::vector<std::string_view>& fields) {
@@ -66,12 +64,12 @@ std::string_view flag_text(std::string_view flag_field) {
 
 bool is_active(std::string_view flag_field) { return flag_text(flag_field) == "1"; }
 
-void for_each_listed_entry(const rule_table& table,
+void for_each_listed_entry(request_context& context, const rule_table& table,
                            const std::function<void(const std::vector<std::string_view>&)>& row) {
-  line_reader file(table_path(table));
+  line_reader file(table_path(context.config, table));
   if (!file.is_open()) {
-    response().line(table.missing_table_line);
-    log_activity(table.open_failure_log);
+    context.response.line(table.missing_table_line);
+    context.log.write(table.open_failure_log);
     return;
   }
   std::string line;

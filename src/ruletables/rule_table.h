@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/request_context.h"
+
 namespace amw {
 
 struct rule_table {
@@ -89,9 +91,9 @@ inline constexpr rule_table remote_actions_table = {
 };
 
 // The table's path and those of its companion files in the data directory.
-std::string table_path(const rule_table& table);
-std::string new_file_path(const rule_table& table);
-std::string old_file_path(const rule_table& table);
+std::string table_path(const web_config& settings, const rule_table& table);
+std::string new_file_path(const web_config& settings, const rule_table& table);
+std::string old_file_path(const web_config& settings, const rule_table& table);
 
 // Splits a line into n fields (n >= 1): each of the first n-1 fields is the text before the
 // next '|' (empty, with nothing consumed, when no '|' is left); the last field is the whole
@@ -124,7 +126,7 @@ bool is_active(std::string_view flag_field);
 // Calls row for the fields of every listed line of the table, in file order. When the table
 // cannot be opened it writes the table's missing-table line to the response, logs the
 // open-failure line and returns.
-void for_each_listed_entry(const rule_table& table,
+void for_each_listed_entry(request_context& context, const rule_table& table,
                            const std::function<void(const std::vector<std::string_view>&)>& row);
 
 }  // namespace amw

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "calllist/call_index.h"
-#include "common/config.h"
 #include "common/file_helpers.h"
-#include "common/request.h"
 #include "common/text.h"
 
 namespace amw {
@@ -47,20 +45,22 @@ std::string full_line(const call_counts& counts) {
 
 }  // namespace
 
-void write_status_report() {
-  const std::string& query = request().query_string;
+void write_status_report(request_context& context) {
+  const std::string& query = context.request.query_string;
   if (!query.starts_with("status")) return;
-  response().raw("Content-Type: text/plain\r\n\r\n");
+  line_writer& out = context.response;
+  out.raw("Content-Type: text/plain\r\n\r\n");
 
+  const web_config& settings = context.config;
   bool trashcan = query.find("trashcan=yes") != std::string::npos;
-  call_counts counts = count_calls(trashcan ? config().trashcan_path : config().ansamat_path);
+  call_counts counts = count_calls(trashcan ? settings.trashcan_path : settings.ansamat_path);
 
-  if (query == "status") response().line(full_line(counts));
+  if (query == "status") out.line(full_line(counts));
   if (query.size() >= 8) {
     const int32_t selected[] = {counts.voice_calls, counts.recordings, counts.unheard_recordings,
                                 counts.heard_recordings, counts.data_calls};
     char digit = query[7];
-    if (digit >= '1' && digit <= '5') response().line(int_to_text(selected[digit - '1']));
+    if (digit >= '1' && digit <= '5') out.line(int_to_text(selected[digit - '1']));
   }
 }
 

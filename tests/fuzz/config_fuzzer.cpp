@@ -30,8 +30,8 @@ std::string confined(const std::string& text) {
   return result;
 }
 
-void check_loaded() {
-  const amw::web_config& settings = amw::config();
+void check_loaded(amw::request_context& context) {
+  const amw::web_config& settings = context.config;
   for (const std::string* directory : {&settings.ansamat_path, &settings.amw_log_path})
     amw::fuzz::require(directory->empty() || directory->back() == '/', "a directory ends with '/'");
   amw::fuzz::require(settings.trashcan_enabled == !settings.trashcan_path.empty(),

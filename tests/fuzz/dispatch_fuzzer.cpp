@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   lay_out(files);
   set_environment(environment);
-  fresh_state();
+  silence_output();
   amw_program_main();
   return 0;
 }

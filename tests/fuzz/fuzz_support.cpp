@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "calllist/call_directory.h"
 #include "common/config.h"
 #include "common/request.h"
 #include "common/startup.h"
@@ -114,7 +113,7 @@ std::string as_text(const uint8_t* data, size_t size, size_t limit) {
   return text.substr(0, text.find('\0'));
 }
 
-void fresh_state() {
+void silence_output() {
   static const bool silenced = [] {
     int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0) std::abort();
@@ -122,13 +121,10 @@ void fresh_state() {
     return true;
   }();
   (void)silenced;
-  config() = web_config{};
-  request() = cgi_request{};
-  call_directory() = call_directory_state{};
 }
 
-int run_request(const char* program_name, void (*main_block)()) {
-  fresh_state();
+int run_request(const char* program_name, program_block main_block) {
+  silence_output();
   return run_program(program_name, main_block);
 }
 

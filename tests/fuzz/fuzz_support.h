@@ -2,8 +2,7 @@
 // from, the CGI environment of a request, and running a program's main block in-process.
 //
 // A program's main block ends its run by throwing (end_program), and run_program catches
-// that, so one process can run it once per input, as long as the request context, the
-// configuration and the call directory start afresh each time.
+// that, so one process can run it once per input: every run makes its request context anew.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +10,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/startup.h"
 
 namespace amw::fuzz {
 
@@ -46,13 +47,13 @@ void set_environment(const request_environment& environment);
 // most limit bytes.
 std::string as_text(const uint8_t* data, size_t size, size_t limit = 4096);
 
-// Forgets the request context, the configuration and the call directory of the previous
-// run, and sends standard output to /dev/null (once).
-void fresh_state();
+// Sends standard output to /dev/null, once for the process.
+void silence_output();
 
-// fresh_state, then the program's start-up and main block as one request. Returns the exit
+// silence_output, then the program's start-up and main block as one request: each run makes
+// its own request context, so nothing of the previous input is left over. Returns the exit
 // code.
-int run_request(const char* program_name, void (*main_block)());
+int run_request(const char* program_name, program_block main_block);
 
 // The lines of a text file as the system reads them, each whole however long.
 std::vector<std::string> whole_lines(const std::string& path);

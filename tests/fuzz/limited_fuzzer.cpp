@@ -11,10 +11,10 @@
 
 namespace {
 
-void check_rules() {
-  const amw::web_config& settings = amw::config();
-  if (!settings.limited_access)
-    amw::fuzz::require(settings.allowed_target_text == "All", "an unlimited client sees all");
+void check_rules(amw::request_context& context) {
+  const amw::client_access& access = context.access;
+  if (!access.limited_access)
+    amw::fuzz::require(access.allowed_target_text == "All", "an unlimited client sees all");
 }
 
 }  // namespace

@@ -19,10 +19,11 @@
 
 namespace {
 
-std::string toggle_query;
+std::string toggle_key;  // percent-encoded, as the list page's link sends it
 
-void toggle() { amw::toggle_entry(amw::port_table, toggle_query); }
-
+void toggle(amw::request_context& context) {
+  amw::toggle_entry(context, amw::port_table, toggle_key);
+}
 
 void check_split(std::string_view line) {
   using amw::fuzz::require;
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     key = std::string(amw::table_key(amw::cut_text(line)));
     break;
   }
-  toggle_query = "skipstatus=" + amw::url_arg(key);
+  toggle_key = amw::url_arg(key);
   set_environment({});
   require(run_request("fuzz_toggle", toggle) == 0, "a toggle of a readable table succeeds");
 

@@ -1,7 +1,7 @@
-// url_decode_fuzzer.cpp: the two decodings of query values, and the encoding of links.
+// url_decode_fuzzer.cpp: the decoding of query values, and the encoding of links.
 //
-// The partial decoding keeps the text limit; the full decoding never grows a text and
-// undoes the encoding that links use; a decoded value with a line break is caught.
+// The decoding never grows a text and undoes the encoding that links use; a decoded value
+// with a line break is caught.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +14,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using amw::fuzz::require;
   std::string text(reinterpret_cast<const char*>(data), size);
-  std::string partial = amw::url_decode(text);
-  require(partial.size() <= amw::max_text_length, "the partial decoding keeps the limit");
   std::string full = amw::url_decode_fully(text);
   require(full.size() <= text.size(), "decoding never grows a text");
   require(amw::url_decode_fully(amw::url_arg(text)) == text, "decoding undoes the link encoding");

@@ -82,17 +82,6 @@ TEST(CallIndex, HeardFlagOfAShortFileAddsTheMissingLines) {
   EXPECT_EQ(dir.read("CALL0001.IDX"), "a\r\nb\r\n\r\n\r\n\r\n\r\n0\r\n1\r\n");
 }
 
-TEST(CallIndex, WriteRecordNormalisesFlags) {
-  test::temp_dir dir;
-  call_record record{.caller = std::string(255, 'n'), .call_date = "d", .call_time = "t",
-                     .rec_time = "3", .target = "Fax", .file_name = "CALL0003.WAV",
-                     .heard = false, .voice = true, .call_number = "0003"};
-  write_call_record(dir.path() + "CALL0003.IDX", record);
-  EXPECT_EQ(dir.read("CALL0003.IDX"),
-            test::crlf_lines({std::string(255, 'n'), "d", "t", "3", "Fax", "CALL0003.WAV", "0",
-                              "0"}));
-}
-
 TEST(CallIndex, ScanInNameOrderOrdinaryFilesOnly) {
   test::temp_dir dir;
   for (std::string name : {"CALL0003.IDX", "CALL0001.IDX", "call0002.idx", "CALL0001.WAV",

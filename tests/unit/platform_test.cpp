@@ -110,13 +110,8 @@ TEST(FileHelpers, Numbers) {
   struct {
     int32_t n;
     const char* text;
-    const char* padded;
-  } cases[] = {{0, "0", "00"},        {7, "7", "07"},    {10, "10", "10"},
-               {2003, "2003", "2003"}, {-5, "-5", "-5"}, {-12, "-12", "-12"}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(int_to_text(c.n), c.text);
-    EXPECT_EQ(pad2(c.n), c.padded);
-  }
+  } cases[] = {{0, "0"}, {7, "7"}, {10, "10"}, {2003, "2003"}, {-5, "-5"}, {-12, "-12"}};
+  for (const auto& c : cases) EXPECT_EQ(int_to_text(c.n), c.text);
 }
 
 TEST(FileHelpers, DirectoryTexts) {
@@ -129,7 +124,7 @@ TEST(FileHelpers, DirectoryTexts) {
       {"", "/", ""},             {"name", "name/", ""},    {"/a/file.cfg", "/a/file.cfg/", "/a/"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(add_backslash(c.in), c.with_slash) << c.in;
+    EXPECT_EQ(with_trailing_separator(c.in), c.with_slash) << c.in;
     EXPECT_EQ(parent_dir(c.in), c.parent) << c.in;
   }
 }
@@ -147,11 +142,11 @@ TEST(FileHelpers, ExistsCopyErase) {
   dir.write("Source.wav", "RIFF data");
   dir.write("empty", "");
   mkdir((dir.path() + "sub").c_str(), 0755);
-  EXPECT_TRUE(file_exists(dir.path() + "source.WAV"));
-  EXPECT_TRUE(file_exists(dir.path() + "sub"));
-  EXPECT_TRUE(file_exists(dir.path() + "*.wav"));
-  EXPECT_FALSE(file_exists(dir.path() + "*.mp3"));
-  EXPECT_FALSE(file_exists(""));
+  EXPECT_TRUE(any_entry_matches(dir.path() + "source.WAV"));
+  EXPECT_TRUE(any_entry_matches(dir.path() + "sub"));
+  EXPECT_TRUE(any_entry_matches(dir.path() + "*.wav"));
+  EXPECT_FALSE(any_entry_matches(dir.path() + "*.mp3"));
+  EXPECT_FALSE(any_entry_matches(""));
 
   EXPECT_TRUE(copy_file(dir.path() + "SOURCE.WAV", dir.path() + "copy.wav"));
   EXPECT_EQ(dir.read("copy.wav"), "RIFF data");

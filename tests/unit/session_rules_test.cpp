@@ -12,25 +12,6 @@
 namespace amw {
 namespace {
 
-TEST(TimeOfDayDifference, WrapsAtMidnightOnlyWhenTheFirstHourIsLater) {
-  struct {
-    const char* a;
-    const char* b;
-    int seconds;
-  } cases[] = {
-      {"23:50:00", "00:10:00", 1200},
-      {"10:00:00", "10:20:00", 1200},
-      {"10:30:00", "10:20:00", 600},  // same hour: no wrap
-      {"23:59:30", "00:00:10", 40},
-      {"08:00:00", "09:00:00", 3600},
-      {"12:00:00", "12:00:00", 0},
-      {"xx:10:00", "00:10:05", 5},  // a pair that is no number counts as 0
-      {"", "00:00:07", 7},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(time_of_day_difference(c.a, c.b), c.seconds) << c.a << " " << c.b;
-}
-
 TEST(SessionTimeoutSeconds, ReadsDecimalOrHexAndGivesZeroForAnythingElse) {
   struct {
     const char* value;

@@ -112,18 +112,6 @@ TEST(LineWriter, GrowsAPipeOnlyForOutputLongerThanItsBuffer) {
   EXPECT_TRUE(received.starts_with("short\r\n" + line + "\r\n"));
 }
 
-TEST(UrlDecode, OnlyTheFiveOldSequences) {
-  struct {
-    std::string in, out;
-  } cases[] = {
-      {"a+b%3Ac%5Cd%28e%29", "a b:c\\d(e)"},
-      {"x%3a%2B%25", "x%3a%2B%25"},
-      {"++", "  "},
-      {"%3A%3A", "::"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(url_decode(c.in), c.out) << c.in;
-}
-
 TEST(UrlDecode, FullDecoding) {
   struct {
     std::string in, out;
