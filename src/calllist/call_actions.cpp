@@ -20,6 +20,7 @@
 #include "common/text.h"
 #include "platform/directory.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -53,12 +54,10 @@ bool same_entry(const std::string& a, const std::string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool flush_to_disk(const std::string& path) {
-  int descriptor = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  bool flushed = ::fsync(descriptor) == 0;
-  ::close(descriptor);
-  return flushed;
+// False when the file or directory cannot be opened or flushed.
+[[nodiscard]] bool flush_to_disk(const std::string& path) {
+  unique_fd opened = open_file(path.empty() ? "." : path, O_RDONLY);
+  return opened && ::fsync(opened.get()) == 0;
 }
 
 // Within one file system a rename. Across file systems a copy that is flushed to disk, with

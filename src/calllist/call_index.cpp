@@ -2,11 +2,11 @@
 #include "calllist/call_index.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "common/file_replacement.h"
 #include "common/text.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -62,10 +62,9 @@ void for_each_call_record(const std::string& directory,
   // For a hundred thousand calls, a path walk from the root and a 64 KiB block for each file
   // cost more than the reading: the files are opened relative to the directory and read
   // through one small buffer (a record is a few dozen bytes; a longer file takes more reads).
-  int opened = ::open(directory.empty() ? "." : directory.c_str(),
-                      O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int base = opened >= 0 ? opened : AT_FDCWD;
-  size_t name_start = opened >= 0 ? directory.size() : 0;
+  unique_fd opened = open_file(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY);
+  int base = opened ? opened.get() : AT_FDCWD;
+  size_t name_start = opened ? directory.size() : 0;
   char buffer[4096];
   std::string path;
   for (std::string_view name : names) {
@@ -74,7 +73,6 @@ void for_each_call_record(const std::string& directory,
     // A file removed between the listing and the reading is left out.
     if (file.is_open()) visit(parse_call_record(file));
   }
-  if (opened >= 0) ::close(opened);
 }
 
 bool change_heard_flag(const std::string& path) {

@@ -11,6 +11,7 @@
 #include "common/page_frame.h"
 #include "common/text.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -82,15 +83,12 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
   }
 }
 
-// The calls log opened for reading; -1 when it cannot be, and also for a directory.
-int open_calls_log(const std::string& name) {
-  int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+// The calls log opened for reading; nothing when it cannot be, and also for a directory.
+[[nodiscard]] unique_fd open_calls_log(const std::string& name) {
+  unique_fd log = open_file(name, O_RDONLY);
   struct stat info;
-  if (descriptor >= 0 && (::fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode))) {
-    ::close(descriptor);
-    return -1;
-  }
-  return descriptor;
+  if (log && (::fstat(log.get(), &info) != 0 || S_ISDIR(info.st_mode))) return unique_fd();
+  return log;
 }
 
 }  // namespace
@@ -101,19 +99,18 @@ void show_calls_log(request_context& context, std::string_view after_key) {
   calls_log_filter filter = requested_filter(after_key);
   const std::string& configured = context.config.amw_calls_log;
   std::string file_name = native_path(configured);
-  int descriptor = -1;
+  unique_fd log_file;
   if (!file_name.empty()) {
-    descriptor = open_calls_log(name_on_disk(file_name));
-    if (descriptor < 0) {
+    log_file = open_calls_log(name_on_disk(file_name));
+    if (!log_file) {
       context.response.line("Cant open " + configured + " !");
       return;
     }
   }
   write_filter_form(context, file_name, filter);
-  if (descriptor >= 0) {
-    line_reader log(descriptor, file_name);
+  if (log_file) {
+    line_reader log(std::move(log_file), file_name);
     write_rows(context, log, filter);
-    ::close(descriptor);
   }
   context.response.line("</table>");
 }

@@ -19,6 +19,7 @@
 #include "platform/io_error.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -97,19 +98,13 @@ void stream_file(int input, const std::string& name) {
 // link in place of a recording is not followed out of the call directory.
 void send_file(line_writer& out, const std::string& path) {
   std::string name = name_on_disk(path);
-  int input = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (input < 0) return;
+  unique_fd input = open_file(name, O_RDONLY | O_NOFOLLOW);
+  if (!input) return;
   struct stat info;
-  if (::fstat(input, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (::fstat(input.get(), &info) == 0 && S_ISREG(info.st_mode)) {
     out.flush();
-    try {
-      stream_file(input, name);
-    } catch (...) {
-      ::close(input);
-      throw;
-    }
+    stream_file(input.get(), name);
   }
-  ::close(input);
 }
 
 // flock on a lock file beside the MP3 files, one for the directory: two requests for the same
@@ -135,14 +130,13 @@ class encoder_lock {
 
 // The encoder's file becomes the MP3 file only complete and on disk.
 void finish_mp3(activity_log& log, const std::string& temporary, const std::string& mp3) {
-  int descriptor = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
+  unique_fd written = open_file(temporary, O_RDONLY);
+  if (!written) {
     log.write("Error - Encoder wrote no file " + std::string(name_part(temporary)));
     return;
   }
-  int flushed = ::fsync(descriptor);
-  ::close(descriptor);
-  if (flushed != 0) throw_io_error("fsync", temporary);
+  if (::fsync(written.get()) != 0) throw_io_error("fsync", temporary);
+  written.reset();
   if (::rename(temporary.c_str(), mp3.c_str()) != 0) throw_io_error("rename", temporary);
   log.write("Creating finished, Play!");
 }

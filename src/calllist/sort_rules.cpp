@@ -1,14 +1,12 @@
 // sort_rules.cpp: reading, writing and setting a client's calls list filter.
 #include "calllist/sort_rules.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "common/cross_site.h"
 #include "common/file_replacement.h"
 #include "common/text.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -30,14 +28,10 @@ std::string_view flag_text(bool flag) { return flag ? "1" : "0"; }
 sort_rules read_sort_rules_file(const std::string& name) {
   sort_rules rules;
   // The front end writes this file itself, always under this exact name.
-  int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return rules;
+  line_reader file(open_file(name, O_RDONLY), name);
+  if (!file.is_open()) return rules;
   std::string lines[4];
-  {
-    line_reader file(descriptor, name);
-    for (std::string& line : lines) file.next_line(line);
-  }
-  ::close(descriptor);
+  for (std::string& line : lines) file.next_line(line);
   rules.list_voice_record = flag_after(lines[0], voice_record_key);
   rules.list_voice_call = flag_after(lines[1], voice_call_key);
   rules.list_data_call = flag_after(lines[2], data_call_key);

@@ -1,23 +1,17 @@
 // activity_log.cpp: one line per event, appended in one write.
 #include "common/activity_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "common/text.h"
 #include "platform/io_error.h"
 #include "platform/local_time.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
 activity_log::activity_log(std::string_view client_address, const std::string& directory)
     : client_address_(client_address), directory_(directory) {}
-
-activity_log::~activity_log() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-}
 
 const std::string& activity_log::time_stamp() {
   std::time_t moment = std::time(nullptr);
@@ -33,13 +27,12 @@ const std::string& activity_log::time_stamp() {
 }
 
 int activity_log::descriptor() {
-  if (descriptor_ >= 0 && open_directory_ == directory_) return descriptor_;
-  if (descriptor_ >= 0) ::close(descriptor_);
+  if (descriptor_ && open_directory_ == directory_) return descriptor_.get();
+  descriptor_.reset();  // only appended to: every line went out in its own write
   open_directory_ = directory_;
   open_name_ = directory_ + "ansamatweb.log";
-  descriptor_ = ::open(open_name_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY,
-                       0644);
-  return descriptor_;
+  descriptor_ = open_file(open_name_, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY, 0644);
+  return descriptor_.get();
 }
 
 void activity_log::write(std::string_view message) {

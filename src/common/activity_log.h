@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace amw {
 
 // Appends "DD.MM.YYYY/HH:MM:SS - <client address> - <message>" (cut to 255 characters, CR LF)
@@ -17,7 +19,6 @@ class activity_log {
   // The directory is watched, not copied: the configuration loader meets "amw_log_path="
   // only after its first lines, and the log follows it from then on.
   activity_log(std::string_view client_address, const std::string& directory);
-  ~activity_log();
   activity_log(const activity_log&) = delete;
   activity_log& operator=(const activity_log&) = delete;
 
@@ -33,7 +34,7 @@ class activity_log {
   // close per line cost more than the write itself.
   std::string open_directory_;
   std::string open_name_;
-  int descriptor_ = -1;
+  unique_fd descriptor_;
   // "DD.MM.YYYY/HH:MM:SS", formed once per second, and the line reused: the loader alone
   // logs some forty lines.
   std::time_t stamp_formed_for_ = -1;

@@ -11,6 +11,7 @@
 #include "platform/directory.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -45,31 +46,24 @@ bool plain_file_exists(const std::string& name) {
 
 bool copy_file(const std::string& source, const std::string& destination) {
   // A link in place of a file is not copied through: what it points to is not ours.
-  int input = ::open(name_on_disk(source).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (input < 0) return false;
-  int output = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (output < 0) {
-    ::close(input);
-    return false;
-  }
+  unique_fd input = open_file(name_on_disk(source), O_RDONLY | O_NOFOLLOW);
+  if (!input) return false;
+  unique_fd output = open_file(destination, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!output) return false;
   std::string block(256 * 1024, '\0');
   bool complete = true;
   for (;;) {
-    ssize_t count = ::read(input, block.data(), block.size());
+    ssize_t count = ::read(input.get(), block.data(), block.size());
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      ::close(input);
-      ::close(output);
-      throw_io_error("read", source);
-    }
+    if (count < 0) throw_io_error("read", source);
     if (count == 0) break;
-    if (!write_all(output, std::string_view(block.data(), static_cast<size_t>(count)))) {
+    if (!write_all(output.get(), std::string_view(block.data(), static_cast<size_t>(count)))) {
       complete = false;  // disk full, or the destination failed otherwise
       break;
     }
   }
-  ::close(input);
-  if (::close(output) != 0) complete = false;
+  input.reset();
+  if (!output.close()) complete = false;
   return complete;
 }
 

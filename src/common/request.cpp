@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -114,20 +115,14 @@ bool has_control_byte(std::string_view text) {
 }
 
 bool file_readable(const std::string& name) {
-  int descriptor = ::open(name_on_disk(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  ::close(descriptor);
-  return true;
+  return static_cast<bool>(open_file(name_on_disk(name), O_RDONLY));
 }
 
 bool touch_file(const std::string& name) {
-  int descriptor =
-      ::open(name_on_disk(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (descriptor < 0) return false;
+  unique_fd file = open_file(name_on_disk(name), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!file) return false;
   // O_TRUNC on an empty file may leave its time alone; the token's time must become now.
-  futimens(descriptor, nullptr);
-  ::close(descriptor);
-  return true;
+  return ::futimens(file.get(), nullptr) == 0;
 }
 
 }  // namespace amw

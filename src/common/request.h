@@ -55,7 +55,8 @@ bool has_control_byte(std::string_view text);
 // True when the named file exists and can be opened for reading.
 [[nodiscard]] bool file_readable(const std::string& name);
 
-// Creates the named file empty (truncating it), so its last-write time becomes now.
+// Creates the named file empty (truncating it), so its last-write time becomes now. False
+// when it cannot be created or its time not set.
 [[nodiscard]] bool touch_file(const std::string& name);
 
 }  // namespace amw

@@ -44,31 +44,26 @@ line_reader::line_reader(int directory, const char* name, const std::string& pat
       buffer_(buffer.data()),
       capacity_(buffer.empty() ? buffer_size : buffer.size()) {
   // Most names exist as given: the directory is searched only when they do not.
-  int flags = O_RDONLY | O_CLOEXEC | (rule == links::refuse ? O_NOFOLLOW : 0);
-  descriptor_ = ::openat(directory, name, flags);
-  if (descriptor_ < 0 && errno == ENOENT) {
+  int flags = O_RDONLY | (rule == links::refuse ? O_NOFOLLOW : 0);
+  descriptor_ = open_file_at(directory, name, flags);
+  if (!descriptor_ && errno == ENOENT) {
     name_ = name_on_disk(path);
-    if (name_ != path) descriptor_ = ::open(name_.c_str(), flags);
+    if (name_ != path) descriptor_ = open_file(name_, flags);
   }
-  owns_descriptor_ = true;
 }
 
-line_reader::line_reader(int descriptor, std::string name)
-    : descriptor_(descriptor), name_(std::move(name)), capacity_(buffer_size) {}
-
-line_reader::~line_reader() {
-  if (owns_descriptor_ && descriptor_ >= 0) ::close(descriptor_);
-}
+line_reader::line_reader(unique_fd file, std::string name)
+    : descriptor_(std::move(file)), name_(std::move(name)), capacity_(buffer_size) {}
 
 bool line_reader::fill() {
-  if (at_end_ || descriptor_ < 0) return false;
+  if (at_end_ || !descriptor_) return false;
   if (buffer_ == nullptr) {
     own_buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     buffer_ = own_buffer_.get();
   }
   ssize_t count;
   do {
-    count = ::read(descriptor_, buffer_, capacity_);
+    count = ::read(descriptor_.get(), buffer_, capacity_);
   } while (count < 0 && errno == EINTR);
   if (count < 0) throw_io_error("read", name_);
   position_ = 0;

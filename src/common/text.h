@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace amw {
 
 inline constexpr size_t max_text_length = 255;
@@ -32,16 +34,16 @@ class line_reader {
   // Opens the file name of an open directory (path names the same file from here) and reads
   // it through the caller's buffer: for many small files of one directory, where a path walk
   // from the root and a block of the reader's own for each file cost more than the reading.
-  // A name that does not exist as given is looked up as above.
+  // A name that does not exist as given is looked up as above. The directory (or AT_FDCWD)
+  // is only borrowed for the open.
   line_reader(int directory, const char* name, const std::string& path, std::span<char> buffer,
               links rule = links::follow);
-  // Reads from a descriptor that the caller owns.
-  line_reader(int descriptor, std::string name);
-  ~line_reader();
+  // Reads from a file the caller opened, and closes it; is_open() tells whether it was open.
+  line_reader(unique_fd file, std::string name);
   line_reader(const line_reader&) = delete;
   line_reader& operator=(const line_reader&) = delete;
 
-  bool is_open() const { return descriptor_ >= 0; }
+  bool is_open() const { return static_cast<bool>(descriptor_); }
   // The name the file was opened under (as it is on disk).
   const std::string& name() const { return name_; }
 
@@ -55,8 +57,7 @@ class line_reader {
   bool next(std::string& line, size_t limit);
   bool fill();
 
-  int descriptor_ = -1;
-  bool owns_descriptor_ = false;
+  unique_fd descriptor_;
   std::string name_;
   // The caller's buffer, or one of 64 KiB allocated on the first read and never zero-filled:
   // most files read are a few hundred bytes, and clearing 64 KiB for each of them costs more
@@ -69,7 +70,8 @@ class line_reader {
   bool at_end_ = false;
 };
 
-// Writes lines through one buffer to a descriptor: standard output or a file.
+// Writes lines through one buffer to a descriptor: standard output or a file. The descriptor
+// is borrowed: its owner keeps it open while the writer lives, and closes it.
 class line_writer {
  public:
   // With grow_pipe, a descriptor that is a pipe is made larger once the output outgrows the

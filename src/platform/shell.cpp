@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "platform/environment.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -36,17 +37,18 @@ class signal_watch {
     sigemptyset(&default_action.sa_mask);
     sigaction(SIGCHLD, &default_action, &previous_child_action_);
     sigprocmask(SIG_BLOCK, &watched_, &previous_mask_);
-    descriptor_ = signalfd(-1, &watched_, SFD_CLOEXEC | SFD_NONBLOCK);
+    descriptor_ = unique_fd(signalfd(-1, &watched_, SFD_CLOEXEC | SFD_NONBLOCK));
   }
   ~signal_watch() {
-    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_.reset();
     sigprocmask(SIG_SETMASK, &previous_mask_, nullptr);
     sigaction(SIGCHLD, &previous_child_action_, nullptr);
   }
   signal_watch(const signal_watch&) = delete;
   signal_watch& operator=(const signal_watch&) = delete;
 
-  int descriptor() const { return descriptor_; }
+  // The signalfd; -1 when there is none, which poll passes over.
+  int descriptor() const { return descriptor_.get(); }
   const sigset_t& previous_mask() const { return previous_mask_; }
 
   // Reads the signals that arrived; true when one of them asks us to stop.
@@ -54,7 +56,7 @@ class signal_watch {
     signalfd_siginfo received[8];
     bool stop = false;
     for (;;) {
-      ssize_t count = read(descriptor_, received, sizeof received);
+      ssize_t count = read(descriptor_.get(), received, sizeof received);
       if (count <= 0) return stop;
       for (size_t i = 0; i < static_cast<size_t>(count) / sizeof received[0]; ++i)
         if (received[i].ssi_signo != SIGCHLD) stop = true;
@@ -65,7 +67,7 @@ class signal_watch {
   sigset_t watched_;
   sigset_t previous_mask_;
   struct sigaction previous_child_action_ {};
-  int descriptor_ = -1;
+  unique_fd descriptor_;
 };
 
 // The child's start: its own process group, standard output onto standard error, the

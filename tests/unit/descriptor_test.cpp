@@ -1,0 +1,62 @@
+// descriptor_test.cpp: descriptors with one owner.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "cgi/cgi_run.h"
+#include "common/text.h"
+#include "platform/unique_fd.h"
+
+namespace amw {
+namespace {
+
+bool is_open_descriptor(int descriptor) { return ::fcntl(descriptor, F_GETFD) != -1; }
+
+TEST(UniqueFd, OpensCloseOnExecAndClosesWhenItsOwnerGoes) {
+  test::temp_dir dir;
+  dir.write("file", "content");
+  int descriptor;
+  {
+    unique_fd file = open_file(dir.path() + "file", O_RDONLY);
+    ASSERT_TRUE(file);
+    descriptor = file.get();
+    EXPECT_TRUE(::fcntl(descriptor, F_GETFD) & FD_CLOEXEC);  // no command started inherits it
+    unique_fd moved = std::move(file);
+    EXPECT_FALSE(file);
+    EXPECT_EQ(moved.get(), descriptor);
+    EXPECT_TRUE(is_open_descriptor(descriptor));
+  }
+  EXPECT_FALSE(is_open_descriptor(descriptor));
+  EXPECT_FALSE(open_file(dir.path() + "missing", O_RDONLY));
+}
+
+TEST(UniqueFd, CloseReportsOnceAndLeavesNothingOpen) {
+  test::temp_dir dir;
+  unique_fd file = open_file(dir.path() + "new", O_WRONLY | O_CREAT, 0644);
+  int descriptor = file.get();
+  EXPECT_TRUE(file.close());
+  EXPECT_FALSE(file);
+  EXPECT_FALSE(is_open_descriptor(descriptor));
+  EXPECT_TRUE(file.close());  // nothing left to close
+}
+
+TEST(LineReader, ClosesTheFileItWasGiven) {
+  test::temp_dir dir;
+  dir.write("log", "one\r\ntwo\r\n");
+  unique_fd file = open_file(dir.path() + "log", O_RDONLY);
+  int descriptor = file.get();
+  {
+    line_reader reader(std::move(file), "log");
+    std::string line;
+    ASSERT_TRUE(reader.next_line(line));
+    EXPECT_EQ(line, "one");
+  }
+  EXPECT_FALSE(is_open_descriptor(descriptor));
+  line_reader nothing(unique_fd(), "missing");
+  EXPECT_FALSE(nothing.is_open());
+}
+
+}  // namespace
+}  // namespace amw
