@@ -76,7 +76,7 @@ void for_each_call_record(const std::string& directory,
 }
 
 bool change_heard_flag(const std::string& path) {
-  file_replacement replacement(path, new_index_name(path), "", index_lock_name(path));
+  file_replacement replacement(path, new_index_name(path), std::nullopt, index_lock_name(path));
   line_reader file(replacement.target(), line_reader::links::refuse);
   if (!file.is_open()) return false;
   line_writer& output = replacement.writer();

@@ -1,21 +1,21 @@
 // playback.cpp: the audio response of a call, and making its MP3 file with the encoder.
 #include "calllist/playback.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <variant>
 
 #include "calllist/call_actions.h"
 #include "calllist/call_index.h"
 #include "common/file_helpers.h"
 #include "common/startup.h"
 #include "common/text.h"
+#include "platform/file_lock.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
 #include "platform/shell.h"
@@ -107,27 +107,6 @@ void send_file(line_writer& out, const std::string& path) {
   }
 }
 
-// flock on a lock file beside the MP3 files, one for the directory: two requests for the same
-// new MP3 make it once. The file is opened close-on-exec, so the encoder never holds it.
-class encoder_lock {
- public:
-  explicit encoder_lock(const std::string& name)
-      : descriptor_(::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644)) {
-    // Without a lock file (a read-only directory) the encoder cannot write there either.
-    if (descriptor_ < 0) return;
-    while (::flock(descriptor_, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  ~encoder_lock() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  encoder_lock(const encoder_lock&) = delete;
-  encoder_lock& operator=(const encoder_lock&) = delete;
-
- private:
-  int descriptor_;
-};
-
 // The encoder's file becomes the MP3 file only complete and on disk.
 void finish_mp3(activity_log& log, const std::string& temporary, const std::string& mp3) {
   unique_fd written = open_file(temporary, O_RDONLY);
@@ -146,7 +125,10 @@ bool make_mp3(request_context& context, const std::string& directory,
               const std::string& call_number) {
   activity_log& log = context.log;
   std::string mp3 = directory + "CALL" + call_number + ".mp3";
-  encoder_lock lock(directory + ".mp3encoder.lock");
+  // One lock for the directory's MP3 files: two requests for the same new MP3 make it once.
+  // Without it (a read-only directory) the encoder cannot write there either, and says so.
+  std::variant<file_lock, file_lock::failure> lock =
+      file_lock::take(directory + ".mp3encoder.lock");
   if (plain_file_exists(mp3)) return true;  // made by the request we waited for
   log.write("MP3 do not exist - creating...");
   std::string temporary = mp3_work_file(directory, call_number);

@@ -63,14 +63,15 @@ void write_sort_rules(const request_context& context, const sort_rules& rules) {
   const std::string& directory = context.calls.directory;
   // One lock for all sort rules files of a directory, so that no lock file is left behind
   // per client address.
-  file_replacement file(*name, directory + "." + std::string(name_part(*name)) + ".new", "",
-                        directory + ".sortrules.lock");
+  file_replacement file(*name, directory + "." + std::string(name_part(*name)) + ".new",
+                        std::nullopt, directory + ".sortrules.lock");
   line_writer& output = file.writer();
   output.line(std::string(voice_record_key).append(flag_text(rules.list_voice_record)));
   output.line(std::string(voice_call_key).append(flag_text(rules.list_voice_call)));
   output.line(std::string(data_call_key).append(flag_text(rules.list_data_call)));
   output.line(std::string(target_key).append(rules.list_target));
-  file.commit();
+  // Without an old file to keep, a commit fails only by throwing.
+  static_cast<void>(file.commit());
 }
 
 std::optional<sort_rules> sort_rules_from_query(std::string_view query) {

@@ -1,13 +1,12 @@
 // file_replacement.cpp: lock, write new, keep old by hard link, rename, flush directory.
 #include "common/file_replacement.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
+#include <stdexcept>
+#include <variant>
 
 #include "platform/io_error.h"
 #include "platform/paths.h"
@@ -22,74 +21,70 @@ std::string default_lock_name(const std::string& target) {
   return std::string(directory_part(target)) + "." + name + ".lock";
 }
 
-}  // namespace
-
-file_replacement::file_replacement(const std::string& target, std::string new_file,
-                                   std::string old_file, std::string lock_file)
-    : new_file_(std::move(new_file)), old_file_(std::move(old_file)) {
-  if (lock_file.empty()) lock_file = default_lock_name(target);
-  lock_descriptor_ = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-  if (lock_descriptor_ < 0) throw_io_error("open", lock_file);
-  while (::flock(lock_descriptor_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
-      int error = errno;
-      ::close(lock_descriptor_);
-      throw io_error("lock", lock_file, error);
-    }
+file_lock take_lock(const std::string& lock_file) {
+  std::variant<file_lock, file_lock::failure> taken = file_lock::take(lock_file);
+  if (const file_lock::failure* failed = std::get_if<file_lock::failure>(&taken)) {
+    const char* operation = failed->failed == file_lock::failure::step::open ? "open" : "lock";
+    throw io_error(operation, lock_file, failed->error_number);
   }
-  // Looked up only under the lock: the writer before us may have just renamed it in.
-  target_ = name_on_disk(target);
+  return std::move(std::get<file_lock>(taken));
 }
 
-file_replacement::~file_replacement() {
-  writer_.reset();
-  if (new_descriptor_ >= 0) ::close(new_descriptor_);
-  if (!committed_ && new_descriptor_ != -1) ::unlink(new_file_.c_str());
-  if (lock_descriptor_ >= 0) ::close(lock_descriptor_);  // releases the lock
+}  // namespace
+
+// The lock comes first among the members: the target is looked up only under it, since the
+// writer before us may have just renamed it in.
+file_replacement::file_replacement(const std::string& target, std::string new_file,
+                                   std::optional<std::string> old_file,
+                                   const std::optional<std::string>& lock_file)
+    : lock_(take_lock(lock_file ? *lock_file : default_lock_name(target))),
+      target_(name_on_disk(target)),
+      new_file_(std::move(new_file)),
+      old_file_(std::move(old_file)) {}
+
+// A second commit would rename a file that is gone, or one another writer made since; a
+// logic_error is checked in the release build the programs run as, where an assert is not.
+void file_replacement::refuse_when_ended(const char* operation) const {
+  if (state_ == state::committed || state_ == state::rolled_back)
+    throw std::logic_error(std::string(operation) + " of a replacement that has ended: " +
+                           new_file_);
 }
 
 line_writer& file_replacement::writer() {
-  if (!writer_) {
-    new_descriptor_ =
-        ::open(new_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-    if (new_descriptor_ < 0) {
-      new_descriptor_ = -1;
-      throw_io_error("create", new_file_);
-    }
-    // The answering machine must keep the access it had to its file.
-    struct stat previous;
-    if (::stat(target_.c_str(), &previous) == 0) ::fchmod(new_descriptor_, previous.st_mode & 07777);
-    writer_ = std::make_unique<line_writer>(new_descriptor_, new_file_);
-  }
+  refuse_when_ended("writer");
+  if (state_ == state::written) return *writer_;
+  new_descriptor_ = open_file(new_file_, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
+  if (!new_descriptor_) throw_io_error("create", new_file_);
+  state_ = state::written;
+  // The answering machine must keep the access it had to its file. Where the mode cannot be
+  // set, the new file keeps the default one, as a file the machine made itself would.
+  struct stat previous;
+  if (::stat(target_.c_str(), &previous) == 0)
+    static_cast<void>(::fchmod(new_descriptor_.get(), previous.st_mode & 07777));
+  writer_ = std::make_unique<line_writer>(new_descriptor_.get(), new_file_);
   return *writer_;
 }
 
 void file_replacement::finish_new_file() {
   line_writer& output = writer();  // an empty new content still makes a file
   output.flush();
-  if (::fsync(new_descriptor_) != 0) throw_io_error("fsync", new_file_);
+  if (::fsync(new_descriptor_.get()) != 0) throw_io_error("fsync", new_file_);
   writer_.reset();
-  int descriptor = new_descriptor_;
-  new_descriptor_ = -2;  // closed, but the file is still ours to remove
-  if (::close(descriptor) != 0) throw_io_error("close", new_file_);
+  if (!new_descriptor_.close()) throw_io_error("close", new_file_);
 }
 
-void file_replacement::sync_directory() {
+void file_replacement::sync_directory() const {
   std::string directory(directory_part(target_));
-  int descriptor = ::open(directory.empty() ? "." : directory.c_str(),
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) throw_io_error("open", directory);
-  int result = ::fsync(descriptor);
-  int error = errno;
-  ::close(descriptor);
-  if (result != 0) throw io_error("fsync", directory, error);
+  unique_fd descriptor = open_file(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY);
+  if (!descriptor) throw_io_error("open", directory);
+  if (::fsync(descriptor.get()) != 0) throw_io_error("fsync", directory);
 }
 
 // The old file becomes the previous target itself, byte for byte, and the target keeps its
 // name throughout: a hard link, made under a name of its own and renamed over the old file,
 // so that the old file is never absent either. False when that cannot be done.
-bool file_replacement::keep_old_file() {
-  std::string old_file = name_on_disk(old_file_);
+bool file_replacement::keep_old_file(const std::string& old_file_name) const {
+  std::string old_file = name_on_disk(old_file_name);
   std::string link_name =
       std::string(directory_part(old_file)) + "." + std::string(name_part(old_file)) + ".new";
   ::unlink(link_name.c_str());  // left by a writer that died here
@@ -101,12 +96,39 @@ bool file_replacement::keep_old_file() {
 }
 
 bool file_replacement::commit() {
-  finish_new_file();
-  if (!old_file_.empty() && !keep_old_file()) return false;
-  if (::rename(new_file_.c_str(), target_.c_str()) != 0) throw_io_error("rename", new_file_);
-  committed_ = true;
+  refuse_when_ended("commit");
+  // Until the rename the target is as it was: a failure on the way there ends the
+  // replacement rolled back, so that the new file never lingers half-finished.
+  try {
+    finish_new_file();
+    if (old_file_ && !keep_old_file(*old_file_)) {
+      rollback();
+      return false;
+    }
+    if (::rename(new_file_.c_str(), target_.c_str()) != 0) throw_io_error("rename", new_file_);
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  state_ = state::committed;
   sync_directory();
   return true;
+}
+
+void file_replacement::rollback() {
+  switch (state_) {
+    case state::committed:
+    case state::rolled_back:
+      return;
+    case state::written:
+      writer_.reset();
+      new_descriptor_.reset();  // the file goes, so a failed close loses nothing
+      ::unlink(new_file_.c_str());  // a new file that is gone already is as good as removed
+      break;
+    case state::locked:
+      break;
+  }
+  state_ = state::rolled_back;
 }
 
 }  // namespace amw

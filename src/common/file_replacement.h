@@ -5,9 +5,14 @@
 // old file by a hard link (when an old name is given), the new file is renamed over the
 // target and the directory is flushed. Readers see either the old or the new content; the
 // target is never absent, nor is the old file once there is one. Writers of one target are
-// serialised with flock on a lock file that is never renamed and is opened close-on-exec, so
-// a writer that dies releases it and no child process inherits it. A replacement that is not
-// committed removes its new file.
+// serialised with a file_lock, held from construction until the replacement goes, so what was
+// read under it is still what is replaced.
+//
+// A replacement is in one of four states. It starts locked; writer() makes the new file
+// (written); it ends committed, or rolled back with the new file removed and the target as
+// it was. Rolling back is harmless at any time and does nothing once committed; the
+// destructor rolls back. Writing or committing a replacement that has ended is a programming
+// error and throws std::logic_error.
 //
 //   file_replacement table(dir + "ansamat.prt", dir + "am-prt.new", dir + "am-prt.old");
 //   line_reader current(table.target());   // read under the lock
@@ -16,19 +21,24 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/text.h"
+#include "platform/file_lock.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
 class file_replacement {
  public:
-  // Takes the lock of target (blocking). The lock file is lock_file when given, otherwise
-  // "." + the target's name in lower case + ".lock" in the target's directory.
-  file_replacement(const std::string& target, std::string new_file, std::string old_file = "",
-                   std::string lock_file = "");
-  ~file_replacement();
+  // Takes the lock of target (blocking); a lock that cannot be taken throws io_error. The
+  // lock file is lock_file when given, otherwise "." + the target's name in lower case +
+  // ".lock" in the target's directory. Without an old file the previous content is not kept.
+  file_replacement(const std::string& target, std::string new_file,
+                   std::optional<std::string> old_file = std::nullopt,
+                   const std::optional<std::string>& lock_file = std::nullopt);
+  ~file_replacement() { rollback(); }
   file_replacement(const file_replacement&) = delete;
   file_replacement& operator=(const file_replacement&) = delete;
 
@@ -36,26 +46,38 @@ class file_replacement {
   // does not exist yet. The replaced file keeps this name.
   const std::string& target() const { return target_; }
 
-  // The writer of the new file; the file is created (or truncated) on first use.
+  // The writer of the new file; the file is created (or truncated) on first use, and a
+  // failure to create it throws io_error.
   line_writer& writer();
 
-  // Makes the new content the target. Returns false, with the target unchanged and the new
-  // file removed, when the previous file could not be kept as the old file. Every other
-  // failure throws io_error, leaving the target as it was.
-  bool commit();
+  // Makes the new content the target (an empty one when nothing was written) and ends the
+  // replacement. Returns false, with the target unchanged and the replacement rolled back,
+  // when the previous file could not be kept as the old file; without an old file it is
+  // never false. Every other failure throws io_error: before the rename with the target as
+  // it was and the replacement rolled back, after it (the flush of the directory) committed.
+  [[nodiscard]] bool commit();
+
+  // Ends a replacement that is not committed: the new file, if made, is removed and the target
+  // stays as it was.
+  void rollback();
 
  private:
-  void finish_new_file();
-  bool keep_old_file();
-  void sync_directory();
+  enum class state { locked, written, committed, rolled_back };
 
+  void refuse_when_ended(const char* operation) const;
+  void finish_new_file();
+  [[nodiscard]] bool keep_old_file(const std::string& old_file) const;
+  void sync_directory() const;
+
+  file_lock lock_;
   std::string target_;
   std::string new_file_;
-  std::string old_file_;
-  int lock_descriptor_ = -1;
-  int new_descriptor_ = -1;
+  std::optional<std::string> old_file_;
+  state state_ = state::locked;
+  // Open from the first writer() until the commit closes it; the file stays the
+  // replacement's to remove until it is renamed.
+  unique_fd new_descriptor_;
   std::unique_ptr<line_writer> writer_;
-  bool committed_ = false;
 };
 
 }  // namespace amw

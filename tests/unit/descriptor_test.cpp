@@ -1,12 +1,15 @@
-// descriptor_test.cpp: descriptors with one owner.
+// descriptor_test.cpp: descriptors with one owner, and the lock files of the writers.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <variant>
 
 #include "cgi/cgi_run.h"
 #include "common/text.h"
+#include "platform/file_lock.h"
 #include "platform/unique_fd.h"
 
 namespace amw {
@@ -56,6 +59,35 @@ TEST(LineReader, ClosesTheFileItWasGiven) {
   EXPECT_FALSE(is_open_descriptor(descriptor));
   line_reader nothing(unique_fd(), "missing");
   EXPECT_FALSE(nothing.is_open());
+}
+
+// flock locks belong to an open file: a second open of the lock file, even in this process,
+// is another writer.
+bool other_writer_gets_lock(const std::string& lock_file) {
+  unique_fd other = open_file(lock_file, O_RDWR);
+  return other && ::flock(other.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
+TEST(FileLock, HeldUntilItGoesAndMovesWithItsOwner) {
+  test::temp_dir dir;
+  const std::string lock_file = dir.path() + ".table.lock";
+  {
+    auto taken = file_lock::take(lock_file);
+    ASSERT_TRUE(std::holds_alternative<file_lock>(taken));
+    file_lock moved = std::move(std::get<file_lock>(taken));
+    EXPECT_FALSE(other_writer_gets_lock(lock_file));
+  }
+  EXPECT_TRUE(other_writer_gets_lock(lock_file));
+  EXPECT_TRUE(dir.exists(".table.lock"));  // never removed or renamed: every writer locks it
+}
+
+TEST(FileLock, LockFileThatCannotBeOpenedIsReported) {
+  test::temp_dir dir;
+  auto taken = file_lock::take(dir.path() + "missing/.lock");
+  ASSERT_TRUE(std::holds_alternative<file_lock::failure>(taken));
+  const auto& failure = std::get<file_lock::failure>(taken);
+  EXPECT_EQ(failure.failed, file_lock::failure::step::open);
+  EXPECT_EQ(failure.error_number, ENOENT);
 }
 
 }  // namespace

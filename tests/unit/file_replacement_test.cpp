@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <stdexcept>
+
 #include "cgi/cgi_run.h"
 #include "platform/io_error.h"
 
@@ -104,6 +107,76 @@ TEST(FileReplacement, FailedNewFileIsARunTimeError) {
   EXPECT_EQ(dir.read("table"), "before");
 }
 
+TEST(FileReplacement, LockThatCannotBeTakenIsARunTimeError) {
+  test::temp_dir dir;
+  try {
+    file_replacement table(dir.path() + "missing/table", dir.path() + "missing/table.new");
+    ADD_FAILURE() << "a replacement without its lock";
+  } catch (const io_error& failure) {
+    // The run-time error line names the lock file that could not be opened.
+    EXPECT_EQ(failure.operation(), "open");
+    EXPECT_EQ(failure.file(), dir.path() + "missing/.table.lock");
+    EXPECT_EQ(failure.error_number(), ENOENT);
+  }
+}
+
+// However a replacement ended, it is over: writing or committing again is refused and
+// changes nothing, and a rollback, once or twice, leaves what the end left.
+TEST(FileReplacement, EndedReplacementRefusesWriterAndCommit) {
+  struct {
+    const char* ending;
+    bool old_file_blocked;
+    std::function<void(file_replacement&)> end;
+    std::string table_after;
+  } cases[] = {
+      {"committed", false,
+       [](file_replacement& r) {
+         r.writer().line("after");
+         EXPECT_TRUE(r.commit());
+       },
+       "after\r\n"},
+      {"rolled back after writing", false,
+       [](file_replacement& r) {
+         r.writer().line("after");
+         r.rollback();
+       },
+       "before"},
+      {"rolled back before writing", false, [](file_replacement& r) { r.rollback(); }, "before"},
+      {"commit that could not keep the old file", true,
+       [](file_replacement& r) {
+         r.writer().line("after");
+         EXPECT_FALSE(r.commit());
+       },
+       "before"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ending);
+    test::temp_dir dir;
+    dir.write("table", "before");
+    if (c.old_file_blocked) dir.write("table.old/blocker", "x");
+    file_replacement table(dir.path() + "table", dir.path() + "table.new",
+                           dir.path() + "table.old");
+    c.end(table);
+    EXPECT_THROW(static_cast<void>(table.commit()), std::logic_error);
+    EXPECT_THROW(table.writer(), std::logic_error);
+    table.rollback();
+    table.rollback();
+    EXPECT_EQ(dir.read("table"), c.table_after);
+    EXPECT_FALSE(dir.exists("table.new"));
+  }
+}
+
+TEST(FileReplacement, CommitThatFailsBeforeTheRenameIsRolledBack) {
+  test::temp_dir dir;
+  dir.write("table/entry", "x");  // a directory in place of the table: the rename fails
+  file_replacement table(dir.path() + "table", dir.path() + "table.new");
+  table.writer().line("after");
+  EXPECT_THROW(static_cast<void>(table.commit()), io_error);
+  EXPECT_FALSE(dir.exists("table.new"));  // gone at once, not only when the replacement goes
+  EXPECT_THROW(static_cast<void>(table.commit()), std::logic_error);
+  EXPECT_EQ(dir.read("table/entry"), "x");
+}
+
 TEST(FileReplacement, WritersOfOneFileTakeTurns) {
   // Each child appends its mark to what it read under the lock; with the lock held from the
   // read to the rename no child's mark can be lost.
@@ -116,7 +189,7 @@ TEST(FileReplacement, WritersOfOneFileTakeTurns) {
         file_replacement file(dir.path() + "counter", dir.path() + "counter.new");
         std::string content = test::read_file(file.target());
         file.writer().raw(content + "x");
-        file.commit();
+        if (!file.commit()) _exit(1);
       }
       _exit(0);
     }
