@@ -45,19 +45,9 @@ void drain(int out_fd, int err_fd, size_t output_limit, cgi_result& result) {
 }  // namespace
 
 cgi_result run_cgi(const cgi_call& call) {
-  std::map<std::string, std::string> environment = {
-      {"GATEWAY_INTERFACE", "CGI/1.1"},
-      {"REQUEST_METHOD", call.body.empty() ? "GET" : "POST"},
-      {"QUERY_STRING", call.query},
-      {"REMOTE_ADDR", call.remote_addr},
-      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-      {"TZ", "UTC"},
-  };
-  if (!call.body.empty()) environment["CONTENT_LENGTH"] = std::to_string(call.body.size());
-  for (const auto& [name, value] : call.environment) environment[name] = value;
-  std::vector<std::string> texts;
-  for (const auto& [name, value] : environment)
-    if (value != "<unset>") texts.push_back(name + "=" + value);
+  std::vector<std::string> texts = environment_list(
+      {.query = call.query, .remote_addr = call.remote_addr, .body = call.body,
+       .variables = call.environment});
   std::vector<char*> envp;
   for (std::string& text : texts) envp.push_back(text.data());
   envp.push_back(nullptr);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/cgi_environment.h"
+
 namespace amw::test {
 
 struct cgi_result {
@@ -16,8 +18,9 @@ struct cgi_result {
 struct cgi_call {
   std::string program;  // name in the build's bin directory, e.g. "amw_status"
   std::string query;
-  std::string remote_addr = "192.168.1.20";
-  std::map<std::string, std::string> environment;  // further variables (ANSAMAT, HTTP_HOST...)
+  std::string remote_addr{default_remote_addr};
+  // Further variables (ANSAMAT, HTTP_HOST...), as cgi_environment's variables.
+  std::map<std::string, std::string> environment;
   std::string body;  // standard input (a posted form)
   std::string working_directory;  // empty: the test's own
   // Standard output is closed after this many bytes, as by a client that goes away.

@@ -88,24 +88,35 @@ std::vector<data_file> sample_data_set() {
 
 namespace {
 
-void set_or_unset(const char* name, const std::string& value) {
-  if (value.empty()) unsetenv(name);
-  else setenv(name, value.c_str(), 1);
+// Makes the variables of the list this process's own, and drops those of the previous
+// request that the list does not name again.
+void replace_request_variables(const std::vector<std::string>& list) {
+  static std::vector<std::string> previous_names;
+  for (const std::string& name : previous_names) unsetenv(name.c_str());
+  previous_names.clear();
+  for (const std::string& variable : list) {
+    size_t equals = variable.find('=');
+    std::string name = variable.substr(0, equals);
+    setenv(name.c_str(), variable.c_str() + equals + 1, 1);
+    previous_names.push_back(std::move(name));
+  }
 }
 
 }  // namespace
 
 void set_environment(const request_environment& environment) {
-  setenv("GATEWAY_INTERFACE", "CGI/1.1", 1);
-  setenv("REQUEST_METHOD", "GET", 1);
-  setenv("QUERY_STRING", environment.query.c_str(), 1);
-  setenv("REMOTE_ADDR", environment.remote_addr.c_str(), 1);
-  setenv("ANSAMAT", data_dir().c_str(), 1);
+  test::cgi_environment request{
+      .query = environment.query, .remote_addr = environment.remote_addr, .data_dir = data_dir()};
+  auto add_header = [&request](const char* name, const std::string& value) {
+    if (!value.empty()) request.variables[name] = value;
+  };
+  add_header("HTTP_SEC_FETCH_SITE", environment.sec_fetch_site);
+  add_header("HTTP_REFERER", environment.referer);
+  add_header("HTTP_HOST", environment.host);
+  // The fuzzer's own environment must not point a program at another directory or shell.
   unsetenv("ANSAMATWEBCFG");
   unsetenv("COMSPEC");
-  set_or_unset("HTTP_SEC_FETCH_SITE", environment.sec_fetch_site);
-  set_or_unset("HTTP_REFERER", environment.referer);
-  set_or_unset("HTTP_HOST", environment.host);
+  replace_request_variables(test::environment_list(request));
 }
 
 std::string as_text(const uint8_t* data, size_t size, size_t limit) {

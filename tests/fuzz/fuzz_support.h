@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/startup.h"
+#include "support/cgi_environment.h"
 
 namespace amw::fuzz {
 
@@ -33,10 +34,11 @@ void lay_out(const std::vector<data_file>& files);
 std::vector<data_file> sample_data_set();
 
 // The request's environment: the query, the client's address, the data directory, and the
-// headers that mark a request as cross-site (empty: unset).
+// headers that mark a request as cross-site (empty: unset), as the program tests give it
+// (cgi_environment.h), set in this process.
 struct request_environment {
   std::string query;
-  std::string remote_addr = "192.168.1.20";
+  std::string remote_addr{test::default_remote_addr};
   std::string sec_fetch_site;
   std::string referer;
   std::string host;

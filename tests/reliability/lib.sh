@@ -1,19 +1,20 @@
 # lib.sh: what every group of reliability checks shares: running a program as the web server
 # would, making data directories, and recording the figures of each check.
 #
-# Sourced by run and by each group file. Expects BIN (the built programs), HELPERS (the
-# harness's own tools), WORK (a scratch directory) and REPORT (the figures file).
+# Sourced by run and by each group file. Expects BIN (the built programs and amw_request),
+# HELPERS (the harness's own tools, built with them), WORK (a scratch directory) and REPORT
+# (the figures file).
 
 ADDR=192.168.1.20
 
 # cgi_command PROGRAM QUERY [VAR=value...]: sets CMD to the command line that runs a built
-# program with a CGI environment and no other variables, so that "${CMD[@]}" & gives the
-# program's own process id in $!.
+# program with the CGI environment of the request (amw_request: the one the program tests
+# give) and no other variables, so that "${CMD[@]}" & gives the program's own process id in
+# $!. The program is the last word: a wrapper may go in front of it.
 cgi_command() {
   local program=$1 query=$2
   shift 2
-  CMD=(env -i PATH=/usr/local/bin:/usr/bin:/bin TZ=UTC GATEWAY_INTERFACE=CGI/1.1
-    REQUEST_METHOD=GET REMOTE_ADDR="$ADDR" ANSAMAT="$DATA" QUERY_STRING="$query"
+  CMD=("$BIN/amw_request" --query "$query" --remote-addr "$ADDR" --data-dir "$DATA"
     "$@" "$BIN/$program")
 }
 
