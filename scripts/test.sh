@@ -2,8 +2,9 @@
 # test.sh: builds everything and runs every test, on a fresh machine too.
 #
 # Stages: packages (installed when run as root), the Release build with unit and program
-# tests, the browser and web server tests, the reliability suite, the same unit and program
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
+# tests, the browser and web server tests, the reliability suite, the Debian package
+# (built, installed, served and purged), the same unit and program tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
 # Set AMW_QUICK=1 to run only the first build's tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +15,8 @@ stage() { printf '\n==== %s ====\n' "$*"; }
 
 stage "packages"
 extra_lists=()
-for list in tests/e2e/packages.txt tests/reliability/packages.txt tests/fuzz/packages.txt; do
+for list in tests/e2e/packages.txt tests/reliability/packages.txt tests/package/packages.txt \
+            tests/fuzz/packages.txt; do
   [ -f "$list" ] && extra_lists+=("$list")
 done
 scripts/install-deps.sh scripts/packages.txt "${extra_lists[@]}"
@@ -36,6 +38,11 @@ fi
 if [ -x tests/reliability/run ]; then
   stage "reliability"
   tests/reliability/run
+fi
+
+if [ -x tests/package/run ]; then
+  stage "Debian package"
+  tests/package/run
 fi
 
 stage "unit and program tests under ASan and UBSan"
