@@ -49,7 +49,9 @@ std::string header_text(std::string_view text) {
 void write_sound_header(line_writer& out, const form_texts& form, std::string_view call_number) {
   out.line(std::string("Content-type: ").append(form.content_type));
   out.raw("Content-Disposition: inline; filename=CALL" + header_text(call_number) +
-          std::string(form.extension) + "\r\n\r\n");
+          std::string(form.extension) + "\r\n");
+  // The browser may keep a recording for its own playing and seeking, but no shared cache.
+  out.raw("Cache-Control: private\r\nX-Content-Type-Options: nosniff\r\n\r\n");
 }
 
 // Waits until a non-blocking standard output takes bytes again.

@@ -20,7 +20,16 @@ std::string menu_cell(std::string_view link, std::string_view picture, std::stri
 }  // namespace
 
 void write_html_header(line_writer& out) {
-  out.raw("Content-Type: text/html\r\n\r\n");
+  // No page is kept where Back or another user of the machine could show it after a
+  // logout; none is framed by another site to trick a click; none is read as anything but
+  // HTML; and a link followed to another site does not carry the query of the page.
+  out.raw(
+      "Content-Type: text/html\r\n"
+      "Cache-Control: no-store\r\n"
+      "Content-Security-Policy: frame-ancestors 'none'\r\n"
+      "X-Content-Type-Options: nosniff\r\n"
+      "Referrer-Policy: same-origin\r\n"
+      "\r\n");
   out.line("<html>");
 }
 

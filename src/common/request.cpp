@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 
 #include "common/file_helpers.h"
+#include "common/session_cookie.h"
 #include "common/text.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -75,7 +77,26 @@ void read_login_body(cgi_request& context) {
     if (count <= 0) return;
     have += static_cast<size_t>(count);
   }
-  if (body.starts_with("name=")) context.query_string = body;
+  if (!body.starts_with("name=")) return;
+  context.query_string = body;
+  context.query_posted = true;
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+  return true;
+}
+
+// Read apart from the other fields: a Cookie header may carry other sites' cookies of this
+// host and be longer than the 255 characters a field keeps.
+void read_session_fields(cgi_request& context) {
+  context.session_cookie =
+      session_cookie_value(environment_value("HTTP_COOKIE").value_or(""));
+  cut_text_in_place(context.session_cookie);
+  context.https = equals_ignoring_case(environment_value("HTTPS").value_or(""), "on") ||
+                  equals_ignoring_case(environment_value("REQUEST_SCHEME").value_or(""), "https");
 }
 
 }  // namespace
@@ -88,6 +109,7 @@ cgi_request read_cgi_environment() {
     context.*entry.field = std::move(value);
   }
   context.client_sem_name = client_sem_name(context.remote_addr);
+  read_session_fields(context);
   read_login_body(context);
   return context;
 }

@@ -39,6 +39,13 @@ struct cgi_request {
 
   // The client's session token name: REMOTE_ADDR with its dots made '_', then ".sem".
   std::string client_sem_name;
+
+  // The value of the session cookie (from HTTP_COOKIE), empty when the browser sent none.
+  std::string session_cookie;
+  // The request came over HTTPS (HTTPS=on or REQUEST_SCHEME=https): the cookie is Secure.
+  bool https = false;
+  // The query is the body of a POST: the only way a login is taken.
+  bool query_posted = false;
 };
 
 // The request as the environment describes it, in the order of the fields, then

@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "common/file_helpers.h"
+#include "common/login_throttle.h"
 #include "common/page_frame.h"
+#include "common/session_cookie.h"
+#include "common/session_token.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "platform/paths.h"
@@ -19,18 +22,6 @@ namespace {
 
 // A token written this far in the future was not written by us: the clock or the file lies.
 constexpr long future_tolerance_seconds = 2;
-
-// Compares in time that depends on the lengths only, not on where the texts differ.
-bool equal_in_constant_time(std::string_view a, std::string_view b) {
-  unsigned char difference = a.size() == b.size() ? 0 : 1;
-  size_t length = std::max(a.size(), b.size());
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    difference |= x ^ y;
-  }
-  return difference == 0;
-}
 
 // The configured password is either a crypt(3) hash (it begins with '$') or plain text.
 bool password_matches(std::string_view typed, const std::string& configured) {
@@ -51,6 +42,44 @@ bool address_admitted_freely(std::string_view address, std::string_view admitted
   if (address == admitted) return true;
   char last = admitted.back();
   return (last == '.' || last == ':') && address.starts_with(admitted);
+}
+
+constexpr std::string_view session_ended = "Your session has ended; please log in again.";
+
+// The login form for a request that no session admits. A cookie the browser still holds
+// admits nothing any more: it is removed, so the message shows once.
+[[noreturn]] void ask_for_login(request_context& context, std::string_view message) {
+  if (!context.request.session_cookie.empty())
+    context.response.line(session_cookie_removal_line(context.request.https));
+  write_login_form(context, message);
+  end_program();
+}
+
+// The login's query up to the '=' after the name: the password is never logged.
+void log_account_data(request_context& context) {
+  const std::string& query = context.request.query_string;
+  size_t first_equals = query.find('=');
+  size_t second_equals = query.find('=', first_equals + 1);
+  context.log.write("Check Account Data: " + (second_equals == std::string::npos
+                                                   ? query
+                                                   : query.substr(0, second_equals + 1)));
+}
+
+// The form sends "<name>&password=<password>": the name is what comes before the next '='
+// less the field's own text, the password all that follows it.
+bool account_matches(const web_config& settings, std::string_view form) {
+  constexpr std::string_view password_field = "&password=";
+  size_t p = form.find('=');
+  p = p == std::string_view::npos ? 0 : p + 1;  // where the password begins; 0 when no '='
+  std::string name = url_decode_fully(
+      p > password_field.size() ? form.substr(0, p - password_field.size()) : std::string_view());
+  std::string password = url_decode_fully(form.substr(p));
+  // An account without a password is no account: it must not admit an empty login.
+  bool valid = !settings.amw_user.empty() && !settings.amw_password.empty() &&
+               !has_control_byte(name) && !has_control_byte(password);
+  bool name_ok = equal_in_constant_time(name, settings.amw_user);
+  bool password_ok = password_matches(password, settings.amw_password);
+  return valid && name_ok && password_ok;
 }
 
 }  // namespace
@@ -97,13 +126,15 @@ bool file_older_than(const std::string& name, long seconds, std::time_t now) {
   return age > seconds;
 }
 
-void write_login_form(request_context& context) {
+void write_login_form(request_context& context, std::string_view message) {
   line_writer& out = context.response;
   write_html_header(out);
   write_head(context, "AnsaMatWeb - Security Check");
   write_banner(out);
   out.line("<p><h1>Authorization required !</h1><br>");
   out.line("<center><b>Please insert your name and password.</b><p>");
+  if (!message.empty())
+    out.line(std::string("<font color=red><b>").append(message).append("</b></font><p>"));
   // Posted, so the password stays out of server logs and browser history.
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb + "\" method=post>");
   out.line("<table>");
@@ -122,60 +153,62 @@ void check_session(request_context& context) {
   if (address_admitted_freely(context.request.remote_addr, context.config.free_access_for_ip)) {
     if (!access.allowed_target_text.empty() || !access.limit_for_ip) return;
   }
+  const std::string& cookie = context.request.session_cookie;
   std::string token = session_token_name(context);
   if (!file_readable(token)) {
     context.log.write("No Token exist - force login !");
-    write_login_form(context);
-    end_program();
+    ask_for_login(context, cookie.empty() ? "" : session_ended);
   }
   if (file_older_than(token, session_timeout_seconds(context.config.session_timeout))) {
     context.log.write("Tokentimout - force login again !");
-    write_login_form(context);
     // An expired token that cannot be removed asks for the login all the same.
     (void)erase_file(token);
-    end_program();
+    ask_for_login(context, session_ended);
+  }
+  // The token stays: it belongs to the browser that logged in last.
+  if (!session_token_admits(token, cookie)) {
+    context.log.write("Session of another browser - force login !");
+    ask_for_login(context, cookie.empty() ? "" : session_ended);
   }
   context.log.write("Refresh token for ip !");
   // A token that cannot be renewed still admits this request; it ages and asks again.
-  (void)touch_file(token);
+  (void)renew_session_token(token);
 }
 
 void login(request_context& context, std::string_view form) {
-  const std::string& query = context.request.query_string;
-  size_t first_equals = query.find('=');
-  size_t second_equals = query.find('=', first_equals + 1);
-  context.log.write("Check Account Data: " + (second_equals == std::string::npos
-                                                   ? query
-                                                   : query.substr(0, second_equals + 1)));
-
-  // The form sends "<name>&password=<password>": the name is what comes before the next
-  // '=' less the field's own text, the password all that follows it.
-  constexpr std::string_view password_field = "&password=";
-  size_t p = form.find('=');
-  p = p == std::string_view::npos ? 0 : p + 1;  // where the password begins; 0 when no '='
-  std::string name = url_decode_fully(
-      p > password_field.size() ? form.substr(0, p - password_field.size()) : std::string_view());
-  std::string password = url_decode_fully(form.substr(p));
-
-  const web_config& settings = context.config;
-  // An account without a password is no account: it must not admit an empty login.
-  bool valid = !settings.amw_user.empty() && !settings.amw_password.empty() &&
-               !has_control_byte(name) && !has_control_byte(password);
-  bool name_ok = equal_in_constant_time(name, settings.amw_user);
-  bool password_ok = password_matches(password, settings.amw_password);
-  if (!(valid && name_ok && password_ok)) {
+  if (!context.request.query_posted) {
+    context.log.write("Login refused: not sent by POST !");
     write_login_form(context);
     end_program();
   }
+  log_account_data(context);
+  login_throttle throttle(context.config.ansamat_path, context.request.remote_addr);
+  if (long wait = throttle.seconds_to_wait(); wait > 0) {
+    std::string minutes = std::to_string((wait + 59) / 60);
+    context.log.write("Login refused: too many failed logins, " + minutes + " minutes to wait !");
+    write_login_form(context, "Too many failed logins; please try again in " + minutes +
+                                  (minutes == "1" ? " minute." : " minutes."));
+    end_program();
+  }
+  if (!account_matches(context.config, form)) {
+    throttle.record_failure();
+    context.log.write("Wrong name or password !");
+    write_login_form(context, "Wrong name or password.");
+    end_program();
+  }
+  throttle.record_success();
   context.log.write("User login !");
+  std::string secret = new_session_secret();
   // Without a token the next page asks for the login again, which is all that can be done.
-  (void)touch_file(session_token_name(context));
+  (void)write_session_token(session_token_name(context), secret);
+  context.response.line(session_cookie_line(secret, context.request.https));
   context.access = client_access::full();
 }
 
 void write_logout_page(request_context& context) {
   line_writer& out = context.response;
   context.log.write("Logout forced !");
+  out.line(session_cookie_removal_line(context.request.https));
   write_html_header(out);
   out.line("<head>");
   out.line(" <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">");
@@ -189,8 +222,10 @@ void write_logout_page(request_context& context) {
   write_paragraph(out);
   out.line("<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>");
   out.line("</body></html>");
-  // A token that stays behind expires with its timeout.
-  (void)erase_file(session_token_name(context));
+  // Only the browser the session belongs to ends it; a token that stays behind expires with
+  // its timeout.
+  std::string token = session_token_name(context);
+  if (session_token_admits(token, context.request.session_cookie)) (void)erase_file(token);
   end_program();
 }
 

@@ -1,10 +1,12 @@
 // session.h: login, session tokens and logout of the five page programs.
 //
-// There is one account. A login is remembered per client address by a session token: an
-// empty file in the data directory whose last-write time says when the client was last
-// active. Every admitted request renews it; a token older than session_timeout seconds, or
-// from an earlier day, asks for the login again. A client address may be admitted without
-// login by free_access_for_ip.
+// There is one account. A login is remembered per client address by a session token, a file
+// in the data directory whose last-write time says when the client was last active, and by
+// the browser that logged in: the token holds the hash of the secret of that browser's
+// session cookie (session_token.h, session_cookie.h). A request is admitted when both agree;
+// it renews the token. A token older than session_timeout seconds, or from an earlier day,
+// asks for the login again. Logins come by POST only and are throttled per address
+// (login_throttle.h). A client address may be admitted without login by free_access_for_ip.
 #pragma once
 
 #include <ctime>
@@ -18,15 +20,17 @@ namespace amw {
 // Returns when the client is admitted; otherwise writes the login form and ends the program.
 void check_session(request_context& context);
 
-// For the text after "name=" of a login (a GET query or the posted login form): returns
-// after a successful login, with the access decision lifted to full access for this request;
-// otherwise writes the login form and ends the program.
+// For the text after "name=" of a posted login form: returns after a successful login, with
+// the session cookie's header line written and the access decision lifted to full access
+// for this request; otherwise writes the login form and ends the program. A login in the
+// query string, or from an address that must wait, is not checked.
 void login(request_context& context, std::string_view form);
 
-// Writes the login page.
-void write_login_form(request_context& context);
+// Writes the login page, with the message (when there is one) above the fields.
+void write_login_form(request_context& context, std::string_view message = {});
 
-// Writes the logout page, removes the client's token and ends the program.
+// Writes the logout page with the removal of the session cookie, removes the client's token
+// when the cookie is the one it admits, and ends the program.
 [[noreturn]] void write_logout_page(request_context& context);
 
 // The editors serve no page to a client with limited access: it may see the calls list only.

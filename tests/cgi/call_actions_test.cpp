@@ -344,9 +344,9 @@ TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLin
   add_call(dir, "", {.caller = "<b>Tom & Jerry</b>", .target = "Office", .number = "0042"});
   fs::rename(dir.path() + "CALL0042.IDX", dir.path() + "CALL0007.IDX");
   auto before = snapshot(dir.path());
-  const std::string page_start = crlf_lines({"Content-Type: text/html", "", "<html>", "<head>",
-                                             " <title>AnsaMat-(Web)-Calls-List</title>",
-                                             "</head>", "<body>", "<br><br><br>"});
+  const std::string page_start =
+      html_page_header + crlf_lines({"<html>", "<head>", " <title>AnsaMat-(Web)-Calls-List</title>",
+                                     "</head>", "<body>", "<br><br><br>"});
   const std::string question =
       page_start +
       crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete "

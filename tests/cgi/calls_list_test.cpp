@@ -84,7 +84,7 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
        "<td>Action</td></tr>"},
       rows);
   table = joined(table, {"</table>", "</BODY> </HTML>"});
-  return "Content-Type: text/html\r\n\r\n" + crlf_lines(top) +
+  return html_page_header + crlf_lines(top) +
          "\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n" + crlf_lines(table);
 }
 
@@ -93,12 +93,13 @@ class CallsListTest : public ::testing::Test {
   void SetUp() override {
     write_web_config(dir, list_config);
     dir.write("ansamat.prt", port_table);
-    dir.write("192_168_1_20.sem", "");  // a fresh session token
   }
 
+  // A request of the browser that logged in; its session is fresh.
   cgi_result run(const std::string& query,
                  std::map<std::string, std::string> environment = {}) {
     environment["ANSAMAT"] = dir.path();
+    environment.insert(write_session(dir));
     return run_cgi({.program = "ansamatweb", .query = query, .environment = environment});
   }
 
@@ -449,7 +450,10 @@ TEST_F(CallsListTest, LimitedClientSeesItsTargetsOnly) {
   dir.write("amw_limited.cfg", "192.168.1.20|*\r\n");
   EXPECT_EQ(callers_shown(run("").output).size(), 7u);
   dir.write("amw_limited.cfg", "192.168.1.20|Office\r\n");
-  std::string page = run("name=owner&password=secret").output;
+  std::string page = run_cgi({.program = "ansamatweb",
+                              .environment = {{"ANSAMAT", dir.path()}},
+                              .body = "name=owner&password=secret"})
+                         .output;
   EXPECT_EQ(callers_shown(page).size(), 7u);
   EXPECT_NE(page.find("?logout"), std::string::npos);
 }

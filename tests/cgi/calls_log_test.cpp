@@ -11,7 +11,7 @@ namespace amw::test {
 namespace {
 
 const std::string page_start =
-    "Content-Type: text/html\r\n\r\n" +
+    html_page_header +
     crlf_lines({"<html>", "<head>", " <title>AnsaMat-(Web)-Calls-List</title>", "</head>",
                 "<body>", "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"});
 const std::string menu_end = "</tr></table>\r\n";

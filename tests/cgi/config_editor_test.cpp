@@ -79,7 +79,7 @@ const std::string page_top = crlf_lines({
     "<table align=center cellpadding=3 cellspacing=0 border=1>",
     "<tr><td>Option</td><td>Value</td></tr>",
 });
-const std::string header = "Content-Type: text/html\r\n\r\n";
+const std::string& header = html_page_header;
 const std::string page_end = crlf_lines({"</table>", "</body></html>"});
 
 // The five lines of one option, name and value as the page must show them.
@@ -289,11 +289,15 @@ TEST(ConfigEditorDispatch, WhoGetsWhat) {
     std::string query;
     std::string output_start;
     std::string output_has;
+    std::string body = "";  // a posted form
   } cases[] = {
-      {"logout without session", "", "logout", header, "Thanks for using AnsaMatWeb"},
+      {"logout without session", "", "logout", session_cookie_removal + header,
+       "Thanks for using AnsaMatWeb"},
       {"no session, empty query", "", "", login_form_start, ""},
       {"no session, update", "", "x_y=30", login_form_start, ""},
-      {"a failed login is never an option", "amw_user=me\r\namw_password=pw\r\n", "name=x_y=30",
+      {"a failed login is never an option", "amw_user=me\r\namw_password=pw\r\n", "",
+       login_form_start, "", "name=x_y=30"},
+      {"nor a login by GET", "amw_user=me\r\namw_password=pw\r\n", "name=me&password=pw",
        login_form_start, ""},
       {"limited client", "free_access_for_ip=192.168.1.20\r\nlimit_for_ip=1\r\n", "x_y=30",
        header, "This page is not available from your address."},
@@ -305,8 +309,8 @@ TEST(ConfigEditorDispatch, WhoGetsWhat) {
     write_web_config(dir, "html_body_line=<body>\r\n" + c.extra_config);
     dir.write("amw_limited.cfg", "192.168.1.20|Privat\r\n");
     dir.write("ansamat.cfg", update_base);
-    cgi_result result = run_cgi(
-        {.program = "amw_config", .query = c.query, .environment = {{"ANSAMAT", dir.path()}}});
+    cgi_result result = run_cgi({.program = "amw_config", .query = c.query,
+                                 .environment = {{"ANSAMAT", dir.path()}}, .body = c.body});
     EXPECT_EQ(result.exit_code, 0) << c.name;
     EXPECT_TRUE(result.output.starts_with(c.output_start)) << c.name << "\n" << result.output;
     EXPECT_NE(result.output.find(c.output_has), std::string::npos) << c.name;
@@ -319,10 +323,10 @@ TEST(ConfigEditorDispatch, WhoGetsWhat) {
 TEST(ConfigEditorDispatch, SessionTokenAdmitsTheUpdate) {
   temp_dir dir;
   write_web_config(dir, "session_timeout=600\r\nhtml_body_line=<body>\r\n");
-  dir.write("192_168_1_20.sem", "");
+  auto cookie = write_session(dir);
   dir.write("ansamat.cfg", "x_y=1\r\n");
-  cgi_result result = run_cgi(
-      {.program = "amw_config", .query = "x_y=2", .environment = {{"ANSAMAT", dir.path()}}});
+  cgi_result result = run_cgi({.program = "amw_config", .query = "x_y=2",
+                               .environment = {{"ANSAMAT", dir.path()}, cookie}});
   EXPECT_NE(result.output.find("value=\"2\""), std::string::npos) << result.output;
   EXPECT_EQ(dir.read("ansamat.cfg"), "x_y=2\r\n");
 }

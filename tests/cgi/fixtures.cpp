@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "common/sha256.h"
+
 namespace amw::test {
 
 std::string index_file(const index_fields& f) {
@@ -19,6 +21,31 @@ void write_web_config(const temp_dir& dir, const std::string& extra_lines) {
   dir.write("trash/.keep", "");
   dir.write("ansamatweb.cfg", "amw_log_path=" + dir.path() + "\r\nansamat_path=" + dir.path() +
                                   "\r\ntrashcan_path=" + dir.path() + "trash/\r\n" + extra_lines);
+}
+
+std::pair<const std::string, std::string> write_session(const temp_dir& dir,
+                                                        const std::string& secret,
+                                                        const std::string& token_name) {
+  dir.write(token_name, amw::sha256_hex(secret) + "\r\n");
+  return session_cookie(secret);
+}
+
+std::pair<const std::string, std::string> session_cookie(const std::string& secret) {
+  return {"HTTP_COOKIE", "amw_session=" + secret};
+}
+
+std::string secret_set_by(const std::string& output) {
+  const std::string start = "Set-Cookie: amw_session=";
+  size_t header_end = output.find("\r\n\r\n");
+  size_t at = output.find(start);
+  if (at == std::string::npos || at > header_end) return "";
+  at += start.size();
+  return output.substr(at, output.find_first_of(";\r", at) - at);
+}
+
+std::string without_cookie_line(const std::string& output) {
+  if (!output.starts_with("Set-Cookie: ")) return output;
+  return output.substr(output.find("\r\n") + 2);
 }
 
 std::vector<std::string> action_messages(const std::string& log_file,

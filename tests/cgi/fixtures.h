@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cgi/cgi_run.h"
@@ -18,6 +19,39 @@ struct index_fields {
   std::string heard = "0";
   std::string voice = "0";
 };
+
+// The header every HTML page of the page programs is sent with, up to its empty line.
+inline const std::string html_page_header =
+    "Content-Type: text/html\r\n"
+    "Cache-Control: no-store\r\n"
+    "Content-Security-Policy: frame-ancestors 'none'\r\n"
+    "X-Content-Type-Options: nosniff\r\n"
+    "Referrer-Policy: same-origin\r\n"
+    "\r\n";
+
+// The header line of a response that makes the browser forget its session cookie.
+inline const std::string session_cookie_removal =
+    "Set-Cookie: amw_session=; Max-Age=0; HttpOnly; SameSite=Strict; Path=/\r\n";
+
+// A browser's secret in the form a login makes it.
+inline const std::string test_secret = "0123456789abcdef0123456789abcdef";
+
+// Writes the session token a login of the browser with this secret would write (for the
+// test client unless another token name is given), and returns what that browser sends
+// along: the environment entry of its session cookie.
+std::pair<const std::string, std::string> write_session(
+    const temp_dir& dir, const std::string& secret = test_secret,
+    const std::string& token_name = "192_168_1_20.sem");
+
+// The environment entry of the session cookie with this secret.
+std::pair<const std::string, std::string> session_cookie(const std::string& secret);
+
+// The secret that the response's Set-Cookie line of the session cookie carries; empty when
+// it sets none.
+std::string secret_set_by(const std::string& output);
+
+// The output without the Set-Cookie line it begins with, if it begins with one.
+std::string without_cookie_line(const std::string& output);
 
 // The eight CR LF lines of an index file.
 std::string index_file(const index_fields& fields);

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 std::string sound_header(const std::string& type, const std::string& file_name) {
   return "Content-type: " + type + "\r\nContent-Disposition: inline; filename=" + file_name +
-         "\r\n\r\n";
+         "\r\nCache-Control: private\r\nX-Content-Type-Options: nosniff\r\n\r\n";
 }
 std::string wav_header(const std::string& number) {
   return sound_header("audio/x-wav", "CALL" + number + ".WAV");

@@ -14,7 +14,7 @@
 
 namespace amw::test {
 
-inline const std::string html_header = "Content-Type: text/html\r\n\r\n<html>\r\n";
+inline const std::string html_header = html_page_header + "<html>\r\n";
 
 // The page settings of the editors' configuration: every program address set.
 inline std::string editor_addresses() {
@@ -43,14 +43,16 @@ class editor_data {
       loader_messages_.insert(line.substr(0, 20));
   }
 
-  // Runs one program of the build on this directory, with a fresh activity log.
+  // Runs one program of the build on this directory, with a fresh activity log; a body is
+  // sent as a posted form.
   cgi_result run(const std::string& program, const std::string& query,
                  std::map<std::string, std::string> environment = {},
-                 const std::string& remote_addr = "192.168.1.20") const {
+                 const std::string& remote_addr = "192.168.1.20",
+                 const std::string& body = "") const {
     std::remove((dir.path() + "ansamatweb.log").c_str());
     environment["ANSAMAT"] = dir.path();
     return run_cgi({.program = program, .query = query, .remote_addr = remote_addr,
-                    .environment = environment});
+                    .environment = environment, .body = body});
   }
 
   // What the last run logged beyond the configuration loader's lines.

@@ -269,12 +269,15 @@ TEST(RuleTableEditors, WhoGetsWhat) {
     std::string query;
     std::string output_start;  // "list": the editor's list page
     std::string output_has;
+    std::string body = "";  // a posted form
   } cases[] = {
-      {"logout without session", account, "logout", html_header, "Thanks for using AnsaMatWeb"},
+      {"logout without session", account, "logout", session_cookie_removal + html_header,
+       "Thanks for using AnsaMatWeb"},
       {"no session", account, "", login_form_start, ""},
       {"no session, switch", account, "skipstatus=1", login_form_start, ""},
-      {"login", account, "name=owner&password=secret", "list", ""},
-      {"failed login", account, "name=owner&password=wrong", login_form_start, ""},
+      {"login", account, "", "list", "", "name=owner&password=secret"},
+      {"login by GET", account, "name=owner&password=secret", login_form_start, ""},
+      {"failed login", account, "", login_form_start, "", "name=owner&password=wrong"},
       {"limited client", limited, "", html_header,
        "This page is not available from your address."},
       {"limited client, switch", limited, "skipstatus=1", html_header,
@@ -287,11 +290,13 @@ TEST(RuleTableEditors, WhoGetsWhat) {
     for (const auto& c : cases) {
       editor_data data({{editor.table, table}, {"amw_limited.cfg", "192.168.1.20|Privat\r\n"}},
                        "", c.config);
-      cgi_result result = data.run(editor.program, c.query);
+      cgi_result result = data.run(editor.program, c.query, {}, "192.168.1.20", c.body);
       const std::string what = editor.program + ": " + c.what;
       EXPECT_EQ(result.exit_code, 0) << what;
       if (c.output_start == "list") {
-        EXPECT_TRUE(is_list_page(editor, result.output)) << what << "\n" << result.output;
+        EXPECT_TRUE(is_list_page(editor, without_cookie_line(result.output)))
+            << what << "\n" << result.output;
+        EXPECT_EQ(secret_set_by(result.output).size(), 32u) << what;
       } else if (c.output_start.empty()) {
         EXPECT_EQ(result.output, "") << what;
       } else {
@@ -313,9 +318,11 @@ TEST(RuleTableEditors, EditFormIsTheCallerEditorsOnly) {
 }
 
 TEST(RuleTableEditors, SessionTokenAdmitsTheSwitch) {
-  editor_data data({{"ansamat.nam", "1|One|*|0|*|*|1|*|*\r\n"}, {"192_168_1_20.sem", ""}}, "",
+  editor_data data({{"ansamat.nam", "1|One|*|0|*|*|1|*|*\r\n"}}, "",
                    editor_addresses() + "session_timeout=600\r\n");
-  EXPECT_TRUE(is_list_page(caller_editor, data.run("amw_caller", "skipstatus=1").output));
+  auto cookie = write_session(data.dir);
+  EXPECT_TRUE(
+      is_list_page(caller_editor, data.run("amw_caller", "skipstatus=1", {cookie}).output));
   EXPECT_EQ(data.dir.read("ansamat.nam"), "1|One|*|0|*|*|0|*|*\r\n");
 }
 

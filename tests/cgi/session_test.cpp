@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
+#include "common/sha256.h"
 
 namespace amw::test {
 namespace {
@@ -22,41 +25,77 @@ const std::string base_config =
     "logout_link=/index.html\r\n"
     "html_body_line=<body>\r\n";
 
-const std::string login_form =
-    "Content-Type: text/html\r\n\r\n" +
-    crlf_lines({"<html>", "<head>", " <title>AnsaMatWeb - Security Check</title>", "</head>",
-                "<body>", "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>",
-                "<p><h1>Authorization required !</h1><br>",
-                "<center><b>Please insert your name and password.</b><p>",
-                "<form action=\"/cgi-bin/ansamatweb\" method=post>", "<table>",
-                " <tr><td> Name: </td><td> <input name=\"name\" size=20 maxlength=60> </td></tr>",
-                " <tr><td> Password: </td><td> <input type=password name=\"password\" "
-                "maxlength=60 size=20> </td></tr>",
-                "</table>", " <p><input type=submit value=\"Ok\">", "</form></center>",
-                "</BODY></HTML>"});
+const std::vector<std::string> login_form_lines = {
+    "<html>", "<head>", " <title>AnsaMatWeb - Security Check</title>", "</head>", "<body>",
+    "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>",
+    "<p><h1>Authorization required !</h1><br>",
+    "<center><b>Please insert your name and password.</b><p>",
+    "<form action=\"/cgi-bin/ansamatweb\" method=post>", "<table>",
+    " <tr><td> Name: </td><td> <input name=\"name\" size=20 maxlength=60> </td></tr>",
+    " <tr><td> Password: </td><td> <input type=password name=\"password\" "
+    "maxlength=60 size=20> </td></tr>",
+    "</table>", " <p><input type=submit value=\"Ok\">", "</form></center>", "</BODY></HTML>"};
+
+const std::string login_form = html_page_header + crlf_lines(login_form_lines);
+
+// The login form with a message above its fields.
+std::string login_form_saying(const std::string& message) {
+  std::vector<std::string> lines = login_form_lines;
+  lines.insert(lines.begin() + 9, "<font color=red><b>" + message + "</b></font><p>");
+  return html_page_header + crlf_lines(lines);
+}
+
+const std::string wrong_login = login_form_saying("Wrong name or password.");
+const std::string session_ended = login_form_saying("Your session has ended; please log in again.");
+// What a browser whose cookie no longer admits it gets: the message, and the cookie removed.
+const std::string session_ended_for_cookie = session_cookie_removal + session_ended;
+
+const std::string other_secret = "fedcba9876543210fedcba9876543210";
 
 bool is_calls_list(const cgi_result& result) {
-  return result.output.starts_with("Content-Type: text/html\r\n\r\n<html>\r\n") &&
+  return result.output.starts_with(html_page_header + "<html>\r\n") &&
          result.output.find("<title>AnsaMat-(Web)-Calls-List</title>") != std::string::npos;
+}
+
+// A login's answer: the cookie's line, then the calls list.
+bool is_login(const cgi_result& result) {
+  std::string secret = secret_set_by(result.output);
+  return result.output.starts_with("Set-Cookie: amw_session=" + secret +
+                                   "; HttpOnly; SameSite=Strict; Path=/\r\n") &&
+         is_calls_list({without_cookie_line(result.output)});
 }
 
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override { write_web_config(dir, base_config); }
 
+  // A request of the browser holding secret (none when empty); a body is posted.
   cgi_result run(const std::string& query, const std::string& address = "192.168.1.20",
-                 const std::string& body = "") {
+                 const std::string& body = "", const std::string& secret = "",
+                 std::map<std::string, std::string> environment = {}) {
+    environment["ANSAMAT"] = dir.path();
+    if (!secret.empty()) environment.insert(session_cookie(secret));
     return run_cgi({.program = "ansamatweb", .query = query, .remote_addr = address,
-                    .environment = {{"ANSAMAT", dir.path()}}, .body = body});
+                    .environment = environment, .body = body});
+  }
+
+  // The posted login form, as the browser sends it.
+  cgi_result post_login(const std::string& password = "secret",
+                        const std::string& address = "192.168.1.20") {
+    return run("", address, "name=owner&password=" + password);
+  }
+
+  // A request of the browser holding secret, from the test client.
+  cgi_result run_with(const std::string& secret, const std::string& query = "") {
+    return run(query, "192.168.1.20", "", secret);
   }
 
   std::string token_path(const std::string& name = "192_168_1_20.sem") const {
     return dir.path() + name;
   }
 
-  // Writes a token whose last write lies the given seconds in the past (negative: future).
-  void write_token(long age, const std::string& name = "192_168_1_20.sem") const {
-    dir.write(name, "");
+  // Sets the token's last write the given seconds in the past (negative: future).
+  void age_token(long age, const std::string& name = "192_168_1_20.sem") const {
     std::time_t when = std::time(nullptr) - age;
     timespec times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, token_path(name).c_str(), times, 0), 0);
@@ -73,6 +112,11 @@ class SessionTest : public ::testing::Test {
     for (const std::string& line : messages())
       if (line == message) return true;
     return false;
+  }
+
+  long logged_count(const std::string& message) const {
+    std::vector<std::string> lines = messages();
+    return std::count(lines.begin(), lines.end(), message);
   }
 
   temp_dir dir;
@@ -101,51 +145,181 @@ TEST_F(SessionTest, LoginForms) {
   struct {
     const char* what;
     std::string account;  // the account lines of the configuration
-    std::string query;
-    std::string body;  // a posted form instead of the query
+    std::string body;     // the posted form
     bool admitted;
   } cases[] = {
-      {"GET", "", "name=owner&password=secret", "", true},
-      {"POST", "", "", "name=owner&password=secret", true},
-      {"wrong password", "", "name=owner&password=Secret", "", false},
-      {"wrong name", "", "name=other&password=secret", "", false},
-      {"second field not password", "", "name=owner&pw=secret", "", false},
-      {"password with more after it", "", "name=owner&password=secretX", "", false},
-      {"hashed password", "amw_password=" + hash + "\r\n", "name=owner&password=secret", "",
-       true},
-      {"hashed password, wrong", "amw_password=" + hash + "\r\n",
-       "name=owner&password=secreT", "", false},
+      {"right name and password", "", "name=owner&password=secret", true},
+      {"wrong password", "", "name=owner&password=Secret", false},
+      {"wrong name", "", "name=other&password=secret", false},
+      {"second field not password", "", "name=owner&pw=secret", false},
+      {"password with more after it", "", "name=owner&password=secretX", false},
+      {"hashed password", "amw_password=" + hash + "\r\n", "name=owner&password=secret", true},
+      {"hashed password, wrong", "amw_password=" + hash + "\r\n", "name=owner&password=secreT",
+       false},
       {"hash typed as the password", "amw_password=" + hash + "\r\n",
-       "name=owner&password=" + hash, "", false},
+       "name=owner&password=" + hash, false},
       {"percent-encoded values", "amw_user=o w&n\r\namw_password=p@ss+1,2\r\n",
-       "name=o+w%26n&password=p%40ss%2B1%2C2", "", true},
+       "name=o+w%26n&password=p%40ss%2B1%2C2", true},
       {"encoded value not decoded twice", "amw_user=o w&n\r\namw_password=p@ss+1,2\r\n",
-       "name=o+w%26n&password=p%2540ss%2B1%2C2", "", false},
-      {"empty account", "amw_user=\r\namw_password=\r\n", "name=&password=", "", false},
+       "name=o+w%26n&password=p%2540ss%2B1%2C2", false},
+      {"empty account", "amw_user=\r\namw_password=\r\n", "name=&password=", false},
   };
   for (const auto& c : cases) {
     write_web_config(dir, base_config + c.account);
     ::unlink(token_path().c_str());
-    cgi_result result = run(c.query, "192.168.1.20", c.body);
+    ::unlink((dir.path() + "amw_logins.dat").c_str());  // no case waits for the ones before
+    cgi_result result = run("", "192.168.1.20", c.body);
     EXPECT_EQ(result.exit_code, 0) << c.what;
     if (c.admitted) {
-      EXPECT_TRUE(is_calls_list(result)) << c.what;
-      EXPECT_TRUE(dir.exists("192_168_1_20.sem")) << c.what;
+      EXPECT_TRUE(is_login(result)) << c.what << "\n" << result.output;
+      EXPECT_EQ(dir.read("192_168_1_20.sem"),
+                amw::sha256_hex(secret_set_by(result.output)) + "\r\n")
+          << c.what;
     } else {
-      EXPECT_EQ(result.output, login_form) << c.what;
+      EXPECT_EQ(result.output, wrong_login) << c.what;
       EXPECT_FALSE(dir.exists("192_168_1_20.sem")) << c.what;
     }
   }
 }
 
+TEST_F(SessionTest, LoginCookieAndToken) {
+  cgi_result first = post_login();
+  std::string secret = secret_set_by(first.output);
+  ASSERT_EQ(secret.size(), 32u);
+  EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos) << secret;
+  EXPECT_TRUE(first.output.starts_with("Set-Cookie: amw_session=" + secret +
+                                       "; HttpOnly; SameSite=Strict; Path=/\r\nContent-Type: "));
+  struct stat info;
+  ASSERT_EQ(::lstat(token_path().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0660u);
+  EXPECT_EQ(dir.read("192_168_1_20.sem"), amw::sha256_hex(secret) + "\r\n");
+
+  // Over HTTPS the cookie is sent back over HTTPS only; every login makes a new secret.
+  for (const auto& https : std::map<std::string, std::string>{{"HTTPS", "on"},
+                                                              {"REQUEST_SCHEME", "https"}}) {
+    cgi_result secure = run("", "192.168.1.20", "name=owner&password=secret", "", {https});
+    std::string again = secret_set_by(secure.output);
+    EXPECT_NE(again, secret) << https.first;
+    EXPECT_TRUE(secure.output.starts_with("Set-Cookie: amw_session=" + again +
+                                          "; HttpOnly; SameSite=Strict; Path=/; Secure\r\n"))
+        << https.first;
+  }
+  // The token is replaced, not written through a link planted in its place.
+  write_file(dir.path() + "elsewhere", "keep");
+  ::unlink(token_path().c_str());
+  ASSERT_EQ(::symlink((dir.path() + "elsewhere").c_str(), token_path().c_str()), 0);
+  EXPECT_TRUE(is_login(post_login()));
+  EXPECT_EQ(dir.read("elsewhere"), "keep");
+  ASSERT_EQ(::lstat(token_path().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+}
+
+TEST_F(SessionTest, AdmittedOnlyWithTheCookieOfTheLogin) {
+  const std::string hash_line = amw::sha256_hex(test_secret) + "\r\n";
+  struct {
+    const char* what;
+    std::string token;   // the token's content
+    std::string cookie;  // the Cookie header; empty: none
+    std::string output;  // "list": admitted
+  } cases[] = {
+      {"the login's cookie", hash_line, "amw_session=" + test_secret, "list"},
+      {"among other cookies", hash_line, "a=1; amw_session=" + test_secret + "; b=2", "list"},
+      {"no cookie", hash_line, "", login_form},
+      {"another cookie only", hash_line, "other=" + test_secret, login_form},
+      {"another browser's secret", hash_line, "amw_session=" + other_secret,
+       session_ended_for_cookie},
+      {"the hash as the secret", hash_line, "amw_session=" + amw::sha256_hex(test_secret),
+       session_ended_for_cookie},
+      {"upper-case secret", hash_line, "amw_session=0123456789ABCDEF0123456789ABCDEF",
+       session_ended_for_cookie},
+      {"empty token by hand", "", "amw_session=" + test_secret, session_ended_for_cookie},
+      {"empty token, empty cookie", "", "amw_session=", login_form},
+      {"hash of the empty secret", amw::sha256_hex("") + "\r\n", "amw_session=", login_form},
+      {"hash without its line end", amw::sha256_hex(test_secret), "amw_session=" + test_secret,
+       session_ended_for_cookie},
+      {"hash with more behind it", hash_line + "x", "amw_session=" + test_secret,
+       session_ended_for_cookie},
+  };
+  for (const auto& c : cases) {
+    dir.write("192_168_1_20.sem", c.token);
+    std::map<std::string, std::string> environment;
+    if (!c.cookie.empty()) environment["HTTP_COOKIE"] = c.cookie;
+    cgi_result result = run("", "192.168.1.20", "", "", environment);
+    if (c.output == "list")
+      EXPECT_TRUE(is_calls_list(result)) << c.what << "\n" << result.output;
+    else
+      EXPECT_EQ(result.output, c.output) << c.what;
+    // A refused browser leaves the token to the one it belongs to.
+    EXPECT_EQ(dir.read("192_168_1_20.sem"), c.token) << c.what;
+  }
+  EXPECT_TRUE(logged("Session of another browser - force login !"));
+
+  // A token that is a link admits nobody, whatever it points to.
+  write_file(dir.path() + "elsewhere", hash_line);
+  ::unlink(token_path().c_str());
+  ASSERT_EQ(::symlink((dir.path() + "elsewhere").c_str(), token_path().c_str()), 0);
+  EXPECT_EQ(run_with(test_secret).output, session_ended_for_cookie);
+}
+
+TEST_F(SessionTest, SecondBrowsersLoginReplacesTheFirsts) {
+  std::string first = secret_set_by(post_login().output);
+  EXPECT_TRUE(is_calls_list(run_with(first)));
+  std::string second = secret_set_by(post_login().output);
+  ASSERT_NE(first, second);
+  EXPECT_TRUE(is_calls_list(run_with(second)));
+  EXPECT_EQ(run_with(first).output, session_ended_for_cookie);
+  EXPECT_TRUE(is_calls_list(run_with(second)));  // the first's refusal left the session alone
+}
+
+TEST_F(SessionTest, LoginInTheQueryIsRefusedUnchecked) {
+  for (const char* query : {"name=owner&password=secret", "name=owner&password=wrong"}) {
+    cgi_result result = run(query);
+    EXPECT_EQ(result.output, login_form) << query;
+    EXPECT_FALSE(dir.exists("192_168_1_20.sem")) << query;
+  }
+  // A query login is neither checked nor counted as a failure.
+  for (int i = 0; i < 6; ++i) run("name=owner&password=wrong");
+  EXPECT_EQ(logged_count("Login refused: not sent by POST !"), 8);
+  EXPECT_FALSE(logged("Check Account Data: name=owner&password="));
+  EXPECT_TRUE(is_login(post_login()));
+}
+
 TEST_F(SessionTest, LoginLogShowsTheNameButNotThePassword) {
-  run("name=owner&password=secret");
-  std::vector<std::string> lines = messages();
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "Check Account Data: name=owner&password="),
-            lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "User login !"), lines.end());
+  post_login();
+  post_login("wrong");
+  EXPECT_EQ(logged_count("Check Account Data: name=owner&password="), 2);
+  EXPECT_TRUE(logged("User login !"));
+  EXPECT_TRUE(logged("Wrong name or password !"));
   EXPECT_EQ(read_file(dir.path() + "ansamatweb.log").find("secret"), std::string::npos);
+  EXPECT_EQ(read_file(dir.path() + "ansamatweb.log").find("wrong"), std::string::npos);
+}
+
+TEST_F(SessionTest, FailedLoginsAreThrottledPerAddress) {
+  const std::string refused =
+      login_form_saying("Too many failed logins; please try again in 15 minutes.");
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(post_login("wrong").output, wrong_login) << i;
+  // The sixth try is refused without a look at the password, right or wrong.
+  EXPECT_EQ(post_login().output, refused);
+  EXPECT_EQ(post_login("wrong").output, refused);
+  EXPECT_FALSE(dir.exists("192_168_1_20.sem"));
+  EXPECT_EQ(logged_count("Login refused: too many failed logins, 15 minutes to wait !"), 2);
+  EXPECT_EQ(logged_count("Wrong name or password !"), 5);
+  // Another address is not held up.
+  EXPECT_TRUE(is_login(post_login("secret", "192.168.1.21")));
+
+  // An IPv6 client counts by its /64 network.
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_EQ(post_login("wrong", "2001:db8:1:2::" + std::to_string(i)).output, wrong_login);
+  EXPECT_EQ(post_login("secret", "2001:db8:1:2:ffff::99").output, refused);
+  EXPECT_TRUE(is_login(post_login("secret", "2001:db8:1:3::1")));
+}
+
+TEST_F(SessionTest, CorrectLoginResetsTheCount) {
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(post_login("wrong").output, wrong_login);
+    EXPECT_TRUE(is_login(post_login())) << round;
+  }
 }
 
 TEST_F(SessionTest, TokenAge) {
@@ -162,27 +336,33 @@ TEST_F(SessionTest, TokenAge) {
       {"in the future", -3600, false},
   };
   for (const auto& c : cases) {
-    write_token(c.age);
+    write_session(dir);
+    age_token(c.age);
     std::time_t before = std::time(nullptr);
-    cgi_result result = run("");
+    cgi_result result = run_with(test_secret);
     if (c.admitted) {
       EXPECT_TRUE(is_calls_list(result)) << c.what;
       EXPECT_GE(token_time(), before) << c.what << ": the token is renewed";
+      EXPECT_EQ(dir.read("192_168_1_20.sem"), amw::sha256_hex(test_secret) + "\r\n") << c.what;
     } else {
-      EXPECT_EQ(result.output, login_form) << c.what;
+      EXPECT_EQ(result.output, session_ended_for_cookie) << c.what;
       EXPECT_FALSE(dir.exists("192_168_1_20.sem")) << c.what << ": the old token is removed";
     }
   }
+  // A browser without the cookie learns of the timeout too, and has no cookie to forget.
+  write_session(dir);
+  age_token(700);
+  EXPECT_EQ(run("").output, session_ended);
   EXPECT_TRUE(logged("Refresh token for ip !"));
   EXPECT_TRUE(logged("Tokentimout - force login again !"));
 }
 
 TEST_F(SessionTest, TokenNamesKeepAddressesApart) {
   // Without its dots 192.168.1.120 and 192.168.11.20 would share "19216811120.sem".
-  write_token(0, "192_168_1_120.sem");
-  EXPECT_EQ(run("", "192.168.11.20").output, login_form);
-  EXPECT_TRUE(is_calls_list(run("", "192.168.1.120")));
-  run("name=owner&password=secret", "192.168.11.20");
+  write_session(dir, test_secret, "192_168_1_120.sem");
+  EXPECT_EQ(run("", "192.168.11.20", "", test_secret).output, session_ended_for_cookie);
+  EXPECT_TRUE(is_calls_list(run("", "192.168.1.120", "", test_secret)));
+  EXPECT_TRUE(is_login(post_login("secret", "192.168.11.20")));
   EXPECT_TRUE(dir.exists("192_168_11_20.sem"));
 }
 
@@ -222,7 +402,7 @@ TEST_F(SessionTest, FreeAccessByAddress) {
 
 TEST_F(SessionTest, LogoutPageRemovesTheToken) {
   const std::string page =
-      "Content-Type: text/html\r\n\r\n" +
+      html_page_header +
       crlf_lines({"<html>", "<head>", " <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">",
                   " <script language=\"JavaScript\">",
                   "  function change() { parent.location.replace('/index.html') }",
@@ -240,22 +420,28 @@ TEST_F(SessionTest, LogoutPageRemovesTheToken) {
                   "</tr></table>", "<p>",
                   "<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>",
                   "</body></html>"});
-  write_token(0);
-  EXPECT_EQ(run("logout").output, page);
+  // The browser of the session ends it.
+  write_session(dir);
+  EXPECT_EQ(run("logout", "192.168.1.20", "", test_secret).output, session_cookie_removal + page);
   EXPECT_FALSE(dir.exists("192_168_1_20.sem"));
-  // Without a token the page is the same.
-  EXPECT_EQ(run("logout").output, page);
+  EXPECT_EQ(run_with(test_secret).output, session_ended_for_cookie);  // a cookie kept anyway
+  // Another browser, or a link from another site (which carries no cookie), does not; the
+  // page is the same.
+  write_session(dir);
+  for (const std::string& secret : {std::string(), other_secret})
+    EXPECT_EQ(run("logout", "192.168.1.20", "", secret).output, session_cookie_removal + page);
+  EXPECT_TRUE(is_calls_list(run_with(test_secret)));
   EXPECT_TRUE(logged("Logout forced !"));
 }
 
 TEST_F(SessionTest, QueriesThatMatchNoRowGetNothing) {
   for (const char* query : {"logout=1", "CALLSLOG", "Trashcan", "nothing", "sortin"}) {
-    write_token(0);
-    cgi_result result = run(query);
+    write_session(dir);
+    cgi_result result = run_with(test_secret, query);
     EXPECT_EQ(result.output, "") << query;
     EXPECT_EQ(result.exit_code, 0) << query;
   }
-  EXPECT_TRUE(dir.exists("192_168_1_20.sem"));  // the session check still ran
+  EXPECT_TRUE(logged("Refresh token for ip !"));  // the session check still ran
   EXPECT_FALSE(dir.exists("trashcan.sem"));
 }
 

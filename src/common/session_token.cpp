@@ -1,0 +1,76 @@
+// session_token.cpp: writing, checking and renewing a session token.
+#include "common/session_token.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "common/session_cookie.h"
+#include "common/sha256.h"
+#include "common/text.h"
+#include "platform/paths.h"
+
+namespace amw {
+
+namespace {
+
+// Read by the web server's programs only, which may run as a group of their own.
+constexpr mode_t token_mode = 0660;
+
+std::string token_content(std::string_view secret) { return sha256_hex(secret).append(line_end); }
+
+// At most this much of a token is read: enough to tell a longer file from ours.
+constexpr size_t token_read_limit = 128;
+
+std::string read_token(const std::string& token) {
+  // Non-blocking, so that a FIFO in the token's place cannot hold the request.
+  int descriptor = ::open(token.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) return {};
+  struct stat info;
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(descriptor);
+    return {};
+  }
+  std::string content(token_read_limit, '\0');
+  size_t have = 0;
+  while (have < content.size()) {
+    ssize_t count = ::read(descriptor, content.data() + have, content.size() - have);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    have += static_cast<size_t>(count);
+  }
+  ::close(descriptor);
+  content.resize(have);
+  return content;
+}
+
+}  // namespace
+
+bool write_session_token(const std::string& token, std::string_view secret) {
+  // mkostemp creates the file itself (O_EXCL): never a file a link points to.
+  std::string new_file =
+      std::string(directory_part(token)) + "." + std::string(name_part(token)) + ".XXXXXX";
+  int descriptor = ::mkostemp(new_file.data(), O_CLOEXEC);
+  if (descriptor < 0) return false;
+  bool written =
+      ::fchmod(descriptor, token_mode) == 0 && write_all(descriptor, token_content(secret));
+  written = ::close(descriptor) == 0 && written;
+  // rename replaces a link at the token's name; it does not write through it.
+  if (written && ::rename(new_file.c_str(), token.c_str()) == 0) return true;
+  ::unlink(new_file.c_str());
+  return false;
+}
+
+bool session_token_admits(const std::string& token, std::string_view secret) {
+  if (!is_session_secret(secret)) return false;
+  return equal_in_constant_time(read_token(token), token_content(secret));
+}
+
+bool renew_session_token(const std::string& token) {
+  return ::utimensat(AT_FDCWD, token.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace amw
