@@ -12,6 +12,7 @@
 #include "common/sha256.h"
 #include "common/text.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -27,22 +28,17 @@ constexpr size_t token_read_limit = 128;
 
 std::string read_token(const std::string& token) {
   // Non-blocking, so that a FIFO in the token's place cannot hold the request.
-  int descriptor = ::open(token.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) return {};
+  unique_fd descriptor = open_file(token, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   struct stat info;
-  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(descriptor);
-    return {};
-  }
+  if (!descriptor || ::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   std::string content(token_read_limit, '\0');
   size_t have = 0;
   while (have < content.size()) {
-    ssize_t count = ::read(descriptor, content.data() + have, content.size() - have);
+    ssize_t count = ::read(descriptor.get(), content.data() + have, content.size() - have);
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) break;
     have += static_cast<size_t>(count);
   }
-  ::close(descriptor);
   content.resize(have);
   return content;
 }
@@ -53,11 +49,11 @@ bool write_session_token(const std::string& token, std::string_view secret) {
   // mkostemp creates the file itself (O_EXCL): never a file a link points to.
   std::string new_file =
       std::string(directory_part(token)) + "." + std::string(name_part(token)) + ".XXXXXX";
-  int descriptor = ::mkostemp(new_file.data(), O_CLOEXEC);
-  if (descriptor < 0) return false;
-  bool written =
-      ::fchmod(descriptor, token_mode) == 0 && write_all(descriptor, token_content(secret));
-  written = ::close(descriptor) == 0 && written;
+  unique_fd descriptor(::mkostemp(new_file.data(), O_CLOEXEC));
+  if (!descriptor) return false;
+  bool written = ::fchmod(descriptor.get(), token_mode) == 0 &&
+                 write_all(descriptor.get(), token_content(secret));
+  written = descriptor.close() && written;
   // rename replaces a link at the token's name; it does not write through it.
   if (written && ::rename(new_file.c_str(), token.c_str()) == 0) return true;
   ::unlink(new_file.c_str());

@@ -105,10 +105,12 @@ if ! wait_for_url "$apache_pid" "$base/amw.css"; then
 fi
 check "apache answers on 127.0.0.1:$port" true
 
-# request NAME [CURL ARGS...] URL: the headers to NAME.head, the body to NAME.body.
+# request NAME [CURL ARGS...] URL: the headers to NAME.head, the body to NAME.body; the
+# cookies kept from one request to the next, as a browser keeps them.
 request() {
   local name=$1; shift
-  curl -s --max-time 20 -D "$work/$name.head" -o "$work/$name.body" "$@"
+  curl -s --max-time 20 -b "$work/cookies" -c "$work/cookies" -D "$work/$name.head" \
+    -o "$work/$name.body" "$@"
 }
 header() {  # header NAME FIELD: the value of a response header field
   tr -d '\r' <"$work/$1.head" | awk -v f="$2" 'tolower($0) ~ "^" tolower(f) ":" { sub(/^[^:]*: */, ""); print; exit }'
@@ -134,6 +136,13 @@ check "login (POST): status 200" status_is login 200
 check "login (POST): HTML" [ "$(header login content-type)" = text/html ]
 check "login (POST): the calls list page" body_has login "<title>AnsaMat-(Web)-Calls-List</title>"
 check "login (POST): a session token in the data directory" [ "$(tokens)" -eq 1 ]
+check "login (POST): the session cookie" \
+  grep -qE '^Set-Cookie: amw_session=[0-9a-f]{32}; HttpOnly; SameSite=Strict; Path=/' "$work/login.head"
+check "login (POST): not to be cached" [ "$(header login cache-control)" = no-store ]
+check "login (POST): not to be framed" [ "$(header login content-security-policy)" = "frame-ancestors 'none'" ]
+curl -s --max-time 20 -o "$work/stranger.body" "$amweb"
+check "another client at the same address: the login form" \
+  grep -qF "<title>AnsaMatWeb - Security Check</title>" "$work/stranger.body"
 if [ -n "$run_as" ]; then
   token_owner() { find "$data" -maxdepth 1 -name '*.sem' ! -name trashcan.sem -user www-data | grep -q .; }
   check "login (POST): the programs run as www-data" token_owner
@@ -149,6 +158,8 @@ wav=$(find "$data" -maxdepth 1 -iname 'call0001.wav' | head -n 1)
 request wav "$amweb?playwave=0001"
 check "WAV: content type audio/x-wav" [ "$(header wav content-type)" = audio/x-wav ]
 check "WAV: file name CALL0001.WAV" [ "$(header wav content-disposition)" = "inline; filename=CALL0001.WAV" ]
+check "WAV: private, not sniffed" \
+  [ "$(header wav cache-control) $(header wav x-content-type-options)" = "private nosniff" ]
 check "WAV: the bytes of $(basename "$wav") on disk" cmp -s "$work/wav.body" "$wav"
 
 request status "$base/cgi-bin/amw_status?status=1"

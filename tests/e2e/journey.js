@@ -47,6 +47,7 @@ async function main() {
     await rule_tables(t);
     await config_editor(t);
     await logout(t);
+    await require('./steps/browser_sessions').browser_sessions(t);
     report.equal('no request of the journey failed', t.pages.bad_responses, []);
   } finally {
     await browser.close();

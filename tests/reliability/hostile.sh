@@ -172,12 +172,12 @@ check_markup_in_queries() {
       done
       page_holds_nothing_made "option update: $value" amw_config "test_option=$value"
       page_holds_nothing_made "option page after the update: $value" amw_config ""
-      page_holds_nothing_made "login name: $value" ansamatweb "name=$value&password=x"
+      page_holds_nothing_made "login name: $value" ansamatweb "" --body "name=$value&password=x"
       # The sound header names the call as the query gives it: no header line may be added.
       local header
       header=$(cgi ansamatweb "playwave=$value" 2>/dev/null | head -c 400 | tr -d '\0' | sed -n '1,/^\r$/p')
       PAGES=$((PAGES + 1))
-      if [ "$(grep -c . <<<"$header")" -ne 3 ]; then
+      if [ "$(grep -c . <<<"$header")" -ne 5 ]; then
         FINDINGS=$((FINDINGS + 1)); echo "sound header for playwave=$value has $(grep -c . <<<"$header") lines" >>"$DETAIL"
       fi
     done
@@ -392,14 +392,22 @@ check_cross_site() {
 
 # token_case ADDRESS TOKEN-NAME AGE-SECONDS: a token of that name and age (negative: in the
 # future), then a status change from the address. Prints "admitted" or "refused".
+# token_case ADDRESS TOKEN AGE [CONTENT]: a request with the session cookie of SECRET, against
+# a token of that name and age holding the hash of SECRET (CONTENT "hash", as a login writes
+# it), nothing ("empty") or the hash of another secret ("other").
+SECRET=0123456789abcdef0123456789abcdef
 token_case() {
-  local address=$1 token=$2 age=$3
+  local address=$1 token=$2 age=$3 content=${4:-hash}
   clone_data_dir "$TEMPLATE" tokens
-  : >"$DATA/$token"
+  case $content in
+    hash) printf '%s\r\n' "$(printf %s "$SECRET" | sha256sum | cut -c1-64)" >"$DATA/$token" ;;
+    other) printf '%s\r\n' "$(printf x%s "$SECRET" | sha256sum | cut -c1-64)" >"$DATA/$token" ;;
+    *) : >"$DATA/$token" ;;
+  esac
   touch -d "@$(( $(date +%s) - age ))" "$DATA/$token"
   local before page
   before=$(cat "$DATA/CALL0001.IDX")
-  page=$(ADDR=$address cgi ansamatweb change=0001 2>&1)
+  page=$(ADDR=$address cgi ansamatweb change=0001 "HTTP_COOKIE=amw_session=$SECRET" 2>&1)
   if [[ $page == *"Authorization required"* ]] && [ "$before" = "$(cat "$DATA/CALL0001.IDX")" ]; then
     echo refused
   else
@@ -431,12 +439,14 @@ check_tokens() {
     "192.168.1.120 1921681120.sem 10 refused"
     "192.168.1.120 192.168.1.120.sem 10 refused"
     "10.0.0.1 192_168_1_20.sem 10 refused"
+    "192.168.1.20 192_168_1_20.sem 10 refused empty"
+    "192.168.1.20 192_168_1_20.sem 10 refused other"
   )
-  local entry address token age expected got wrong=0
+  local entry address token age expected content got wrong=0
   for entry in "${cases[@]}"; do
-    read -r address token age expected <<<"$entry"
-    got=$(token_case "$address" "$token" "$age")
-    [ "$got" = "$expected" ] || { wrong=$((wrong + 1)); echo "token $token aged $age s for $address: $got, not $expected" >>"$DETAIL"; }
+    read -r address token age expected content <<<"$entry"
+    got=$(token_case "$address" "$token" "$age" "${content:-hash}")
+    [ "$got" = "$expected" ] || { wrong=$((wrong + 1)); echo "token $token (${content:-hash}) aged $age s for $address: $got, not $expected" >>"$DETAIL"; }
   done
   # Free access by address: the address itself, or a prefix that ends with a dot.
   local free_cases=(

@@ -82,4 +82,4 @@ async function logout(t) {
   });
 }
 
-module.exports = { login, logout, LIST_TITLE };
+module.exports = { login, logout, submit_login, LIST_TITLE, LOGIN_TITLE };
