@@ -44,6 +44,12 @@ bool address_admitted_freely(std::string_view address, std::string_view admitted
   return (last == '.' || last == ':') && address.starts_with(admitted);
 }
 
+// A wait in whole minutes, rounded up: "1 minute", "15 minutes".
+std::string minutes_text(long seconds) {
+  long minutes = (seconds + 59) / 60;
+  return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
 constexpr std::string_view session_ended = "Your session has ended; please log in again.";
 
 // The login form for a request that no session admits. A cookie the browser still holds
@@ -184,10 +190,9 @@ void login(request_context& context, std::string_view form) {
   log_account_data(context);
   login_throttle throttle(context.config.ansamat_path, context.request.remote_addr);
   if (long wait = throttle.seconds_to_wait(); wait > 0) {
-    std::string minutes = std::to_string((wait + 59) / 60);
-    context.log.write("Login refused: too many failed logins, " + minutes + " minutes to wait !");
-    write_login_form(context, "Too many failed logins; please try again in " + minutes +
-                                  (minutes == "1" ? " minute." : " minutes."));
+    std::string minutes = minutes_text(wait);
+    context.log.write("Login refused: too many failed logins, " + minutes + " to wait !");
+    write_login_form(context, "Too many failed logins; please try again in " + minutes + ".");
     end_program();
   }
   if (!account_matches(context.config, form)) {

@@ -1,6 +1,7 @@
 // session_rows.h: the dispatch rows every page program's table begins with.
 //
-// A login is answered with the program's main page; a logout ends the program; every other
+// A login (a posted login form, whose body becomes the query) is answered with the program's
+// main page, or with the login form when it is refused; a logout ends the program; every other
 // request passes the session check (and, for the editors, the refusal of a client with
 // limited access) before the program's own rows.
 #pragma once
