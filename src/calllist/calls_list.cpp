@@ -16,8 +16,8 @@ namespace {
 // The checkbox line of one kind of call in the filter form.
 void write_kind_checkbox(line_builder& lines, std::string_view value, bool checked,
                          std::string_view label, std::string_view end) {
-  lines.write({"<input type=checkbox name=display value=\"", value, "\"",
-              checked ? " checked" : "", "><font size=2>", label, "</font></a>", end});
+  lines.write({"<label><input type=checkbox name=display value=\"", value, "\"",
+               checked ? " checked" : "", "><font size=2>", label, "</font></label></a>", end});
 }
 
 // Field 2 of a port table line: the text after the first '|' up to the next one, empty when
@@ -77,8 +77,8 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   write_kind_checkbox(lines, "recvoice", rules.list_voice_record, "Voice with Records",
                       " &nbsp; &nbsp;");
   out.line("</td>");
-  out.line("<td valign=\"center\"> <font size=1>Target</font><br>");
-  out.line("<select name=\"target\" size=1>");
+  out.line("<td valign=\"center\"> <label for=\"target\"><font size=1>Target</font></label><br>");
+  out.line("<select id=\"target\" name=\"target\" size=1>");
   write_target_options(context, rules);
   out.line("</select></td>");
   out.line("<td valign=\"center\"><input type=submit value=\"Set\"></td>");
@@ -119,16 +119,19 @@ struct row_parts {
   std::string play_picture;
 };
 
-// The start of a link of the call list program to one of its actions for a call.
-std::string call_link_start(const web_config& settings, std::string_view action) {
-  std::string text;
-  append_pieces(text, {"<a href=\"", settings.cgi_exe_name_amweb, "?", action, "="});
+// The start of a link of the call list program to one of its actions for a call; a link
+// with a class has it written before its address.
+std::string call_link_start(const web_config& settings, std::string_view action,
+                            std::string_view link_class = {}) {
+  std::string text = "<a ";
+  if (!link_class.empty()) append_pieces(text, {"class=\"", link_class, "\" "});
+  append_pieces(text, {"href=\"", settings.cgi_exe_name_amweb, "?", action, "="});
   return text;
 }
 
-std::string picture_cell(std::string_view picture) {
+std::string picture_cell(std::string_view picture, std::string_view alt) {
   std::string text;
-  append_pieces(text, {"<td><img src=\"", picture, "\"></td>"});
+  append_pieces(text, {"<td><img src=\"", picture, "\" alt=\"", alt, "\"></td>"});
   return text;
 }
 
@@ -144,21 +147,25 @@ row_parts make_row_parts(const request_context& context) {
   const web_config& settings = context.config;
   row_parts parts;
   append_pieces(parts.row_start, {"<tr bgcolor=\"", settings.html_table_color, "\">"});
-  parts.voice_call_cell = picture_cell(settings.voice_call_pic);
-  parts.data_call_cell = picture_cell(settings.data_call_pic);
-  parts.recording_cell[0] = picture_cell(settings.voice_record_pic);
-  parts.recording_cell[1] = picture_cell(settings.voice_call_pic);
+  parts.voice_call_cell = picture_cell(settings.voice_call_pic, "Voice Call");
+  parts.data_call_cell = picture_cell(settings.data_call_pic, "Data Call");
+  parts.recording_cell[0] = picture_cell(settings.voice_record_pic, "New Recording");
+  parts.recording_cell[1] = picture_cell(settings.voice_call_pic, "Heard Recording");
   parts.change_link[0] =
       change_link(settings, settings.voice_record_pic, "Change status to unlisten");
   parts.change_link[1] = change_link(settings, settings.voice_call_pic, "Change status to listen");
   bool to_trashcan = settings.trashcan_enabled && !context.calls.trashcan_mode;
+  // The classes place the two links apart on a phone (amw.css) and find the play link for
+  // playback in the page (amw.js).
   parts.action_start.before =
-      "<td>" + call_link_start(settings, to_trashcan ? "move_call" : "deletecall");
+      "<td class=\"actions\">" +
+      call_link_start(settings, to_trashcan ? "move_call" : "deletecall", "delete");
   append_pieces(parts.action_start.after,
                 {"\"><img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
                  to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
   parts.action_cell = {parts.action_start.before, parts.action_start.after + "</td>"};
-  parts.play_link = {call_link_start(settings, settings.mp3_enabled ? "play_mp3" : "playwave"), "\">"};
+  parts.play_link = {
+      call_link_start(settings, settings.mp3_enabled ? "play_mp3" : "playwave", "play"), "\">"};
   append_pieces(parts.play_picture, {"<img src=\"", settings.play_call_pic,
                                      "\" border=0 alt=\"Listen Call\"></a></td>"});
   return parts;
@@ -259,10 +266,11 @@ void show_calls_list(request_context& context) {
   write_filter_form(context, lines, rules);
   // These bytes stand inside the page body as they always have; browsers ignore them.
   out.raw("\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n");
-  out.line("<table border=1 align=center cellspacing=0 cellpadding=6>");
+  out.line("<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>");
   out.line(
-      "<tr><td></td><td>Date</td><td>Time</td><td>Caller</td><td>Target</td><td>RecTime</td>"
-      "<td>Action</td></tr>");
+      "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
+      "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
+      "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>");
   // A client with limited access sees its allowed targets only, whatever it stored.
   const client_access& access = context.access;
   write_call_rows(context, lines, rules,

@@ -56,13 +56,14 @@ void write_filter_form(request_context& context, std::string_view file_name,
            "\" method=get> <font size=2> ");
   out.line(form_indent + "<input type=hidden name=\"callslog\" value=\"\">");
   out.whole_line(
-      "  List all entry's with this string only: &#160; <input type=text name=\"listonly\" "
+      "  <label for=\"listonly\">List all entry's with this string only:</label> &#160; "
+      "<input id=\"listonly\" type=text name=\"listonly\" "
       "value=\"" +
       html_attr(filter.text) + "\">");
   out.line(form_indent + "<input type=submit value=\"Set\">");
   out.line(form_indent + "<input type=reset value=\"Clear\">");
   out.line("</font></form> <p>");
-  out.line("<table align=center border=1 cellspacing=0 cellpadding=0>");
+  out.line("<table class=\"log\" align=center border=1 cellspacing=0 cellpadding=0>");
 }
 
 // One row per line that holds the filter text, alternating unshaded and shaded.

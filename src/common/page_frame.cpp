@@ -3,17 +3,18 @@
 
 #include <string>
 
+#include "common/text.h"
 
 namespace amw {
 
 namespace {
 
-std::string menu_cell(std::string_view link, std::string_view picture, std::string_view end) {
-  std::string cell = " <td><a href=\"";
-  cell.append(link);
-  cell.append("\"><img src=\"");
-  cell.append(picture);
-  cell.append(end);
+// The picture's alt text names the link; its title shows the same as a tooltip.
+std::string menu_cell(std::string_view link, std::string_view picture, std::string_view name,
+                      std::string_view end) {
+  std::string cell;
+  append_pieces(cell, {" <td><a href=\"", link, "\" title=\"", name, "\"><img src=\"", picture,
+                       "\" alt=\"", name, end});
   return cell;
 }
 
@@ -30,12 +31,17 @@ void write_html_header(line_writer& out) {
       "X-Content-Type-Options: nosniff\r\n"
       "Referrer-Policy: same-origin\r\n"
       "\r\n");
-  out.line("<html>");
+  out.line("<html lang=\"en\">");
+}
+
+void write_viewport(line_writer& out) {
+  out.line(" <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">");
 }
 
 void write_head(request_context& context, std::string_view title) {
   line_writer& out = context.response;
   out.line("<head>");
+  write_viewport(out);
   out.line(std::string(" <title>").append(title).append("</title>"));
   out.line("</head>");
   out.line(context.config.html_body_line);
@@ -51,14 +57,17 @@ void write_menu_bar(request_context& context) {
   line_writer& out = context.response;
   constexpr std::string_view cell_end = "\" border=0></a></td>";
   out.line("<table align=center width=100% cellspacing=0 cellpadding=0><tr> ");
-  out.line(menu_cell(settings.cgi_exe_name_amweb, settings.menu_call_list_pic,
+  out.line(menu_cell(settings.cgi_exe_name_amweb, settings.menu_call_list_pic, "Calls List",
                      "\" border=0></a></td> "));
   if (!(context.access.limit_for_ip && context.access.limited_access)) {
-    out.line(menu_cell(settings.cgi_exe_name_caller, settings.menu_caller_pic, cell_end));
-    out.line(menu_cell(settings.cgi_exe_name_ports, settings.menu_ports_pic, cell_end));
-    out.line(menu_cell(settings.cgi_exe_name_remote, settings.menu_remote_pic, cell_end));
-    out.line(menu_cell(settings.cgi_exe_name_config, settings.menu_config_pic, cell_end));
-    out.line(menu_cell(settings.cgi_exe_name_amweb + "?logout", settings.menu_logout_pic,
+    out.line(menu_cell(settings.cgi_exe_name_caller, settings.menu_caller_pic, "Caller Rules",
+                       cell_end));
+    out.line(menu_cell(settings.cgi_exe_name_ports, settings.menu_ports_pic, "Ports", cell_end));
+    out.line(menu_cell(settings.cgi_exe_name_remote, settings.menu_remote_pic, "Remote Control",
+                       cell_end));
+    out.line(menu_cell(settings.cgi_exe_name_config, settings.menu_config_pic, "Configuration",
+                       cell_end));
+    out.line(menu_cell(settings.cgi_exe_name_amweb + "?logout", settings.menu_logout_pic, "Logout",
                        cell_end));
   }
   out.line("</tr></table>");

@@ -13,9 +13,13 @@ namespace amw {
 inline constexpr std::string_view version_text = "0.5a";
 
 // The header of an HTML response (not to be cached, framed or sniffed) and its first line
-// "<html>". A header line of the response's own, such as a cookie, is written before it.
+// "<html lang="en">". A header line of the response's own, such as a cookie, is written
+// before it.
 void write_html_header(line_writer& out);
-// "<head>", " <title>" + title + "</title>", "</head>", then the configured body line.
+// The head's line that lets a phone lay the page out at its own width.
+void write_viewport(line_writer& out);
+// "<head>", the viewport line, " <title>" + title + "</title>", "</head>", then the
+// configured body line.
 void write_head(request_context& context, std::string_view title);
 // The version line and a rule.
 void write_banner(line_writer& out);

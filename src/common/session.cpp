@@ -144,10 +144,12 @@ void write_login_form(request_context& context, std::string_view message) {
   // Posted, so the password stays out of server logs and browser history.
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb + "\" method=post>");
   out.line("<table>");
-  out.line(" <tr><td> Name: </td><td> <input name=\"name\" size=20 maxlength=60> </td></tr>");
   out.line(
-      " <tr><td> Password: </td><td> <input type=password name=\"password\" maxlength=60 "
-      "size=20> </td></tr>");
+      " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
+      "size=20 maxlength=60> </td></tr>");
+  out.line(
+      " <tr><td> <label for=\"password\">Password:</label> </td><td> <input id=\"password\" "
+      "type=password name=\"password\" maxlength=60 size=20> </td></tr>");
   out.line("</table>");
   out.line(" <p><input type=submit value=\"Ok\">");
   out.line("</form></center>");
@@ -216,6 +218,8 @@ void write_logout_page(request_context& context) {
   out.line(session_cookie_removal_line(context.request.https));
   write_html_header(out);
   out.line("<head>");
+  write_viewport(out);
+  out.line(" <title>AnsaMatWeb - Logout</title>");
   out.line(" <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">");
   out.line(" <script language=\"JavaScript\">");
   out.line("  function change() { parent.location.replace('" + context.config.logout_link + "') }");

@@ -30,24 +30,27 @@ void write_options_top(request_context& context) {
       "<center><font size=2>Attention! Dont use german umlaut in file or directory names at "
       "time !</font></center>");
   write_paragraph(out);
-  out.line("<table align=center cellpadding=3 cellspacing=0 border=1>");
-  out.line("<tr><td>Option</td><td>Value</td></tr>");
+  // The class lets the fields shrink to a phone's width (amw.css).
+  out.line("<table class=\"options\" align=center cellpadding=3 cellspacing=0 border=1>");
+  out.line("<tr><td role=columnheader>Option</td><td role=columnheader>Value</td></tr>");
 }
 
 // One option as a form of its own, beginning with the row start (the same for every option).
 // The name and value lines are written whole: a line cut at 255 characters would break the
-// field and send a shortened value back with "Set".
-void write_option_row(line_builder& lines, std::string_view row_start,
-                      const option_line& option) {
+// field and send a shortened value back with "Set". The name labels the field, which is
+// found by its row's place in the page: an option's name may hold a space.
+void write_option_row(line_builder& lines, std::string_view row_start, const option_line& option,
+                      int row) {
   line_writer& out = lines.out();
+  const std::string field_id = "option" + std::to_string(row);
   out.line(row_start);
   std::string& name = lines.start();
-  name.append(" <td>&#160;");
+  append_pieces(name, {" <td>&#160;<label for=\"", field_id, "\">"});
   append_html_text(name, option.name);
-  name.append("</td>");
+  name.append("</label></td>");
   lines.write_whole();
   std::string& field = lines.start();
-  field.append(" <td><input type=text name=\"");
+  append_pieces(field, {" <td><input id=\"", field_id, "\" type=text name=\""});
   append_html_text(field, option.name);
   field.append("\" value=\"");
   append_html_text(field, option.value);
@@ -70,9 +73,10 @@ void show_options(request_context& context) {
                             form_action(settings), "\" method=get>"});
   line_builder lines(context.response);
   std::string line;
+  int row = 0;
   while (file.next_line(line)) {
     if (std::optional<option_line> option = parse_option_line(line))
-      write_option_row(lines, row_start, *option);
+      write_option_row(lines, row_start, *option, ++row);
   }
   context.response.line("</table>");
   context.response.line("</body></html>");

@@ -26,24 +26,29 @@ void write_sound_options(line_writer& out, const std::string& configured_directo
     out.line("  <option> " + html_text(lower_case_letters(name)));
 }
 
-void write_sound_select(line_writer& out, std::string_view label,
+void write_sound_select(line_writer& out, std::string_view id, std::string_view label,
                         const std::string& configured_directory) {
-  out.line(std::string("<tr><td>").append(label).append("</td><td><font size=2><select>"));
+  std::string line;
+  append_pieces(line, {"<tr><td><label for=\"", id, "\">", label,
+                       "</label></td><td><font size=2><select id=\"", id, "\">"});
+  out.line(line);
   write_sound_options(out, configured_directory);
   out.line("</select></font></td></tr>");
 }
 
 void write_reaction_and_times(line_writer& out) {
   out.line("</table><p><table align=center cellpadding=10 border=0>");
-  out.line("<tr><td>Reaction:</td>       <td>");
-  out.line("<select name=\"react\" size=1>");
+  out.line("<tr><td><label for=\"react\">Reaction:</label></td>       <td>");
+  out.line("<select id=\"react\" name=\"react\" size=1>");
   for (std::string_view reaction : {"Default", "Normal", "Busy", "Refuse", "Unavail."})
     out.line(std::string("  <option> ").append(reaction));
   out.line("  </select></td>");
-  out.line("    <td>Max Record Time:</td><td><input type=text name=\"maxrec\" size=5 "
-           "maxlength=5></td>");
-  out.line("    <td>Answer Delay:</td>   <td><input type=text name=\"adelay\" size=5 "
-           "maxlength=5></td></tr>");
+  out.line(
+      "    <td><label for=\"maxrec\">Max Record Time:</label></td><td><input id=\"maxrec\" "
+      "type=text name=\"maxrec\" size=5 maxlength=5></td>");
+  out.line(
+      "    <td><label for=\"adelay\">Answer Delay:</label></td>   <td><input id=\"adelay\" "
+      "type=text name=\"adelay\" size=5 maxlength=5></td></tr>");
   out.line("</table>");
 }
 
@@ -58,15 +63,18 @@ void show_caller_form(request_context& context) {
   out.line("");
   out.line("<form>");
   out.line("<table align=center cellspacing=10>");
-  out.line("<tr><td>Phone number of caller:</td><td><input type=text name=\"number\" size=15 "
-           "maxlength=20></td></tr>");
-  out.line("<tr><td>Presented string:</td><td><input type=text name=\"name\" size=25 "
-           "maxlength=45></td></tr>");
+  out.line(
+      "<tr><td><label for=\"number\">Phone number of caller:</label></td><td><input "
+      "id=\"number\" type=text name=\"number\" size=15 maxlength=20></td></tr>");
+  out.line(
+      "<tr><td><label for=\"name\">Presented string:</label></td><td><input id=\"name\" "
+      "type=text name=\"name\" size=25 maxlength=45></td></tr>");
   out.line("<tr><td>&nbsp;</td></tr>");
-  write_sound_select(out, "Welcome Soundfile:", settings.welcome_wav_path);
-  write_sound_select(out, "Ringing Soundfile:", settings.ringing_wav_path);
-  out.line("<tr><td>Callback number:</td><td><input type=text name=\"callb\" size=15 "
-           "maxlength=20></td></tr>");
+  write_sound_select(out, "welcome", "Welcome Soundfile:", settings.welcome_wav_path);
+  write_sound_select(out, "ringing", "Ringing Soundfile:", settings.ringing_wav_path);
+  out.line(
+      "<tr><td><label for=\"callb\">Callback number:</label></td><td><input id=\"callb\" "
+      "type=text name=\"callb\" size=15 maxlength=20></td></tr>");
   write_reaction_and_times(out);
   out.line("<center><input type=submit value=\"Save\"></center>");
   out.line("</form>");

@@ -41,14 +41,20 @@ constexpr value_column value_columns[] = {
 };
 
 void write_column_heads(line_writer& out) {
-  out.line("<br><table align=center border=1 cellspacing=0 cellpadding=2 width=90%>");
-  out.line("<tr><td></td><td>&nbsp;Number</td><td>&nbsp;Name</td>");
-  out.line("    <td align=center><font size=1>Reaction</font></td> <td align=center><font "
-           "size=1>Welcome</font></td>");
-  out.line("    <td align=center><font size=1>Ringing</font></td> <td align=center><font "
-           "size=1>MaxRecTime</font></td>");
-  out.line("    <td align=center><font size=1>AnswerDelay</font></td> <td align=center><font "
-           "size=1>CallBack</font></td></tr>");
+  // The class lets a phone fold the columns after the name (amw.css).
+  out.line(
+      "<br><table class=\"rules\" align=center border=1 cellspacing=0 cellpadding=2 width=90%>");
+  out.line(
+      "<tr><td></td><td role=columnheader>&nbsp;Number</td><td role=columnheader>&nbsp;Name</td>");
+  out.line(
+      "    <td role=columnheader align=center><font size=1>Reaction</font></td> "
+      "<td role=columnheader align=center><font size=1>Welcome</font></td>");
+  out.line(
+      "    <td role=columnheader align=center><font size=1>Ringing</font></td> "
+      "<td role=columnheader align=center><font size=1>MaxRecTime</font></td>");
+  out.line(
+      "    <td role=columnheader align=center><font size=1>AnswerDelay</font></td> "
+      "<td role=columnheader align=center><font size=1>CallBack</font></td></tr>");
 }
 
 // Number and Name: in the smaller font while the entry is inactive.

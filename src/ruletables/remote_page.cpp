@@ -53,7 +53,9 @@ void show_remote_list(request_context& context) {
   line_builder lines(out);
   write_page_start(context, "Display remote control list.", "Ansamat-(Web)-Remote-Action");
   out.line("<br> <table width=50% align=center border=1 cellspacing=0 cellpading=0>");
-  out.line("<tr align=center><td></td><td>DTMF-Number</td><td colrow=2>Action</td></tr>");
+  out.line(
+      "<tr align=center><td></td><td role=columnheader>DTMF-Number</td>"
+      "<td role=columnheader colrow=2>Action</td></tr>");
   const switch_cell switches(context.config, remote_links);
   for_each_listed_entry(context, remote_actions_table,
                         [&](const std::vector<std::string_view>& fields) {

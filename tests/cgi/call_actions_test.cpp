@@ -345,8 +345,10 @@ TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLin
   fs::rename(dir.path() + "CALL0042.IDX", dir.path() + "CALL0007.IDX");
   auto before = snapshot(dir.path());
   const std::string page_start =
-      html_page_header + crlf_lines({"<html>", "<head>", " <title>AnsaMat-(Web)-Calls-List</title>",
-                                     "</head>", "<body>", "<br><br><br>"});
+      html_page_header +
+      crlf_lines({"<html lang=\"en\">", "<head>",
+                  " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+                  " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>", "<br><br><br>"});
   const std::string question =
       page_start +
       crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete "

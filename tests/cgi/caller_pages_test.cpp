@@ -162,36 +162,39 @@ std::string caller_form(const std::vector<std::string>& welcome,
       "",
       "<form>",
       "<table align=center cellspacing=10>",
-      "<tr><td>Phone number of caller:</td><td><input type=text name=\"number\" size=15 "
-      "maxlength=20></td></tr>",
-      "<tr><td>Presented string:</td><td><input type=text name=\"name\" size=25 "
-      "maxlength=45></td></tr>",
+      "<tr><td><label for=\"number\">Phone number of caller:</label></td><td><input "
+      "id=\"number\" type=text name=\"number\" size=15 maxlength=20></td></tr>",
+      "<tr><td><label for=\"name\">Presented string:</label></td><td><input id=\"name\" "
+      "type=text name=\"name\" size=25 maxlength=45></td></tr>",
       "<tr><td>&nbsp;</td></tr>",
-      "<tr><td>Welcome Soundfile:</td><td><font size=2><select>",
+      "<tr><td><label for=\"welcome\">Welcome Soundfile:</label></td><td><font size=2><select "
+      "id=\"welcome\">",
       "  <option> Default",
   };
   for (const std::string& name : welcome) lines.push_back("  <option> " + name);
   lines.push_back("</select></font></td></tr>");
-  lines.push_back("<tr><td>Ringing Soundfile:</td><td><font size=2><select>");
+  lines.push_back(
+      "<tr><td><label for=\"ringing\">Ringing Soundfile:</label></td><td><font size=2><select "
+      "id=\"ringing\">");
   lines.push_back("  <option> Default");
   for (const std::string& name : ringing) lines.push_back("  <option> " + name);
   const std::vector<std::string> rest = {
       "</select></font></td></tr>",
-      "<tr><td>Callback number:</td><td><input type=text name=\"callb\" size=15 "
-      "maxlength=20></td></tr>",
+      "<tr><td><label for=\"callb\">Callback number:</label></td><td><input id=\"callb\" "
+      "type=text name=\"callb\" size=15 maxlength=20></td></tr>",
       "</table><p><table align=center cellpadding=10 border=0>",
-      "<tr><td>Reaction:</td>       <td>",
-      "<select name=\"react\" size=1>",
+      "<tr><td><label for=\"react\">Reaction:</label></td>       <td>",
+      "<select id=\"react\" name=\"react\" size=1>",
       "  <option> Default",
       "  <option> Normal",
       "  <option> Busy",
       "  <option> Refuse",
       "  <option> Unavail.",
       "  </select></td>",
-      "    <td>Max Record Time:</td><td><input type=text name=\"maxrec\" size=5 "
-      "maxlength=5></td>",
-      "    <td>Answer Delay:</td>   <td><input type=text name=\"adelay\" size=5 "
-      "maxlength=5></td></tr>",
+      "    <td><label for=\"maxrec\">Max Record Time:</label></td><td><input id=\"maxrec\" "
+      "type=text name=\"maxrec\" size=5 maxlength=5></td>",
+      "    <td><label for=\"adelay\">Answer Delay:</label></td>   <td><input id=\"adelay\" "
+      "type=text name=\"adelay\" size=5 maxlength=5></td></tr>",
       "</table>",
       "<center><input type=submit value=\"Save\"></center>",
       "</form>",

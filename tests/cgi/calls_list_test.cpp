@@ -33,17 +33,7 @@ const std::vector<std::string> all_port_options = {
     " <option>Office", " <option>Office2", " <option>Privat", " <option>Allgemein",
     " <option>A&amp;B &lt;x&gt;", " <option>"};
 
-const std::vector<std::string> full_menu = {
-    "<table align=center width=100% cellspacing=0 cellpadding=0><tr> ",
-    " <td><a href=\"/cgi-bin/ansamatweb\"><img src=\"/pic/amw_m_calls_list.gif\" "
-    "border=0></a></td> ",
-    " <td><a href=\"/cgi-bin/amw_caller\"><img src=\"/pic/amw_m_caller.gif\" border=0></a></td>",
-    " <td><a href=\"\"><img src=\"/pic/amw_m_ports.gif\" border=0></a></td>",
-    " <td><a href=\"\"><img src=\"/pic/amw_m_remote_control.gif\" border=0></a></td>",
-    " <td><a href=\"\"><img src=\"/pic/amw_m_configuration.gif\" border=0></a></td>",
-    " <td><a href=\"/cgi-bin/ansamatweb?logout\"><img src=\"/pic/amw_m_logout.gif\" "
-    "border=0></a></td>",
-    "</tr></table>"};
+const std::vector<std::string> full_menu = menu_bar({"/cgi-bin/ansamatweb", "/cgi-bin/amw_caller"});
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -57,8 +47,10 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
                           const std::vector<std::string>& corner_link,
                           const std::vector<std::string>& rows) {
   std::vector<std::string> top = joined(
-      joined({"<html>", "<head>", " <title>AnsaMat-(Web)-Calls-List</title>", "</head>",
-              "<body>", "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"},
+      joined({"<html lang=\"en\">", "<head>",
+              " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+              " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>",
+              "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"},
              menu_or_heading),
       {"<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>",
        "<tr><td valign=top>&nbsp;&nbsp;<a href=\"/cgi-bin/ansamatweb?trashcan\"><img "
@@ -66,22 +58,24 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
        "<td align=center>", "<form action=\"/cgi-bin/ansamatweb\" method=get>",
        "<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>",
        "<input type=hidden name=\"sorting\" value=\"\">",
-       "<input type=checkbox name=display value=\"voice\" checked><font size=2>Voice</font></a> "
-       "&nbsp; &nbsp;",
-       "<input type=checkbox name=display value=\"data\" checked><font "
-       "size=2>Data</font></a><br>",
-       "<input type=checkbox name=display value=\"recvoice\" checked><font size=2>Voice with "
-       "Records</font></a> &nbsp; &nbsp;",
-       "</td>", "<td valign=\"center\"> <font size=1>Target</font><br>",
-       "<select name=\"target\" size=1>"});
+       "<label><input type=checkbox name=display value=\"voice\" checked><font "
+       "size=2>Voice</font></label></a> &nbsp; &nbsp;",
+       "<label><input type=checkbox name=display value=\"data\" checked><font "
+       "size=2>Data</font></label></a><br>",
+       "<label><input type=checkbox name=display value=\"recvoice\" checked><font size=2>Voice "
+       "with Records</font></label></a> &nbsp; &nbsp;",
+       "</td>",
+       "<td valign=\"center\"> <label for=\"target\"><font size=1>Target</font></label><br>",
+       "<select id=\"target\" name=\"target\" size=1>"});
   top = joined(joined(top, options),
                {"</select></td>", "<td valign=\"center\"><input type=submit value=\"Set\"></td>",
                 "</tr></table></form></td>"});
   top = joined(joined(top, corner_link), {"</tr></table>"});
   std::vector<std::string> table = joined(
-      {"<table border=1 align=center cellspacing=0 cellpadding=6>",
-       "<tr><td></td><td>Date</td><td>Time</td><td>Caller</td><td>Target</td><td>RecTime</td>"
-       "<td>Action</td></tr>"},
+      {"<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>",
+       "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
+       "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
+       "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
       rows);
   table = joined(table, {"</table>", "</BODY> </HTML>"});
   return html_page_header + crlf_lines(top) +
@@ -115,9 +109,10 @@ class CallsListTest : public ::testing::Test {
 
   std::vector<std::string> options_shown(const std::string& page) {
     std::vector<std::string> options;
-    size_t from = page.find("<select name=\"target\" size=1>\r\n");
+    const std::string select = "<select id=\"target\" name=\"target\" size=1>\r\n";
+    size_t from = page.find(select) + select.size();
     size_t to = page.find("</select>", from);
-    std::string block = page.substr(from + 31, to - from - 31);
+    std::string block = page.substr(from, to - from);
     for (size_t start = 0, end; (end = block.find("\r\n", start)) != std::string::npos;
          start = end + 2)
       options.push_back(block.substr(start, end - start));
@@ -164,11 +159,13 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
 
   const std::string row = "<tr bgcolor=\"#E0E0E0\">";
   auto move_link = [](const std::string& number, const std::string& end) {
-    return "<td><a href=\"/cgi-bin/ansamatweb?move_call=" + number +
+    return "<td class=\"actions\"><a class=\"delete\" href=\"/cgi-bin/ansamatweb?move_call=" +
+           number +
            "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Move Call to Trashcan\"></a>" + end;
   };
   std::vector<std::string> rows = {
-      row, "<td><img src=\"/pic/amw_voicecall.gif\"></td>", "<td>07.03.2003</td>",
+      row, "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
+      "<td>07.03.2003</td>",
       "<td>09:05:41</td>", "<td>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</td>",
       "<td>Privat</td>", "<td>&nbsp;</td>", move_link("0001", "</td>"), "</tr>",
 
@@ -177,7 +174,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "border=0 alt=\"Change status to unlisten\"></a></td>",
       "<td>07.03.2003</td>", "<td>09:05:41</td>", "<td>M&uuml;ller &amp; S&ouml;hne</td>",
       "<td>Office</td>", "<td align=center><b>12 sec.</b></td>", move_link("0002", ""),
-      "<a href=\"/cgi-bin/ansamatweb?playwave=0002\">",
+      "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0002\">",
       "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
 
       row,
@@ -185,22 +182,26 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "border=0 alt=\"Change status to listen\"></a></td>",
       "<td>08.03.2003</td>", "<td>&lt;b&gt;</td>", "<td>heard</td>", "<td>A&amp;B</td>",
       "<td align=center><b>00 sec.</b></td>", move_link("0003", ""),
-      "<a href=\"/cgi-bin/ansamatweb?playwave=0003\">",
+      "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0003\">",
       "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
 
-      row, "<td><img src=\"/pic/amw_datacall.gif\"></td>", "<td>07.03.2003</td>",
+      row, "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
+      "<td>07.03.2003</td>",
       "<td>09:05:41</td>", "<td>data</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
       move_link("0004", "</td>"), "</tr>",
 
-      row, "<td><img src=\"/pic/amw_voicecall.gif\"></td>", "<td>07.03.2003</td>",
+      row, "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
+      "<td>07.03.2003</td>",
       "<td>09:05:41</td>", "<td>lower case name</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
       move_link("0006", "</td>"), "</tr>",
 
-      row, "<td><img src=\"/pic/amw_voicerecord.gif\"></td>", "<td>d</td>", "<td>t</td>",
+      row, "<td><img src=\"/pic/amw_voicerecord.gif\" alt=\"New Recording\"></td>",
+      "<td>d</td>", "<td>t</td>",
       "<td>damaged</td>", "<td>Office</td>", "<td align=center><b>3 sec.</b></td>",
       "<td>&nbsp;</td>", "</tr>",
 
-      row, "<td><img src=\"/pic/amw_datacall.gif\"></td>", "<td>d</td>", "<td>t</td>",
+      row, "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
+      "<td>d</td>", "<td>t</td>",
       "<td>short</td>", "<td>Office</td>", "<td>&nbsp;</td>", "<td>&nbsp;</td>", "</tr>",
   };
   cgi_result result = run("");
@@ -219,8 +220,8 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   add_call(dir, "trash/", {.caller = "trashed", .rec_time = "4", .number = "0009", .heard = "1"});
   add_call(dir, "trash/", {.caller = "trashed data", .number = "0010", .voice = "1"});
   auto delete_link = [](const std::string& number, const std::string& end) {
-    return "<td><a href=\"/cgi-bin/ansamatweb?deletecall=" + number +
-           "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Delete Call\"></a>" + end;
+    return "<td class=\"actions\"><a class=\"delete\" href=\"/cgi-bin/ansamatweb?deletecall=" +
+           number + "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Delete Call\"></a>" + end;
   };
   const std::string row = "<tr bgcolor=\"#E0E0E0\">";
   std::vector<std::string> rows = {
@@ -229,10 +230,11 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
       "border=0 alt=\"Change status to listen\"></a></td>",
       "<td>07.03.2003</td>", "<td>09:05:41</td>", "<td>trashed</td>", "<td>Privat</td>",
       "<td align=center><b>4 sec.</b></td>", delete_link("0009", ""),
-      "<a href=\"/cgi-bin/ansamatweb?playwave=0009\">",
+      "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0009\">",
       "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
 
-      row, "<td><img src=\"/pic/amw_datacall.gif\"></td>", "<td>07.03.2003</td>",
+      row, "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
+      "<td>07.03.2003</td>",
       "<td>09:05:41</td>", "<td>trashed data</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
       delete_link("0010", "</td>"), "</tr>",
   };
@@ -254,9 +256,10 @@ TEST_F(CallsListTest, LinksFollowTheConfiguration) {
   dir.write("ansamatweb.cfg", "amw_log_path=" + dir.path() + "\r\nansamat_path=" + dir.path() +
                                   "\r\n" + "session_timeout=600\r\nmp3_encoder=lame --quiet\r\n");
   std::string page = run("").output;
-  EXPECT_NE(page.find("<a href=\"?play_mp3=0001\">"), std::string::npos);
+  EXPECT_NE(page.find("<a class=\"play\" href=\"?play_mp3=0001\">"), std::string::npos);
   EXPECT_EQ(page.find("?playwave="), std::string::npos);
-  EXPECT_NE(page.find("<td><a href=\"?deletecall=0002\"><img src=\"/pic/amw_delete.gif\" border=0 "
+  EXPECT_NE(page.find("<td class=\"actions\"><a class=\"delete\" href=\"?deletecall=0002\"><img "
+                      "src=\"/pic/amw_delete.gif\" border=0 "
                       "alt=\"Delete Call\"></a></td>"),
             std::string::npos);
   EXPECT_EQ(page.find("move_call"), std::string::npos);
@@ -439,8 +442,9 @@ TEST_F(CallsListTest, LimitedClientSeesItsTargetsOnly) {
     // The menu bar offers the calls list only.
     EXPECT_NE(page.find("<hr size=1 noshade>\r\n"
                         "<table align=center width=100% cellspacing=0 cellpadding=0><tr> \r\n"
-                        " <td><a href=\"/cgi-bin/ansamatweb\"><img "
-                        "src=\"/pic/amw_m_calls_list.gif\" border=0></a></td> \r\n"
+                        " <td><a href=\"/cgi-bin/ansamatweb\" title=\"Calls List\"><img "
+                        "src=\"/pic/amw_m_calls_list.gif\" alt=\"Calls List\" "
+                        "border=0></a></td> \r\n"
                         "</tr></table>\r\n<br>"),
               std::string::npos)
         << c.rule;

@@ -12,8 +12,10 @@ namespace {
 
 const std::string page_start =
     html_page_header +
-    crlf_lines({"<html>", "<head>", " <title>AnsaMat-(Web)-Calls-List</title>", "</head>",
-                "<body>", "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"});
+    crlf_lines({"<html lang=\"en\">", "<head>",
+                " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+                " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>",
+                "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"});
 const std::string menu_end = "</tr></table>\r\n";
 
 const std::vector<std::string> calls_log = {
@@ -48,11 +50,12 @@ std::string page_body(const std::string& heading, const std::string& value,
   return crlf_lines({"<center><h2>" + heading + "</h2></center>", "<p><center>",
                      "<form action=\"/cgi-bin/ansamatweb\" method=get> <font size=2> ",
                      indent + "<input type=hidden name=\"callslog\" value=\"\">",
-                     "  List all entry's with this string only: &#160; <input type=text "
-                     "name=\"listonly\" value=\"" + value + "\">",
+                     "  <label for=\"listonly\">List all entry's with this string only:</label> "
+                     "&#160; <input id=\"listonly\" type=text name=\"listonly\" value=\"" +
+                         value + "\">",
                      indent + "<input type=submit value=\"Set\">",
                      indent + "<input type=reset value=\"Clear\">", "</font></form> <p>",
-                     "<table align=center border=1 cellspacing=0 cellpadding=0>"}) +
+                     "<table class=\"log\" align=center border=1 cellspacing=0 cellpadding=0>"}) +
          table_rows + "</table>\r\n";
 }
 

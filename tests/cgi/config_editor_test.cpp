@@ -57,43 +57,44 @@ class editor_dir {
   std::set<std::string> loader_messages;
 };
 
-const std::string page_top = crlf_lines({
-    "<html>",
-    "<head>",
-    " <title>Ansamat-(Web)-Configuration</title>",
-    "</head>",
-    "<body>",
-    "<B>AnsaMatWeb</B> - v0.5a<BR>",
-    "<hr size=1 noshade>",
-    "<table align=center width=100% cellspacing=0 cellpadding=0><tr> ",
-    " <td><a href=\"/cgi-bin/ansamatweb.exe\"><img src=\"/pic/amw_m_calls_list.gif\" border=0></a></td> ",
-    " <td><a href=\"\"><img src=\"/pic/amw_m_caller.gif\" border=0></a></td>",
-    " <td><a href=\"\"><img src=\"/pic/amw_m_ports.gif\" border=0></a></td>",
-    " <td><a href=\"\"><img src=\"/pic/amw_m_remote_control.gif\" border=0></a></td>",
-    " <td><a href=\"\"><img src=\"/pic/amw_m_configuration.gif\" border=0></a></td>",
-    " <td><a href=\"/cgi-bin/ansamatweb.exe?logout\"><img src=\"/pic/amw_m_logout.gif\" border=0></a></td>",
-    "</tr></table>",
-    "<p>",
-    "<center><font size=2>Attention! Dont use german umlaut in file or directory names at time !</font></center>",
-    "<p>",
-    "<table align=center cellpadding=3 cellspacing=0 border=1>",
-    "<tr><td>Option</td><td>Value</td></tr>",
-});
+const std::string page_top =
+    crlf_lines({
+        "<html lang=\"en\">",
+        "<head>",
+        " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+        " <title>Ansamat-(Web)-Configuration</title>",
+        "</head>",
+        "<body>",
+        "<B>AnsaMatWeb</B> - v0.5a<BR>",
+        "<hr size=1 noshade>",
+    }) +
+    crlf_lines(menu_bar({"/cgi-bin/ansamatweb.exe"})) +
+    crlf_lines({
+        "<p>",
+        "<center><font size=2>Attention! Dont use german umlaut in file or directory names at time "
+        "!</font></center>",
+        "<p>",
+        "<table class=\"options\" align=center cellpadding=3 cellspacing=0 border=1>",
+        "<tr><td role=columnheader>Option</td><td role=columnheader>Value</td></tr>",
+    });
 const std::string& header = html_page_header;
 const std::string page_end = crlf_lines({"</table>", "</body></html>"});
 
-// The five lines of one option, name and value as the page must show them.
-std::string option_row(const std::string& name, const std::string& value,
+// The five lines of the option in the given row (counted from 1), name and value as the
+// page must show them.
+std::string option_row(int row, const std::string& name, const std::string& value,
                        const std::string& action = "/cgi-bin/amw_config.exe") {
+  const std::string id = "option" + std::to_string(row);
   return crlf_lines({"<tr bgcolor=#e0e0e0> <form action=\"" + action + "\" method=get>",
-                     " <td>&#160;" + name + "</td>",
-                     " <td><input type=text name=\"" + name + "\" value=\"" + value +
-                         "\" size=40></td>",
+                     " <td>&#160;<label for=\"" + id + "\">" + name + "</label></td>",
+                     " <td><input id=\"" + id + "\" type=text name=\"" + name + "\" value=\"" +
+                         value + "\" size=40></td>",
                      " <td><input type=submit value=\"Set\"></td>", "</form> </tr>"});
 }
 
 std::string warning_answer(const std::string& problem) {
-  return header + "<html>\r\n<font color=red size=6>Warning !!! - " + problem + " !!!</font>\r\n";
+  return header + "<html lang=\"en\">\r\n<font color=red size=6>Warning !!! - " + problem +
+         " !!!</font>\r\n";
 }
 
 bool is_options_page(const std::string& output) {
@@ -117,20 +118,20 @@ TEST(ConfigEditorPage, ShowsEveryOptionLineEscapedAndNothingElse) {
   cgi_result result = editor.run("");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output,
-            header + page_top + option_row("xy", "a_b") + option_row(" x_y", "20") +
-                option_row("x_y", "c=d") +
-                option_row("say_it", "&quot;&lt;b&gt;&quot; &amp; &#39;q&#39;") +
-                option_row("x_y", "gr\x81n") +
+            header + page_top + option_row(1, "xy", "a_b") + option_row(2, " x_y", "20") +
+                option_row(3, "x_y", "c=d") +
+                option_row(4, "say_it", "&quot;&lt;b&gt;&quot; &amp; &#39;q&#39;") +
+                option_row(5, "x_y", "gr\x81n") +
                 // A line is read as its first 255 characters; the row holding it is not cut.
-                option_row("long_opt", long_value.substr(0, 255 - 9)) +
-                option_row("x_y", "last") + page_end);
+                option_row(6, "long_opt", long_value.substr(0, 255 - 9)) +
+                option_row(7, "x_y", "last") + page_end);
   EXPECT_EQ(editor.messages(), (std::vector<std::string>{"Display configuration settings."}));
 }
 
 TEST(ConfigEditorPage, FormsGoToTheConfiguredProgramAddress) {
   editor_dir editor("x_y=1\r\n", "cgi_exe_name_config=/amw/config.cgi\r\n");
   cgi_result result = editor.run("");
-  EXPECT_NE(result.output.find(option_row("x_y", "1", "/amw/config.cgi")), std::string::npos)
+  EXPECT_NE(result.output.find(option_row(1, "x_y", "1", "/amw/config.cgi")), std::string::npos)
       << result.output;
 }
 
@@ -282,7 +283,10 @@ TEST(ConfigEditorUpdate, PreviousFileThatCannotBeKeptLeavesTheFile) {
 }
 
 TEST(ConfigEditorDispatch, WhoGetsWhat) {
-  const std::string login_form_start = header + "<html>\r\n<head>\r\n <title>AnsaMatWeb - Security Check";
+  const std::string login_form_start =
+      header +
+      "<html lang=\"en\">\r\n<head>\r\n <meta name=\"viewport\" content=\"width=device-width, "
+      "initial-scale=1\">\r\n <title>AnsaMatWeb - Security Check";
   struct {
     std::string name;
     std::string extra_config;
@@ -363,7 +367,7 @@ std::string html_unescaped(std::string text) {
 // The name and value of every text field of the page, as the browser would send them.
 std::vector<std::pair<std::string, std::string>> page_fields(const std::string& page) {
   std::vector<std::pair<std::string, std::string>> fields;
-  const std::string field_start = " <td><input type=text name=\"";
+  const std::string field_start = "\" type=text name=\"";
   const std::string value_start = "\" value=\"";
   for (size_t at = page.find(field_start); at != std::string::npos;
        at = page.find(field_start, at + 1)) {

@@ -45,15 +45,17 @@ TEST(ConfigLoader, WhereTheFileIsFound) {
       {{{"ANSAMAT", data.path()}}, "Content-Type: text/plain\r\n\r\n1\r\n"},
       {{{"ansamat", data.path()}}, "Content-Type: text/plain\r\n\r\n1\r\n"},
       // Backslashes in the environment are read as slashes.
-      {{{"ANSAMATWEBCFG", [&] {
-          std::string p = elsewhere.path();
-          for (char& c : p) if (c == '/') c = '\\';
-          return p;
-        }()}},
+      {{{"ANSAMATWEBCFG",
+         [&] {
+           std::string p = elsewhere.path();
+           for (char& c : p)
+             if (c == '/') c = '\\';
+           return p;
+         }()}},
        "Content-Type: text/plain\r\n\r\n1\r\n"},
       // A named directory without the file: no fallback to the other places.
       {{{"ANSAMATWEBCFG", data.path() + "trash/"}},
-       html_page_header + "<html>\r\nansamatweb.cfg not found\r\n"},
+       html_page_header + "<html lang=\"en\">\r\nansamatweb.cfg not found\r\n"},
   };
   for (const auto& c : cases) {
     cgi_result result =
@@ -67,7 +69,8 @@ TEST(ConfigLoader, AddressRulesNeedTheirFile) {
   write_web_config(dir, "limit_for_ip=no\r\n");
   cgi_result result = run_cgi({.program = "amw_status", .query = "status",
                                .environment = {{"ANSAMAT", dir.path()}}});
-  EXPECT_EQ(result.output, html_page_header + "<html>\r\namw_limited.cfg not found\r\n");
+  EXPECT_EQ(result.output,
+            html_page_header + "<html lang=\"en\">\r\namw_limited.cfg not found\r\n");
   dir.write("amw_limited.cfg", "192.168.1.20|*\r\n");
   result = run_cgi({.program = "amw_status", .query = "status=1",
                     .environment = {{"ANSAMAT", dir.path()}}});

@@ -48,6 +48,21 @@ std::string without_cookie_line(const std::string& output) {
   return output.substr(output.find("\r\n") + 2);
 }
 
+std::vector<std::string> menu_bar(const menu_links& links) {
+  auto cell = [](const std::string& link, const std::string& picture, const std::string& name) {
+    return " <td><a href=\"" + link + "\" title=\"" + name + "\"><img src=\"/pic/amw_m_" + picture +
+           ".gif\" alt=\"" + name + "\" border=0></a></td>";
+  };
+  return {"<table align=center width=100% cellspacing=0 cellpadding=0><tr> ",
+          cell(links.amweb, "calls_list", "Calls List") + " ",
+          cell(links.caller, "caller", "Caller Rules"),
+          cell(links.ports, "ports", "Ports"),
+          cell(links.remote, "remote_control", "Remote Control"),
+          cell(links.config, "configuration", "Configuration"),
+          cell(links.amweb + "?logout", "logout", "Logout"),
+          "</tr></table>"};
+}
+
 std::vector<std::string> action_messages(const std::string& log_file,
                                          const std::string& first_message) {
   std::vector<std::string> all = logged_messages(log_file), found;

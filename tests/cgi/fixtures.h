@@ -63,6 +63,15 @@ void add_call(const temp_dir& dir, const std::string& subdir, const index_fields
 // (trashcan: "trash/"), followed by the extra lines. Run programs with ANSAMAT=dir.path().
 void write_web_config(const temp_dir& dir, const std::string& extra_lines = "");
 
+// The addresses of the menu bar's links, as a test's ansamatweb.cfg sets them (empty where
+// it leaves a program's name unset).
+struct menu_links {
+  std::string amweb, caller, ports, remote, config;
+};
+
+// The lines of the full menu bar, with the configuration's default pictures.
+std::vector<std::string> menu_bar(const menu_links& links);
+
 // The messages one action logged: those from the first that equals first_message on, up to
 // the first line of the calls list page that follows most actions ("Display calling list.").
 std::vector<std::string> action_messages(const std::string& log_file,

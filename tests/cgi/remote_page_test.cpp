@@ -35,7 +35,8 @@ std::vector<std::string> row(const std::string& link_key, const std::string& num
 const std::string remote_list_top =
     page_start("Ansamat-(Web)-Remote-Action") +
     crlf_lines({"<br> <table width=50% align=center border=1 cellspacing=0 cellpading=0>",
-                "<tr align=center><td></td><td>DTMF-Number</td><td colrow=2>Action</td></tr>"});
+                "<tr align=center><td></td><td role=columnheader>DTMF-Number</td>"
+                "<td role=columnheader colrow=2>Action</td></tr>"});
 
 std::string remote_list(const std::vector<std::vector<std::string>>& rows) {
   return list_page(remote_list_top, rows);

@@ -14,7 +14,7 @@
 
 namespace amw::test {
 
-inline const std::string html_header = html_page_header + "<html>\r\n";
+inline const std::string html_header = html_page_header + "<html lang=\"en\">\r\n";
 
 // The page settings of the editors' configuration: every program address set.
 inline std::string editor_addresses() {
@@ -72,41 +72,33 @@ class editor_data {
 // The response header and the frame every editor page opens with, down to the first
 // paragraph mark.
 inline std::string page_start(const std::string& title) {
-  return html_header + crlf_lines({
-                           "<head>",
-                           " <title>" + title + "</title>",
-                           "</head>",
-                           "<body bgcolor=#ffffff>",
-                           "<B>AnsaMatWeb</B> - v0.5a<BR>",
-                           "<hr size=1 noshade>",
-                           "<table align=center width=100% cellspacing=0 cellpadding=0><tr> ",
-                           " <td><a href=\"/cgi-bin/ansamatweb\"><img "
-                           "src=\"/pic/amw_m_calls_list.gif\" border=0></a></td> ",
-                           " <td><a href=\"/cgi-bin/amw_caller\"><img "
-                           "src=\"/pic/amw_m_caller.gif\" border=0></a></td>",
-                           " <td><a href=\"/cgi-bin/amw_ports\"><img "
-                           "src=\"/pic/amw_m_ports.gif\" border=0></a></td>",
-                           " <td><a href=\"/cgi-bin/amw_remote\"><img "
-                           "src=\"/pic/amw_m_remote_control.gif\" border=0></a></td>",
-                           " <td><a href=\"/cgi-bin/amw_config\"><img "
-                           "src=\"/pic/amw_m_configuration.gif\" border=0></a></td>",
-                           " <td><a href=\"/cgi-bin/ansamatweb?logout\"><img "
-                           "src=\"/pic/amw_m_logout.gif\" border=0></a></td>",
-                           "</tr></table>",
-                           "<p>",
-                       });
+  return html_header +
+         crlf_lines({
+             "<head>",
+             " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+             " <title>" + title + "</title>",
+             "</head>",
+             "<body bgcolor=#ffffff>",
+             "<B>AnsaMatWeb</B> - v0.5a<BR>",
+             "<hr size=1 noshade>",
+         }) +
+         crlf_lines(menu_bar({"/cgi-bin/ansamatweb", "/cgi-bin/amw_caller", "/cgi-bin/amw_ports",
+                              "/cgi-bin/amw_remote", "/cgi-bin/amw_config"})) +
+         crlf_lines({
+             "<p>",
+         });
 }
 
 // The column heads of the caller and port tables.
 inline const std::vector<std::string> nine_field_heads = {
-    "<br><table align=center border=1 cellspacing=0 cellpadding=2 width=90%>",
-    "<tr><td></td><td>&nbsp;Number</td><td>&nbsp;Name</td>",
-    "    <td align=center><font size=1>Reaction</font></td> <td align=center><font "
-    "size=1>Welcome</font></td>",
-    "    <td align=center><font size=1>Ringing</font></td> <td align=center><font "
-    "size=1>MaxRecTime</font></td>",
-    "    <td align=center><font size=1>AnswerDelay</font></td> <td align=center><font "
-    "size=1>CallBack</font></td></tr>",
+    "<br><table class=\"rules\" align=center border=1 cellspacing=0 cellpadding=2 width=90%>",
+    "<tr><td></td><td role=columnheader>&nbsp;Number</td><td role=columnheader>&nbsp;Name</td>",
+    "    <td role=columnheader align=center><font size=1>Reaction</font></td> "
+    "<td role=columnheader align=center><font size=1>Welcome</font></td>",
+    "    <td role=columnheader align=center><font size=1>Ringing</font></td> "
+    "<td role=columnheader align=center><font size=1>MaxRecTime</font></td>",
+    "    <td role=columnheader align=center><font size=1>AnswerDelay</font></td> "
+    "<td role=columnheader align=center><font size=1>CallBack</font></td></tr>",
 };
 
 inline const std::string page_end = crlf_lines({"</table>", "</body></html>"});

@@ -255,7 +255,9 @@ TEST(EntryToggleFailure, CrossSiteRequestsAreRefused) {
 }
 
 const std::string login_form_start =
-    html_header + "<head>\r\n <title>AnsaMatWeb - Security Check</title>\r\n";
+    html_header +
+    "<head>\r\n <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n "
+    "<title>AnsaMatWeb - Security Check</title>\r\n";
 
 TEST(RuleTableEditors, WhoGetsWhat) {
   const std::string account =

@@ -26,22 +26,33 @@ const std::string base_config =
     "html_body_line=<body>\r\n";
 
 const std::vector<std::string> login_form_lines = {
-    "<html>", "<head>", " <title>AnsaMatWeb - Security Check</title>", "</head>", "<body>",
-    "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>",
+    "<html lang=\"en\">",
+    "<head>",
+    " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+    " <title>AnsaMatWeb - Security Check</title>",
+    "</head>",
+    "<body>",
+    "<B>AnsaMatWeb</B> - v0.5a<BR>",
+    "<hr size=1 noshade>",
     "<p><h1>Authorization required !</h1><br>",
     "<center><b>Please insert your name and password.</b><p>",
-    "<form action=\"/cgi-bin/ansamatweb\" method=post>", "<table>",
-    " <tr><td> Name: </td><td> <input name=\"name\" size=20 maxlength=60> </td></tr>",
-    " <tr><td> Password: </td><td> <input type=password name=\"password\" "
-    "maxlength=60 size=20> </td></tr>",
-    "</table>", " <p><input type=submit value=\"Ok\">", "</form></center>", "</BODY></HTML>"};
+    "<form action=\"/cgi-bin/ansamatweb\" method=post>",
+    "<table>",
+    " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
+    "size=20 maxlength=60> </td></tr>",
+    " <tr><td> <label for=\"password\">Password:</label> </td><td> <input id=\"password\" "
+    "type=password name=\"password\" maxlength=60 size=20> </td></tr>",
+    "</table>",
+    " <p><input type=submit value=\"Ok\">",
+    "</form></center>",
+    "</BODY></HTML>"};
 
 const std::string login_form = html_page_header + crlf_lines(login_form_lines);
 
 // The login form with a message above its fields.
 std::string login_form_saying(const std::string& message) {
   std::vector<std::string> lines = login_form_lines;
-  lines.insert(lines.begin() + 9, "<font color=red><b>" + message + "</b></font><p>");
+  lines.insert(lines.begin() + 10, "<font color=red><b>" + message + "</b></font><p>");
   return html_page_header + crlf_lines(lines);
 }
 
@@ -53,7 +64,7 @@ const std::string session_ended_for_cookie = session_cookie_removal + session_en
 const std::string other_secret = "fedcba9876543210fedcba9876543210";
 
 bool is_calls_list(const cgi_result& result) {
-  return result.output.starts_with(html_page_header + "<html>\r\n") &&
+  return result.output.starts_with(html_page_header + "<html lang=\"en\">\r\n") &&
          result.output.find("<title>AnsaMat-(Web)-Calls-List</title>") != std::string::npos;
 }
 
@@ -403,22 +414,16 @@ TEST_F(SessionTest, FreeAccessByAddress) {
 TEST_F(SessionTest, LogoutPageRemovesTheToken) {
   const std::string page =
       html_page_header +
-      crlf_lines({"<html>", "<head>", " <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">",
+      crlf_lines({"<html lang=\"en\">", "<head>",
+                  " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+                  " <title>AnsaMatWeb - Logout</title>",
+                  " <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">",
                   " <script language=\"JavaScript\">",
                   "  function change() { parent.location.replace('/index.html') }",
                   "  window.setTimeout(\"change()\",2000);", " </script>", "</head><body>",
-                  "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>",
-                  "<table align=center width=100% cellspacing=0 cellpadding=0><tr> ",
-                  " <td><a href=\"/cgi-bin/ansamatweb\"><img src=\"/pic/amw_m_calls_list.gif\" "
-                  "border=0></a></td> ",
-                  " <td><a href=\"\"><img src=\"/pic/amw_m_caller.gif\" border=0></a></td>",
-                  " <td><a href=\"\"><img src=\"/pic/amw_m_ports.gif\" border=0></a></td>",
-                  " <td><a href=\"\"><img src=\"/pic/amw_m_remote_control.gif\" border=0></a></td>",
-                  " <td><a href=\"\"><img src=\"/pic/amw_m_configuration.gif\" border=0></a></td>",
-                  " <td><a href=\"/cgi-bin/ansamatweb?logout\"><img src=\"/pic/amw_m_logout.gif\" "
-                  "border=0></a></td>",
-                  "</tr></table>", "<p>",
-                  "<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>",
+                  "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"}) +
+      crlf_lines(menu_bar({"/cgi-bin/ansamatweb"})) +
+      crlf_lines({"<p>", "<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>",
                   "</body></html>"});
   // The browser of the session ends it.
   write_session(dir);

@@ -69,8 +69,10 @@ std::vector<std::string> web_config_lines(const web_config_settings& s) {
       {
           "logout_link=" + amweb,
           "html_table_color=#e8eef7",
-          // The page head has no place for a stylesheet; a link before the body tag loads it.
-          "html_body_line=<link rel=\"stylesheet\" href=\"/amw.css\"><body class=\"amw\">",
+          // The page head has no place for a stylesheet; a link before the body tag loads it,
+          // and the script that plays a recording inside its row of the calls list.
+          "html_body_line=<link rel=\"stylesheet\" href=\"/amw.css\"><script src=\"/amw.js\" "
+          "defer></script><body class=\"amw\">",
           "session_timeout=900",
       });
   if (s.user.empty()) {
