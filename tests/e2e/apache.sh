@@ -79,6 +79,7 @@ $run_as
 ScriptSock "$work/run/cgid.sock"
 TypesConfig /dev/null
 AddType text/css .css
+AddType text/javascript .js
 AddType image/svg+xml .svg
 LogFormat "%h %l %u %t \"%r\" %>s %b" common
 CustomLog "$work/access.log" common
@@ -167,6 +168,11 @@ check "status without login: the voice calls on disk" [ "$(tr -d '\r\n' <"$work/
 
 request css "$base/amw.css"
 check "stylesheet through the Alias: text/css" [ "$(header css content-type)" = text/css ]
+request script "$base/amw.js"
+script_served() {
+  [[ "$(header script content-type)" == *javascript* ]] && cmp -s "$work/script.body" "$top/deploy/amw.js"
+}
+check "playback script through the Alias: JavaScript, the file's bytes" script_served
 request svg "$base/pic/amw_play.svg"
 svg_served() {
   [ "$(header svg content-type)" = image/svg+xml ] && cmp -s "$work/svg.body" "$top/deploy/pic/amw_play.svg"

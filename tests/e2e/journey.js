@@ -48,6 +48,7 @@ async function main() {
     await config_editor(t);
     await logout(t);
     await require('./steps/browser_sessions').browser_sessions(t);
+    await require('./steps/phone').phone(t);
     report.equal('no request of the journey failed', t.pages.bad_responses, []);
   } finally {
     await browser.close();

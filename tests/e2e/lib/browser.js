@@ -6,6 +6,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { chromium } = require('playwright-core');
+const { check_width, check_accessibility } = require('./page_checks');
 
 const CHROMIUM_ARGS = [
   '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -16,15 +17,16 @@ function chromium_on_path() {
   return execFileSync('which', ['chromium'], { encoding: 'utf8' }).trim();
 }
 
-// A fresh, empty profile for every run, so no cache or earlier state takes part.
-async function launch() {
+// A fresh, empty profile for every run, so no cache or earlier state takes part. The screen
+// is a desktop's unless the options say otherwise (a phone's size, touch).
+async function launch(screen = { viewport: { width: 1280, height: 900 } }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'amw-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromium_on_path(),
     args: CHROMIUM_ARGS,
     headless: true,
-    viewport: { width: 1280, height: 900 },
     timeout: 60000,
+    ...screen,
   });
   context.setDefaultTimeout(10000);
   context.setDefaultNavigationTimeout(20000);
@@ -52,12 +54,14 @@ async function as_shown(page, texts) {
 }
 
 // Saves a full-page screenshot for a reviewer and checks that the page is whole: every
-// picture loaded and the stylesheet applied.
+// picture loaded and the stylesheet applied; that it fits the window and passes axe-core.
+// A prefix names the screenshots of a second screen size ("phone-").
 class Pages {
-  constructor(page, report, shots_dir) {
+  constructor(page, report, shots_dir, prefix = '') {
     this.page = page;
     this.report = report;
     this.shots_dir = shots_dir;
+    this.prefix = prefix;
     this.count = 0;
     this.bad_responses = [];
     page.on('response', (response) => {
@@ -77,9 +81,13 @@ class Pages {
         .filter((sheet) => sheet.href && sheet.href.endsWith('/amw.css'))
         .map((sheet) => sheet.cssRules.length));
       this.report.ok(`${name}: stylesheet applied`, rules.length === 1 && rules[0] > 0, `sheets ${rules}`);
+      // The pages without stylesheet are the browser's own audio player, not ours.
+      await check_width(page, this.report, name);
+      await check_accessibility(page, this.report, name);
     }
     this.count++;
-    const file = path.join(this.shots_dir, `${String(this.count).padStart(2, '0')}-${name}.png`);
+    const file = path.join(this.shots_dir,
+      `${this.prefix}${String(this.count).padStart(2, '0')}-${name}.png`);
     await page.screenshot({ path: file, fullPage: true });
   }
 }

@@ -68,10 +68,13 @@ async function playback(t) {
   });
 
   await report.step(`4b. call ${n} played as MP3 made by the encoder`, async () => {
+    // As a browser without script sees it: the link opens the recording.
+    await page.route('**/amw.js', (route) => route.abort());
     await page.goto(`${base}${amweb}`);
     report.equal('MP3: none on disk before the first playback', disk.find_call_file(data, n, 'mp3'), null);
     const play_link = `${amweb}?play_mp3=${n}`;
     const response = await follow(page, () => page.click(`a[href="${play_link}"]`));
+    await page.unroute('**/amw.js');
     report.ok('MP3: content type', MP3_TYPES.includes(response.headers()['content-type']), response.headers()['content-type']);
     await pages.look('play-mp3', { stylesheet: false });
     const mp3 = disk.find_call_file(data, n, 'mp3');

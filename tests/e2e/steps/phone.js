@@ -1,0 +1,149 @@
+// phone.js: the main pages again on a phone's screen (390 x 844, touch), a call deleted
+// with a tap, and a recording played to its end inside its row.
+'use strict';
+
+const disk = require('../lib/disk');
+const { launch, follow, Pages } = require('../lib/browser');
+
+const PHONE = {
+  viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+};
+const SMALLEST_TARGET = 44;  // px, the least a finger can hit reliably
+
+async function phone_login(t, page, pages) {
+  const { report, base, config } = t;
+  await page.goto(`${base}${config.cgi_exe_name_amweb}`);
+  await pages.look('login-form');
+  await page.fill('input[name=name]', config.amw_user);
+  await page.fill('input[name=password]', t.password);
+  await follow(page, () => page.tap('input[type=submit]'));
+  report.equal('phone: logged in to the calls list', await page.title(), 'AnsaMat-(Web)-Calls-List');
+}
+
+// The boxes of the play and delete links of the row of a call, as laid out on the screen.
+async function action_boxes(page, number) {
+  return page.evaluate((n) => {
+    const box = (a) => {
+      if (!a) return null;
+      const r = a.getBoundingClientRect();
+      return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, height: r.height };
+    };
+    const del = [...document.querySelectorAll('a.delete')].find((a) => a.getAttribute('href').endsWith(`=${n}`));
+    const row = del ? del.closest('tr') : null;
+    return { delete: box(del), play: box(row && row.querySelector('a.play')) };
+  }, number);
+}
+
+// The distance between two boxes: 0 when they touch or overlap.
+function gap(a, b) {
+  const dx = Math.max(0, a.left - b.right, b.left - a.right);
+  const dy = Math.max(0, a.top - b.bottom, b.top - a.bottom);
+  return Math.hypot(dx, dy);
+}
+
+async function check_touch_targets(t, page, number) {
+  const { report } = t;
+  const boxes = await action_boxes(page, number);
+  for (const name of ['play', 'delete']) {
+    const box = boxes[name];
+    report.ok(`phone: the ${name} button of call ${number} is at least ${SMALLEST_TARGET} px square`,
+      box && box.width >= SMALLEST_TARGET && box.height >= SMALLEST_TARGET, JSON.stringify(box));
+  }
+  if (boxes.play && boxes.delete) {
+    const apart = gap(boxes.play, boxes.delete);
+    report.ok('phone: delete stays well apart from play', apart >= SMALLEST_TARGET, `${apart} px`);
+  }
+}
+
+// Taps the play button, seeks near the end and waits for the audio element to end.
+async function play_in_row(t, page, call) {
+  const { report, config } = t;
+  const url = `${config.cgi_exe_name_amweb}?${config.mp3_encoder ? 'play_mp3' : 'playwave'}=${call.number}`;
+  const address_before = page.url();
+  await page.tap(`a.play[href="${url}"]`);
+  const audio = page.locator(`td.actions audio[src$="${url.split('?')[1]}"]`);
+  await audio.waitFor({ state: 'attached', timeout: 5000 });
+  report.equal('in-page playback: the list stays, the player is in the row', page.url(), address_before);
+  const result = await audio.evaluate((player) => new Promise((done) => {
+    const timer = setTimeout(() => done({ error: 'no ended event within 30 s', time: player.currentTime }), 30000);
+    const seek = () => {
+      const end = player.seekable.length ? player.seekable.end(0) : 0;
+      player.currentTime = Math.max(0, player.duration - 1);
+      player.addEventListener('seeked', () => { player.seeked_to = player.currentTime; }, { once: true });
+      player.seekable_end = end;
+    };
+    if (player.ended) { done({ error: 'ended before the seek', time: player.currentTime }); return; }
+    if (player.readyState >= 1) seek(); else player.addEventListener('loadedmetadata', seek, { once: true });
+    player.addEventListener('ended', () => {
+      clearTimeout(timer);
+      done({ ended: true, duration: player.duration, seekable_end: player.seekable_end, seeked_to: player.seeked_to });
+    }, { once: true });
+    player.addEventListener('error', () => {
+      clearTimeout(timer);
+      done({ error: player.error ? `${player.error.code} ${player.error.message}` : 'error' });
+    }, { once: true });
+  }));
+  const seconds = Number(call.rec_time);
+  report.ok('in-page playback: plays to its end (ended event)', result.ended === true, JSON.stringify(result));
+  report.ok(`in-page playback: the whole ${seconds} s can be sought`,
+    result.ended && Math.abs(result.seekable_end - seconds) < 1.5, JSON.stringify(result));
+  report.ok('in-page playback: seeking moves the player near the end',
+    result.ended && result.seeked_to >= result.duration - 1.5, JSON.stringify(result));
+}
+
+async function phone(t) {
+  const { report, base, data, config } = t;
+  const amweb = config.cgi_exe_name_amweb;
+  const browser = await launch(PHONE);
+  const page = browser.page;
+  const pages = new Pages(page, report, t.pages.shots_dir, 'phone-');
+  try {
+    await report.step('12a. phone: login and calls list', async () => {
+      await phone_login(t, page, pages);
+      await pages.look('calls-list');
+      const call = disk.calls(data).find((c) => c.kind === 'recording');
+      await check_touch_targets(t, page, call.number);
+    });
+
+    await report.step('12b. phone: a recording played inside its row', async () => {
+      await page.goto(`${base}${amweb}`);
+      const call = disk.calls(data).find((c) => c.kind === 'recording');
+      await play_in_row(t, page, call);
+      await pages.look('calls-list-playing');
+    });
+
+    await report.step('12c. phone: a call moved to the trashcan with a tap, the trashcan', async () => {
+      await page.goto(`${base}${amweb}`);
+      const call = disk.calls(data).find((c) => c.kind === 'data');
+      const link = `a.delete[href$="=${call.number}"]`;
+      await follow(page, () => page.tap(link));
+      report.ok(`phone: call ${call.number} moved to the trashcan`,
+        disk.calls(config.trashcan_path).some((c) => c.number === call.number));
+      await follow(page, () => page.tap(`a[href="${amweb}?trashcan"]`));
+      await pages.look('trashcan');
+      await follow(page, () => page.tap(`a[href="${amweb}?trashcan"]`));
+    });
+
+    await report.step('12d. phone: the other pages', async () => {
+      const visits = [
+        ['calls-log', `${amweb}?callslog`],
+        ['ansamat-nam', config.cgi_exe_name_caller],
+        ['caller-form', `${config.cgi_exe_name_caller}?editcaller=0`],
+        ['ansamat-prt', config.cgi_exe_name_ports],
+        ['ansamat-act', config.cgi_exe_name_remote],
+        ['configuration', config.cgi_exe_name_config],
+      ];
+      for (const [name, url] of visits) {
+        await page.goto(`${base}${url}`);
+        await pages.look(name);
+      }
+      await follow(page, () => page.tap(`a[href="${amweb}?logout"]`));
+      await pages.look('logout');
+      report.equal('phone: no request failed', pages.bad_responses, []);
+    });
+  } finally {
+    await browser.close();
+  }
+}
+
+module.exports = { phone };
