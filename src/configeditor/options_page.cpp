@@ -38,19 +38,19 @@ void write_options_top(request_context& context) {
 // The name and value lines are written whole: a line cut at 255 characters would break the
 // field and send a shortened value back with "Set".
 void write_option_row(line_builder& lines, std::string_view row_start,
-                      const option_line& option) {
+                      const option_line& option, const code_page& page) {
   line_writer& out = lines.out();
   out.line(row_start);
   std::string& name = lines.start();
   name.append(" <td>&#160;");
-  append_html_text(name, option.name);
+  append_html_text(name, option.name, page);
   name.append("</td>");
   lines.write_whole();
   std::string& field = lines.start();
   field.append(" <td><input type=text name=\"");
-  append_html_text(field, option.name);
+  append_html_text(field, option.name, page);
   field.append("\" value=\"");
-  append_html_text(field, option.value);
+  append_html_text(field, option.value, page);
   field.append("\" size=40></td>");
   lines.write_whole();
   out.line(" <td><input type=submit value=\"Set\"></td>");
@@ -67,12 +67,12 @@ void show_options(request_context& context) {
   if (!file.is_open()) throw_io_error("open", file.name());
   std::string row_start;
   append_pieces(row_start, {"<tr bgcolor=", settings.html_table_color, "> <form action=\"",
-                            form_action(settings), "\" method=get>"});
+                            form_action(settings), "\" method=get accept-charset=\"utf-8\">"});
   line_builder lines(context.response);
   std::string line;
   while (file.next_line(line)) {
     if (std::optional<option_line> option = parse_option_line(line))
-      write_option_row(lines, row_start, *option);
+      write_option_row(lines, row_start, *option, *settings.machine_code_page);
   }
   context.response.line("</table>");
   context.response.line("</body></html>");

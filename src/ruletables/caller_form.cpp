@@ -19,17 +19,18 @@ namespace {
 
 // "Default", then every WAV file of the configured directory (used as configured: it ends
 // with its own separator, and an empty value is the current directory).
-void write_sound_options(line_writer& out, const std::string& configured_directory) {
+void write_sound_options(line_writer& out, const std::string& configured_directory,
+                         const code_page& page) {
   out.line("  <option> Default");
   for (std::string_view name :
        search_directory(native_path(configured_directory) + "*.wav", entry_kind::ordinary_files))
-    out.line("  <option> " + html_text(lower_case_letters(name)));
+    out.line("  <option> " + html_text(lower_case_letters(name), page));
 }
 
 void write_sound_select(line_writer& out, std::string_view label,
-                        const std::string& configured_directory) {
+                        const std::string& configured_directory, const code_page& page) {
   out.line(std::string("<tr><td>").append(label).append("</td><td><font size=2><select>"));
-  write_sound_options(out, configured_directory);
+  write_sound_options(out, configured_directory, page);
   out.line("</select></font></td></tr>");
 }
 
@@ -56,15 +57,17 @@ void show_caller_form(request_context& context) {
   out.line("<center><h1>Edit caller</h1></center>");
   write_paragraph(out);
   out.line("");
-  out.line("<form>");
+  out.line("<form accept-charset=\"utf-8\">");
   out.line("<table align=center cellspacing=10>");
   out.line("<tr><td>Phone number of caller:</td><td><input type=text name=\"number\" size=15 "
            "maxlength=20></td></tr>");
   out.line("<tr><td>Presented string:</td><td><input type=text name=\"name\" size=25 "
            "maxlength=45></td></tr>");
   out.line("<tr><td>&nbsp;</td></tr>");
-  write_sound_select(out, "Welcome Soundfile:", settings.welcome_wav_path);
-  write_sound_select(out, "Ringing Soundfile:", settings.ringing_wav_path);
+  write_sound_select(out, "Welcome Soundfile:", settings.welcome_wav_path,
+                     *settings.machine_code_page);
+  write_sound_select(out, "Ringing Soundfile:", settings.ringing_wav_path,
+                     *settings.machine_code_page);
   out.line("<tr><td>Callback number:</td><td><input type=text name=\"callb\" size=15 "
            "maxlength=20></td></tr>");
   write_reaction_and_times(out);

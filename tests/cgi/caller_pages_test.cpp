@@ -160,7 +160,7 @@ std::string caller_form(const std::vector<std::string>& welcome,
       "<center><h1>Edit caller</h1></center>",
       "<p>",
       "",
-      "<form>",
+      "<form accept-charset=\"utf-8\">",
       "<table align=center cellspacing=10>",
       "<tr><td>Phone number of caller:</td><td><input type=text name=\"number\" size=15 "
       "maxlength=20></td></tr>",

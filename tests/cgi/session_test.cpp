@@ -30,7 +30,7 @@ const std::vector<std::string> login_form_lines = {
     "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>",
     "<p><h1>Authorization required !</h1><br>",
     "<center><b>Please insert your name and password.</b><p>",
-    "<form action=\"/cgi-bin/ansamatweb\" method=post>", "<table>",
+    "<form action=\"/cgi-bin/ansamatweb\" method=post accept-charset=\"utf-8\">", "<table>",
     " <tr><td> Name: </td><td> <input name=\"name\" size=20 maxlength=60> </td></tr>",
     " <tr><td> Password: </td><td> <input type=password name=\"password\" "
     "maxlength=60 size=20> </td></tr>",
