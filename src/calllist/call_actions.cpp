@@ -112,14 +112,16 @@ bool belongs_to_trashcan(std::string_view name) {
 
 void write_delete_question(request_context& context, const call_record& record) {
   const std::string& program = context.config.cgi_exe_name_amweb;
+  const code_page& page = *context.config.machine_code_page;
   line_writer& out = context.response;
   out.line("<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete the "
            "call ?&nbsp;</b></h2></td></tr></table>");
   out.line("<center><br><br><br>");
   // Written whole: an escaped value may be longer than the line limit, and a cut would
   // break an entity.
-  out.whole_line("<h3>" + html_text(record.call_date) + " / " + html_text(record.call_time) +
-                 " <br> " + html_text(record.caller) + " <br> " + html_text(record.target));
+  out.whole_line("<h3>" + html_text(record.call_date, page) + " / " +
+                 html_text(record.call_time, page) + " <br> " + html_text(record.caller, page) +
+                 " <br> " + html_text(record.target, page));
   out.line("<p>");
   out.line("<a href=\"" + program + "?deletecall=" + url_arg(record.call_number) +
            "\">Yes</a> &nbsp;&nbsp;");

@@ -41,9 +41,10 @@ bool port_offered(const client_access& access, std::string_view name) {
 // directory's port table (also in trashcan mode).
 void write_target_options(request_context& context, const sort_rules& rules) {
   line_writer& out = context.response;
+  const code_page& page = *context.config.machine_code_page;
   line_reader ports(context.config.ansamat_path + "ansamat.prt");
   if (!context.access.limited_access) {
-    if (rules.list_target != "All") out.line(" <option>" + html_text(rules.list_target));
+    if (rules.list_target != "All") out.line(" <option>" + html_text(rules.list_target, page));
     out.line(" <option>All targets");
   }
   if (!ports.is_open()) {
@@ -55,7 +56,7 @@ void write_target_options(request_context& context, const sort_rules& rules) {
   while (ports.next_line(line)) {
     if (line.starts_with('#')) continue;
     std::string_view name = port_name(line);
-    if (port_offered(context.access, name)) out.line(" <option>" + html_text(name));
+    if (port_offered(context.access, name)) out.line(" <option>" + html_text(name, page));
   }
 }
 
@@ -69,7 +70,8 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
               "?trashcan\"><img src=\"", settings.trashcan_pic,
               "\" alt=\"De- Aktivating Trashcan\" border=0></a></td>"});
   out.line("<td align=center>");
-  lines.write({"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get>"});
+  lines.write({"<form action=\"", settings.cgi_exe_name_amweb,
+               "\" method=get accept-charset=\"utf-8\">"});
   out.line("<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>");
   out.line("<input type=hidden name=\"sorting\" value=\"\">");
   write_kind_checkbox(lines, "voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;");
@@ -117,6 +119,7 @@ struct row_parts {
   numbered_line action_start;     // the same, its cell left open for the playback link
   numbered_line play_link;
   std::string play_picture;
+  const code_page* page;  // of the values from the index files
 };
 
 // The start of a link of the call list program to one of its actions for a call; a link
@@ -146,6 +149,7 @@ numbered_line change_link(const web_config& settings, std::string_view picture,
 row_parts make_row_parts(const request_context& context) {
   const web_config& settings = context.config;
   row_parts parts;
+  parts.page = settings.machine_code_page;
   append_pieces(parts.row_start, {"<tr bgcolor=\"", settings.html_table_color, "\">"});
   parts.voice_call_cell = picture_cell(settings.voice_call_pic, "Voice Call");
   parts.data_call_cell = picture_cell(settings.data_call_pic, "Data Call");
@@ -172,21 +176,22 @@ row_parts make_row_parts(const request_context& context) {
 }
 
 // A cell of a value from the index file, escaped (and converted, for the caller).
-void write_value_cell(line_builder& lines, std::string_view value,
-                      void (*append_shown)(std::string& to, std::string_view value)) {
+void write_value_cell(line_builder& lines, std::string_view value, const code_page& page,
+                      void (*append_shown)(std::string& to, std::string_view value,
+                                           const code_page& page)) {
   std::string& text = lines.start();
   text.append("<td>");
-  append_shown(text, value);
+  append_shown(text, value, page);
   text.append("</td>");
   lines.write();
 }
 
 // Date, time, caller and target, escaped; the caller's letters converted as well.
-void write_call_cells(line_builder& lines, const call_record& record) {
-  write_value_cell(lines, record.call_date, append_html_text);
-  write_value_cell(lines, record.call_time, append_html_text);
-  write_value_cell(lines, record.caller, append_machine_text);
-  write_value_cell(lines, record.target, append_html_text);
+void write_call_cells(line_builder& lines, const call_record& record, const code_page& page) {
+  write_value_cell(lines, record.call_date, page, append_html_text);
+  write_value_cell(lines, record.call_time, page, append_html_text);
+  write_value_cell(lines, record.caller, page, append_machine_text);
+  write_value_cell(lines, record.target, page, append_html_text);
 }
 
 // One row. A call number that is not four digits (a damaged index file) goes into no link:
@@ -199,7 +204,7 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
   out.line(parts.row_start);
   if (kind != call_kind::voice_record) {
     out.line(kind == call_kind::voice_call ? parts.voice_call_cell : parts.data_call_cell);
-    write_call_cells(lines, record);
+    write_call_cells(lines, record, *parts.page);
     out.line("<td>&nbsp;</td>");
     if (linked)
       parts.action_cell.write(lines, number);
@@ -211,10 +216,10 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
       parts.change_link[record.heard].write(lines, number);
     else
       out.line(parts.recording_cell[record.heard]);
-    write_call_cells(lines, record);
+    write_call_cells(lines, record, *parts.page);
     std::string& text = lines.start();
     text.append("<td align=center><b>");
-    append_html_text(text, record.rec_time);
+    append_html_text(text, record.rec_time, *parts.page);
     text.append(" sec.</b></td>");
     lines.write();
     if (linked) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/form_value.h"
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/text.h"
@@ -23,21 +24,20 @@ constexpr std::string_view fields_before_text = "=&listonly=";
 const std::string form_indent(50, ' ');
 
 struct calls_log_filter {
-  std::string text;      // the typed text, decoded; empty lets every line through
-  bool refused = false;  // a text holding a control byte: no line is shown
+  std::string text;  // the typed text in the code page, decoded; empty lets every line through
+  form_fault fault = form_fault::none;
 };
 
-// A typed space arrives as '+' and punctuation as %XX, so the text is decoded fully. Lines
-// of the log never hold CR, LF or Ctrl-Z, so a text with one of them could match nothing,
-// and one with a NUL byte nothing sensible: such a text is refused.
-calls_log_filter requested_filter(std::string_view after_key) {
-  calls_log_filter filter;
+// The form sends UTF-8 (a typed space as '+', punctuation and letters as %XX), so the text
+// is decoded fully and turned into the machine's code page, in which the log is written.
+// Lines of the log never hold CR, LF or Ctrl-Z, so a text with one of them could match
+// nothing, and one with a NUL byte nothing sensible: such a text lets no line through.
+calls_log_filter requested_filter(std::string_view after_key, const code_page& page) {
   if (after_key.find("listonly") == std::string_view::npos ||
       after_key.size() <= fields_before_text.size())
-    return filter;
-  filter.text = url_decode_fully(after_key.substr(fields_before_text.size()));
-  if (has_control_byte(filter.text)) filter = {"", true};
-  return filter;
+    return {};
+  form_value typed = decode_form_value(after_key.substr(fields_before_text.size()), page);
+  return {std::move(typed.text), typed.fault};
 }
 
 // The name under the heading: the text after the last directory separator or colon.
@@ -49,17 +49,18 @@ std::string_view heading_name(std::string_view file_name) {
 void write_filter_form(request_context& context, std::string_view file_name,
                        const calls_log_filter& filter) {
   line_writer& out = context.response;
+  const code_page& page = *context.config.machine_code_page;
   // Lines with escaped values are written whole: a cut would break an entity or a tag.
-  out.whole_line("<center><h2>" + html_text(heading_name(file_name)) + "</h2></center>");
+  out.whole_line("<center><h2>" + html_text(heading_name(file_name), page) + "</h2></center>");
   out.line("<p><center>");
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
-           "\" method=get> <font size=2> ");
+           "\" method=get accept-charset=\"utf-8\"> <font size=2> ");
   out.line(form_indent + "<input type=hidden name=\"callslog\" value=\"\">");
   out.whole_line(
       "  <label for=\"listonly\">List all entry's with this string only:</label> &#160; "
       "<input id=\"listonly\" type=text name=\"listonly\" "
       "value=\"" +
-      html_attr(filter.text) + "\">");
+      html_attr(filter.text, page) + "\">");
   out.line(form_indent + "<input type=submit value=\"Set\">");
   out.line(form_indent + "<input type=reset value=\"Clear\">");
   out.line("</font></form> <p>");
@@ -74,10 +75,11 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
   bool shaded = false;
   std::string line, row;  // reused: a log of a million lines costs no allocation per line
   while (log.next_line(line)) {
-    if (filter.refused || (!filter.text.empty() && line.find(filter.text) == std::string::npos))
+    if (filter.fault != form_fault::none ||
+        (!filter.text.empty() && line.find(filter.text) == std::string::npos))
       continue;
     row.assign(shaded ? std::string_view(shaded_cell) : std::string_view("<tr><td>&#160;"));
-    append_html_text(row, line);
+    append_html_text(row, line, *context.config.machine_code_page);
     row.append("&#160;</td></tr>");
     out.whole_line(row);
     shaded = !shaded;
@@ -96,8 +98,10 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
 
 void show_calls_log(request_context& context, std::string_view after_key) {
   context.log.write("Display calls log file.");
+  calls_log_filter filter = requested_filter(after_key, *context.config.machine_code_page);
+  if (filter.fault != form_fault::none && filter.fault != form_fault::control_byte)
+    refuse_form_value(context, "listonly", filter.fault);
   write_page_top(context, "AnsaMat-(Web)-Calls-List");
-  calls_log_filter filter = requested_filter(after_key);
   const std::string& configured = context.config.amw_calls_log;
   std::string file_name = native_path(configured);
   unique_fd log_file;

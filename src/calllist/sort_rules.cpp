@@ -74,33 +74,36 @@ void write_sort_rules(const request_context& context, const sort_rules& rules) {
   static_cast<void>(file.commit());
 }
 
-std::optional<sort_rules> sort_rules_from_query(std::string_view query) {
+requested_sort_rules sort_rules_from_query(std::string_view query, const code_page& page) {
   sort_rules rules;
   rules.list_voice_call = query.find("display=voice") != std::string_view::npos;
   rules.list_voice_record = query.find("display=recvoice") != std::string_view::npos;
   rules.list_data_call = query.find("display=data") != std::string_view::npos;
   constexpr std::string_view target_field = "target=";
   size_t at = query.find(target_field);
-  if (at == std::string_view::npos) return rules;
-  std::string target = url_decode_fully(query.substr(at + target_field.size()));
-  if (has_control_byte(target)) return std::nullopt;
-  if (target != "All targets" && target != "All") rules.list_target = std::move(target);
-  return rules;
+  if (at == std::string_view::npos) return {rules};
+  form_value target = decode_form_value(query.substr(at + target_field.size()), page,
+                                        max_text_length - target_key.size());
+  if (target.fault != form_fault::none) return {rules, target.fault};
+  if (target.text != "All targets" && target.text != "All")
+    rules.list_target = std::move(target.text);
+  return {rules};
 }
 
 void set_sort_rules(request_context& context, std::string_view form) {
   context.log.write("Set new sorting rules. (" + context.request.query_string + ")");
   if (refuse_cross_site(context, "sorting")) return;
-  std::optional<sort_rules> rules = sort_rules_from_query(form);
-  if (!rules) {
+  requested_sort_rules requested = sort_rules_from_query(form, *context.config.machine_code_page);
+  if (requested.fault == form_fault::control_byte) {
     context.log.write("Sorting rules refused: the target holds a control character.");
     return;
   }
+  if (requested.fault != form_fault::none) refuse_form_value(context, "target", requested.fault);
   if (!sort_rules_file_name(context)) {
     context.log.write("Sorting rules not stored: the client address cannot name a file.");
     return;
   }
-  write_sort_rules(context, *rules);
+  write_sort_rules(context, requested.rules);
 }
 
 }  // namespace amw

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/form_value.h"
 #include "common/request_context.h"
 
 namespace amw {
@@ -33,16 +34,23 @@ sort_rules read_sort_rules(const request_context& context);
 // rename. Does nothing when the client address cannot name a file.
 void write_sort_rules(const request_context& context, const sort_rules& rules);
 
+struct requested_sort_rules {
+  sort_rules rules;
+  form_fault fault = form_fault::none;  // of the target; the rules count only without one
+};
+
 // The sort rules a submitted filter form asks for. The kinds are set by "display=voice",
 // "display=recvoice" and "display=data" anywhere in the query; the target is the value after
-// the first "target=", fully percent-decoded, where "All targets" (or "All") means all, and
-// a query without "target=" means all as well. Nothing when the decoded target holds a
-// control byte: such a value could break the file into more lines.
-std::optional<sort_rules> sort_rules_from_query(std::string_view query);
+// the first "target=", decoded from the form's UTF-8 into the code page, where "All targets"
+// (or "All") means all, and a query without "target=" means all as well. A target that
+// holds a control byte (it could break the file into more lines), is not UTF-8, holds a
+// character the code page lacks or does not fit its line of the file is a fault.
+requested_sort_rules sort_rules_from_query(std::string_view query, const code_page& page);
 
 // The action of a query that begins with "sorting" (the form's fields follow the key):
 // stores the form's values, unless the request came from another site or its target is
-// refused. The calls list follows.
+// refused. The calls list follows, but for a target that cannot be stored in the code page:
+// that gets the one-line refusal.
 void set_sort_rules(request_context& context, std::string_view form);
 
 }  // namespace amw

@@ -64,6 +64,7 @@ constexpr config_key config_keys[] = {
     {"amw_password=", &web_config::amw_password, value_kind::text},
     {"mp3_encoder=", &web_config::mp3_encoder, value_kind::text},
     {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
+    {"amw_code_page=", &web_config::amw_code_page, value_kind::text},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";
@@ -164,6 +165,7 @@ client_access load_web_config(web_config& settings, const cgi_request& request,
   settings.mp3_enabled = !settings.mp3_encoder.empty();
   if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
   settings.trashcan_enabled = !settings.trashcan_path.empty();
+  settings.machine_code_page = &code_page_named(settings.amw_code_page);
   return access;
 }
 

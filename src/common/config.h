@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/activity_log.h"
+#include "common/code_page.h"
 #include "common/request.h"
 #include "common/text.h"
 
@@ -54,10 +55,12 @@ struct web_config {
   std::string amw_password;
   std::string mp3_encoder;
   std::string free_access_for_ip;
+  std::string amw_code_page;  // "850" for code page 850; 437 otherwise
 
   // Computed after loading.
   bool mp3_enabled = false;
   bool trashcan_enabled = false;
+  const code_page* machine_code_page = &code_page_437;  // the code page of the machine's files
 };
 
 // What this client may see: decided by the address rules when the configuration is loaded,

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "common/text.h"
 
@@ -17,11 +18,17 @@ namespace {
 struct entity_table {
   std::array<bool, 256> replaced{};
   std::array<std::string_view, 256> entity{};
+  // The bytes whose replacement brings the 255 cut of the letter conversion.
+  std::array<bool, 256> cut_after{};
 
-  constexpr entity_table with(unsigned char byte, std::string_view text) const {
+  constexpr void set(unsigned char byte, std::string_view text, bool cut = false) {
+    replaced[byte] = true;
+    entity[byte] = text;
+    cut_after[byte] = cut;
+  }
+  constexpr entity_table with(unsigned char byte, std::string_view text, bool cut = false) const {
     entity_table table = *this;
-    table.replaced[byte] = true;
-    table.entity[byte] = text;
+    table.set(byte, text, cut);
     return table;
   }
 };
@@ -33,19 +40,55 @@ constexpr entity_table markup_entities = entity_table{}
                                              .with('"', "&quot;")
                                              .with('\'', "&#39;");
 
-// The German letters of code page 437/850. They are all above 0x7f and the markup
-// characters below it, which tells the two kinds of replacement apart.
+// The German letters of code page 437/850, which the pages have always written as named
+// entities; their replacement brings the 255 cut.
 constexpr entity_table with_letters(const entity_table& table) {
-  return table.with(0x84, "&auml;")
-      .with(0x94, "&ouml;")
-      .with(0x81, "&uuml;")
-      .with(0x8e, "&Auml;")
-      .with(0x99, "&Ouml;")
-      .with(0x9a, "&Uuml;")
-      .with(0xe1, "&szlig;");
+  return table.with(0x84, "&auml;", true)
+      .with(0x94, "&ouml;", true)
+      .with(0x81, "&uuml;", true)
+      .with(0x8e, "&Auml;", true)
+      .with(0x99, "&Ouml;", true)
+      .with(0x9a, "&Uuml;", true)
+      .with(0xe1, "&szlig;", true);
 }
 constexpr entity_table letter_entities = with_letters(entity_table{});
-constexpr entity_table markup_and_letter_entities = with_letters(markup_entities);
+
+// What a page writes for the text of one code page: markup escaped and every byte of 0x80
+// and above as the numeric reference of its character, so that pages stay plain ASCII and
+// show the machine's text whatever charset the browser assumes. Numeric references are part
+// of the escaping, which comes before the letter conversion: they bring no cut of their own,
+// but count in the cut that a letter brings, as the markup entities do.
+class code_page_entities {
+ public:
+  explicit code_page_entities(const code_page& page) : text(markup_entities) {
+    for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+      std::array<char, 12>& reference = references_[byte - 0x80];
+      int length = std::snprintf(reference.data(), reference.size(), "&#%u;",
+                                 static_cast<unsigned>(unicode_of(page, byte)));
+      text.set(static_cast<unsigned char>(byte),
+               std::string_view(reference.data(), static_cast<size_t>(length)));
+    }
+    machine = with_letters(text);
+  }
+  code_page_entities(const code_page_entities&) = delete;
+  code_page_entities& operator=(const code_page_entities&) = delete;
+
+  entity_table text;     // a value: markup and numeric references
+  entity_table machine;  // the same with the seven letters as named entities
+
+ private:
+  std::array<std::array<char, 12>, 128> references_{};
+};
+
+// Made on first use: a program that writes no value builds neither.
+const code_page_entities& entities_for(const code_page& page) {
+  if (&page == &code_page_850) {
+    static const code_page_entities for_850(code_page_850);
+    return for_850;
+  }
+  static const code_page_entities for_437(code_page_437);
+  return for_437;
+}
 
 // A query string value keeps letters, digits and -._~; every other byte becomes %XX.
 constexpr auto percent_codes = [] {
@@ -67,8 +110,6 @@ constexpr entity_table url_codes = [] {
   return table;
 }();
 
-constexpr bool is_letter_byte(unsigned char byte) { return byte > 0x7f; }
-
 // The first byte from at on that the table replaces, or end. Most text holds none, so it is
 // looked at in blocks of eight, whose look-ups do not wait for each other.
 const unsigned char* next_replaced(const unsigned char* at, const unsigned char* end,
@@ -84,7 +125,7 @@ const unsigned char* next_replaced(const unsigned char* at, const unsigned char*
 }
 
 // Appends the value with every byte that has an entity in the table replaced by it; runs of
-// other bytes are copied whole. True when a letter was replaced.
+// other bytes are copied whole. True when a byte that brings the cut was replaced.
 bool append_replaced(std::string& to, std::string_view value, const entity_table& table) {
   bool replaced_letter = false;
   const unsigned char* run = reinterpret_cast<const unsigned char*>(value.data());
@@ -95,7 +136,7 @@ bool append_replaced(std::string& to, std::string_view value, const entity_table
     if (at == end) return replaced_letter;
     to.append(table.entity[*at]);
     run = at + 1;
-    replaced_letter |= is_letter_byte(*at);
+    replaced_letter |= table.cut_after[*at];
   }
 }
 
@@ -118,12 +159,15 @@ std::string converted(std::string_view value, const entity_table& entities) {
 
 }  // namespace
 
-// Markup alone is never cut: only the letter conversion has the 255 rule.
-void append_html_text(std::string& escaped, std::string_view value) {
-  append_converted(escaped, value, markup_entities);
+// Markup and numeric references alone are never cut: only the letter conversion has the 255
+// rule.
+void append_html_text(std::string& escaped, std::string_view value, const code_page& page) {
+  append_converted(escaped, value, entities_for(page).text);
 }
 
-std::string html_text(std::string_view value) { return converted(value, markup_entities); }
+std::string html_text(std::string_view value, const code_page& page) {
+  return converted(value, entities_for(page).text);
+}
 
 std::string url_arg(std::string_view value) {
   std::string encoded;
@@ -137,12 +181,12 @@ void append_url_arg(std::string& encoded, std::string_view value) {
 
 std::string umlauts_to_entities(std::string_view text) { return converted(text, letter_entities); }
 
-void append_machine_text(std::string& to, std::string_view value) {
-  append_converted(to, value, markup_and_letter_entities);
+void append_machine_text(std::string& to, std::string_view value, const code_page& page) {
+  append_converted(to, value, entities_for(page).machine);
 }
 
-std::string machine_text(std::string_view value) {
-  return converted(value, markup_and_letter_entities);
+std::string machine_text(std::string_view value, const code_page& page) {
+  return converted(value, entities_for(page).machine);
 }
 
 }  // namespace amw

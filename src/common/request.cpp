@@ -59,16 +59,21 @@ int hex_digit(char c) {
 }
 
 // The login form posts, so the password stays out of server logs and browser history. A
-// short body that carries the login fields is taken as the login query; any other body is
-// left unread, as every other request is answered from its query string alone.
+// body that carries the login fields is taken as the login query; any other body is left
+// unread, as every other request is answered from its query string alone. A body longer
+// than max_query_length refuses the request.
 void read_login_body(cgi_request& context) {
   if (context.request_method != "POST" || context.content_length.empty()) return;
   size_t length = 0;
   for (char c : context.content_length) {
-    if (c < '0' || c > '9' || length > max_text_length) return;
+    if (c < '0' || c > '9') return;
     length = length * 10 + static_cast<size_t>(c - '0');
+    if (length > max_query_length) {
+      context.too_long = true;
+      return;
+    }
   }
-  if (length == 0 || length > max_text_length) return;
+  if (length == 0) return;
   std::string body(length, '\0');
   size_t have = 0;
   while (have < length) {
@@ -105,8 +110,12 @@ cgi_request read_cgi_environment() {
   cgi_request context;
   for (const environment_field& entry : environment_fields) {
     std::string value = environment_value(entry.variable).value_or("");
-    cut_text_in_place(value);
+    if (entry.field != &cgi_request::query_string) cut_text_in_place(value);
     context.*entry.field = std::move(value);
+  }
+  if (context.query_string.size() > max_query_length) {
+    context.query_string.clear();
+    context.too_long = true;
   }
   context.client_sem_name = client_sem_name(context.remote_addr);
   read_session_fields(context);

@@ -1,13 +1,18 @@
 // request.h: the request context, filled once at start-up from the CGI environment.
 //
 // Handlers never call getenv: everything they know about the request is here. The query
-// string is kept exactly as the web server handed it over (cut to 255 characters).
+// string is kept exactly as the web server handed it over, whole up to 64 KiB: a form value
+// in UTF-8 takes up to six characters of the query for each letter. Every other variable is
+// cut to 255 characters.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace amw {
+
+// The longest query string or form body a program takes.
+inline constexpr size_t max_query_length = 64 * 1024;
 
 struct cgi_request {
   std::string gateway_interface;
@@ -46,6 +51,9 @@ struct cgi_request {
   bool https = false;
   // The query is the body of a POST: the only way a login is taken.
   bool query_posted = false;
+  // The query string or the form body was longer than max_query_length: the request is
+  // refused (its query is left empty).
+  bool too_long = false;
 };
 
 // The request as the environment describes it, in the order of the fields, then

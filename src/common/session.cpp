@@ -142,7 +142,8 @@ void write_login_form(request_context& context, std::string_view message) {
   if (!message.empty())
     out.line(std::string("<font color=red><b>").append(message).append("</b></font><p>"));
   // Posted, so the password stays out of server logs and browser history.
-  out.line("<form action=\"" + context.config.cgi_exe_name_amweb + "\" method=post>");
+  out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
+           "\" method=post accept-charset=\"utf-8\">");
   out.line("<table>");
   out.line(
       " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/page_frame.h"
 #include "platform/io_error.h"
 
 namespace amw {
@@ -18,6 +19,20 @@ struct program_end {};
 }  // namespace
 
 void end_program() { throw program_end{}; }
+
+namespace {
+
+// A request whose query or form body exceeds what any form of the pages sends: the one-line
+// page, nothing done.
+[[noreturn]] void refuse_long_request(request_context& context) {
+  constexpr std::string_view refusal = "Refused: the request is longer than 64 KiB.";
+  context.log.write(refusal);
+  write_html_header(context.response);
+  context.response.line(refusal);
+  end_program();
+}
+
+}  // namespace
 
 int run_program(const char* program_name, program_block main_block) {
   // A web server that closes the connection must not kill us in the middle of a file
@@ -31,6 +46,7 @@ int run_program(const char* program_name, program_block main_block) {
       activity_log log(request.remote_addr, settings.amw_log_path);
       client_access access = load_web_config(settings, request, log, response);
       request_context context{request, settings, response, log, std::move(access), {}};
+      if (request.too_long) refuse_long_request(context);
       main_block(context);
     } catch (const program_end&) {
     }

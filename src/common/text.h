@@ -2,7 +2,9 @@
 //
 // A text value holds at most 255 characters; longer values are cut. Text files are read line
 // by line: a line ends at CR LF, a lone CR or a lone LF, and a Ctrl-Z ends the file. Every
-// line the system writes ends with CR LF. Text is bytes: nothing is transcoded.
+// line the system writes ends with CR LF. Text is bytes, in the machine's code page: only
+// what a form sends is transcoded (form_value.h), and pages write the upper bytes as
+// references (html.h).
 #pragma once
 
 #include <initializer_list>

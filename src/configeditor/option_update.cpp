@@ -5,6 +5,7 @@
 
 #include "common/cross_site.h"
 #include "common/file_replacement.h"
+#include "common/form_value.h"
 #include "common/page_frame.h"
 #include "common/startup.h"
 #include "common/text.h"
@@ -27,17 +28,19 @@ namespace {
 constexpr std::string_view cannot_open = "Cant open ansamat.cfg";
 constexpr std::string_view cannot_keep_old = "Cant rename (write) ansamat.cfg";
 
-// The option as the browser sent it: name and value form-encoded, split at the first '='
-// (an '=' typed into the name arrives encoded). Both are decoded completely, so that a
-// value such as 1,2 or a&b or c:\voice\ is stored as typed and a name shown on the page
-// matches its line again.
+// The option as the browser sent it: name and value form-encoded in UTF-8, split at the
+// first '=' (an '=' typed into the name arrives encoded). Both are decoded completely into
+// the code page, so that a value such as 1,2 or a&b or c:\voice\ or Gr\u00fc\u00dfe is
+// stored as typed and a name shown on the page matches its line again. The line must fit
+// the 255 characters of a line of the file.
 struct option_assignment {
-  std::string name;
-  std::string line;
+  form_value name;
+  form_value line;
 };
 
-option_assignment decode_assignment(std::string_view query) {
-  return {url_decode_fully(query.substr(0, query.find('='))), url_decode_fully(query)};
+option_assignment decode_assignment(std::string_view query, const code_page& page) {
+  return {decode_form_value(query.substr(0, query.find('=')), page),
+          decode_form_value(query, page)};
 }
 
 // Copies the file with every option line of the name replaced. A line is judged by the
@@ -47,8 +50,8 @@ void write_updated_copy(line_reader& current, line_writer& updated,
   std::string line;
   while (current.next_whole_line(line)) {
     std::optional<option_line> option = parse_option_line(cut_text(line));
-    if (option && option->name == assignment.name) {
-      updated.line(assignment.line);
+    if (option && option->name == assignment.name.text) {
+      updated.line(assignment.line.text);
     } else {
       updated.whole_line(line);
     }
@@ -76,10 +79,15 @@ void update_option(request_context& context, std::string_view query) {
   if (query.find('_') == std::string_view::npos || query.find('=') == std::string_view::npos)
     return;
   if (refuse_cross_site(context, "update_option")) return;
-  option_assignment assignment = decode_assignment(query);
-  if (has_control_byte(assignment.line)) {
+  option_assignment assignment = decode_assignment(query, *context.config.machine_code_page);
+  if (assignment.line.fault == form_fault::control_byte) {
     context.log.write("Error - Refused option with a control character !");
     return;
+  }
+  if (assignment.line.fault != form_fault::none) {
+    bool named = assignment.name.fault == form_fault::none;
+    refuse_form_value(context, named ? assignment.name.text : "the option",
+                      assignment.line.fault);
   }
   replace_options(context, assignment);
 }

@@ -40,20 +40,20 @@ void write_options_top(request_context& context) {
 // field and send a shortened value back with "Set". The name labels the field, which is
 // found by its row's place in the page: an option's name may hold a space.
 void write_option_row(line_builder& lines, std::string_view row_start, const option_line& option,
-                      int row) {
+                      int row, const code_page& page) {
   line_writer& out = lines.out();
   const std::string field_id = "option" + std::to_string(row);
   out.line(row_start);
   std::string& name = lines.start();
   append_pieces(name, {" <td>&#160;<label for=\"", field_id, "\">"});
-  append_html_text(name, option.name);
+  append_html_text(name, option.name, page);
   name.append("</label></td>");
   lines.write_whole();
   std::string& field = lines.start();
   append_pieces(field, {" <td><input id=\"", field_id, "\" type=text name=\""});
-  append_html_text(field, option.name);
+  append_html_text(field, option.name, page);
   field.append("\" value=\"");
-  append_html_text(field, option.value);
+  append_html_text(field, option.value, page);
   field.append("\" size=40></td>");
   lines.write_whole();
   out.line(" <td><input type=submit value=\"Set\"></td>");
@@ -70,13 +70,13 @@ void show_options(request_context& context) {
   if (!file.is_open()) throw_io_error("open", file.name());
   std::string row_start;
   append_pieces(row_start, {"<tr bgcolor=", settings.html_table_color, "> <form action=\"",
-                            form_action(settings), "\" method=get>"});
+                            form_action(settings), "\" method=get accept-charset=\"utf-8\">"});
   line_builder lines(context.response);
   std::string line;
   int row = 0;
   while (file.next_line(line)) {
     if (std::optional<option_line> option = parse_option_line(line))
-      write_option_row(lines, row_start, *option, ++row);
+      write_option_row(lines, row_start, *option, ++row, *settings.machine_code_page);
   }
   context.response.line("</table>");
   context.response.line("</body></html>");

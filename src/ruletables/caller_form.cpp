@@ -19,20 +19,21 @@ namespace {
 
 // "Default", then every WAV file of the configured directory (used as configured: it ends
 // with its own separator, and an empty value is the current directory).
-void write_sound_options(line_writer& out, const std::string& configured_directory) {
+void write_sound_options(line_writer& out, const std::string& configured_directory,
+                         const code_page& page) {
   out.line("  <option> Default");
   for (std::string_view name :
        search_directory(native_path(configured_directory) + "*.wav", entry_kind::ordinary_files))
-    out.line("  <option> " + html_text(lower_case_letters(name)));
+    out.line("  <option> " + html_text(lower_case_letters(name), page));
 }
 
 void write_sound_select(line_writer& out, std::string_view id, std::string_view label,
-                        const std::string& configured_directory) {
+                        const std::string& configured_directory, const code_page& page) {
   std::string line;
   append_pieces(line, {"<tr><td><label for=\"", id, "\">", label,
                        "</label></td><td><font size=2><select id=\"", id, "\">"});
   out.line(line);
-  write_sound_options(out, configured_directory);
+  write_sound_options(out, configured_directory, page);
   out.line("</select></font></td></tr>");
 }
 
@@ -61,7 +62,7 @@ void show_caller_form(request_context& context) {
   out.line("<center><h1>Edit caller</h1></center>");
   write_paragraph(out);
   out.line("");
-  out.line("<form>");
+  out.line("<form accept-charset=\"utf-8\">");
   out.line("<table align=center cellspacing=10>");
   out.line(
       "<tr><td><label for=\"number\">Phone number of caller:</label></td><td><input "
@@ -70,8 +71,10 @@ void show_caller_form(request_context& context) {
       "<tr><td><label for=\"name\">Presented string:</label></td><td><input id=\"name\" "
       "type=text name=\"name\" size=25 maxlength=45></td></tr>");
   out.line("<tr><td>&nbsp;</td></tr>");
-  write_sound_select(out, "welcome", "Welcome Soundfile:", settings.welcome_wav_path);
-  write_sound_select(out, "ringing", "Ringing Soundfile:", settings.ringing_wav_path);
+  write_sound_select(out, "welcome", "Welcome Soundfile:", settings.welcome_wav_path,
+                     *settings.machine_code_page);
+  write_sound_select(out, "ringing", "Ringing Soundfile:", settings.ringing_wav_path,
+                     *settings.machine_code_page);
   out.line(
       "<tr><td><label for=\"callb\">Callback number:</label></td><td><input id=\"callb\" "
       "type=text name=\"callb\" size=15 maxlength=20></td></tr>");

@@ -17,18 +17,18 @@ constexpr std::string_view default_cell = " <td align=center><font size=2>Defaul
 
 // The file part of a stored sound path in lower case, shown: C:\SOUNDS\Hallo.WAV is
 // hallo.wav. Lower case first: the conversion's entities have capitals of their own.
-void append_sound_file(std::string& to, std::string_view path) {
+void append_sound_file(std::string& to, std::string_view path, const code_page& page) {
   auto separator =
       std::find_if(path.rbegin(), path.rend(), [](char c) { return c == '\\' || c == ':'; });
   std::string_view name = path.substr(static_cast<size_t>(separator.base() - path.begin()));
-  append_machine_text(to, lower_case_letters(name));
+  append_machine_text(to, lower_case_letters(name), page);
 }
 
 // A cell after the Reaction: the default cell for "*", the shown value otherwise.
 struct value_column {
   size_t field;  // counted from 1
   std::string_view before;
-  void (*append_shown)(std::string& to, std::string_view value);
+  void (*append_shown)(std::string& to, std::string_view value, const code_page& page);
   std::string_view after;
 };
 
@@ -59,26 +59,28 @@ void write_column_heads(line_writer& out) {
 
 // Number and Name: in the smaller font while the entry is inactive.
 void write_number_and_name(line_builder& lines, const nine_field_style& style,
-                           const std::vector<std::string_view>& fields, bool active) {
+                           const std::vector<std::string_view>& fields, bool active,
+                           const code_page& page) {
   std::string& number = lines.start();
   number.append(active ? " <td>&nbsp;" : " <td>&nbsp;<font size=2>");
-  append_html_text(number, fields[0]);
+  append_html_text(number, fields[0], page);
   number.append(active ? std::string_view("&nbsp;</td>") : style.inactive_number_end);
   lines.write();
   std::string& name = lines.start();
   name.append(active ? " <td>&nbsp;" : " <td>&nbsp;<font size=2>");
-  append_machine_text(name, fields[1]);
+  append_machine_text(name, fields[1], page);
   name.append(active ? style.active_name_end : style.inactive_name_end);
   lines.write();
 }
 
 void write_row(line_builder& lines, const rule_table& table, const nine_field_style& style,
-               const switch_cell& switches, const std::vector<std::string_view>& fields) {
+               const switch_cell& switches, const std::vector<std::string_view>& fields,
+               const code_page& page) {
   line_writer& out = lines.out();
   const bool active = is_active(fields[table.flag_field - 1]);
   out.line(style.row_start);
   switches.write(lines, fields[0], active);
-  write_number_and_name(lines, style, fields, active);
+  write_number_and_name(lines, style, fields, active, page);
   auto reaction = std::find_if(style.reactions.begin(), style.reactions.end(),
                                [&](const reaction_cell& r) { return r.value == fields[3]; });
   if (reaction != style.reactions.end()) out.line(reaction->cell);
@@ -90,7 +92,7 @@ void write_row(line_builder& lines, const rule_table& table, const nine_field_st
     }
     std::string& cell = lines.start();
     cell.append(column.before);
-    column.append_shown(cell, value);
+    column.append_shown(cell, value, page);
     cell.append(column.after);
     lines.write();
   }
@@ -105,7 +107,7 @@ void write_nine_field_list(request_context& context, const rule_table& table,
   write_column_heads(context.response);
   const switch_cell switches(context.config, style.links);
   for_each_listed_entry(context, table, [&](const std::vector<std::string_view>& fields) {
-    write_row(lines, table, style, switches, fields);
+    write_row(lines, table, style, switches, fields, *context.config.machine_code_page);
   });
   context.response.line("</table>");
   context.response.line("</body></html>");

@@ -18,13 +18,14 @@ constexpr entry_switch remote_links = {&web_config::cgi_exe_name_remote,
 
 // The action with its parameter; a single space is no parameter, unless the action is a
 // program path (it holds a backslash), whose parameter is always shown.
-void write_action_cell(line_builder& lines, std::string_view action, std::string_view parameter) {
+void write_action_cell(line_builder& lines, std::string_view action, std::string_view parameter,
+                       const code_page& page) {
   std::string& cell = lines.start();
   cell.append(" <td>&nbsp;");
-  append_machine_text(cell, action);
+  append_machine_text(cell, action, page);
   if (parameter != " " || action.find('\\') != std::string_view::npos) {
     cell.append(" ");
-    append_machine_text(cell, parameter);
+    append_machine_text(cell, parameter, page);
   }
   cell.append("&nbsp;</td>");
   lines.write();
@@ -33,16 +34,16 @@ void write_action_cell(line_builder& lines, std::string_view action, std::string
 // Fields 4 and 5 are the machine's own and not shown; an inactive action differs from an
 // active one by its picture only.
 void write_row(line_builder& lines, const switch_cell& switches,
-               const std::vector<std::string_view>& fields) {
+               const std::vector<std::string_view>& fields, const code_page& page) {
   line_writer& out = lines.out();
   out.line("<tr align=center>");
   switches.write(lines, fields[0], is_active(fields[remote_actions_table.flag_field - 1]));
   std::string& key = lines.start();
   key.append(" <td>&nbsp;");
-  append_html_text(key, fields[0]);
+  append_html_text(key, fields[0], page);
   key.append("&nbsp;</td>");
   lines.write();
-  write_action_cell(lines, fields[1], fields[2]);
+  write_action_cell(lines, fields[1], fields[2], page);
   out.line("</tr>");
 }
 
@@ -59,7 +60,7 @@ void show_remote_list(request_context& context) {
   const switch_cell switches(context.config, remote_links);
   for_each_listed_entry(context, remote_actions_table,
                         [&](const std::vector<std::string_view>& fields) {
-                          write_row(lines, switches, fields);
+                          write_row(lines, switches, fields, *context.config.machine_code_page);
                         });
   out.line("</table>");
   out.line("</body></html>");

@@ -160,7 +160,7 @@ std::string caller_form(const std::vector<std::string>& welcome,
       "<center><h1>Edit caller</h1></center>",
       "<p>",
       "",
-      "<form>",
+      "<form accept-charset=\"utf-8\">",
       "<table align=center cellspacing=10>",
       "<tr><td><label for=\"number\">Phone number of caller:</label></td><td><input "
       "id=\"number\" type=text name=\"number\" size=15 maxlength=20></td></tr>",

@@ -55,7 +55,7 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
       {"<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>",
        "<tr><td valign=top>&nbsp;&nbsp;<a href=\"/cgi-bin/ansamatweb?trashcan\"><img "
        "src=\"/pic/amw_trashcan.gif\" alt=\"De- Aktivating Trashcan\" border=0></a></td>",
-       "<td align=center>", "<form action=\"/cgi-bin/ansamatweb\" method=get>",
+       "<td align=center>", "<form action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\">",
        "<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>",
        "<input type=hidden name=\"sorting\" value=\"\">",
        "<label><input type=checkbox name=display value=\"voice\" checked><font "

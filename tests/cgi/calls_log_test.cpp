@@ -48,7 +48,7 @@ std::string page_body(const std::string& heading, const std::string& value,
                       const std::string& table_rows) {
   const std::string indent(50, ' ');
   return crlf_lines({"<center><h2>" + heading + "</h2></center>", "<p><center>",
-                     "<form action=\"/cgi-bin/ansamatweb\" method=get> <font size=2> ",
+                     "<form action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\"> <font size=2> ",
                      indent + "<input type=hidden name=\"callslog\" value=\"\">",
                      "  <label for=\"listonly\">List all entry's with this string only:</label> "
                      "&#160; <input id=\"listonly\" type=text name=\"listonly\" value=\"" +

@@ -85,7 +85,8 @@ const std::string page_end = crlf_lines({"</table>", "</body></html>"});
 std::string option_row(int row, const std::string& name, const std::string& value,
                        const std::string& action = "/cgi-bin/amw_config.exe") {
   const std::string id = "option" + std::to_string(row);
-  return crlf_lines({"<tr bgcolor=#e0e0e0> <form action=\"" + action + "\" method=get>",
+  return crlf_lines({"<tr bgcolor=#e0e0e0> <form action=\"" + action +
+                         "\" method=get accept-charset=\"utf-8\">",
                      " <td>&#160;<label for=\"" + id + "\">" + name + "</label></td>",
                      " <td><input id=\"" + id + "\" type=text name=\"" + name + "\" value=\"" +
                          value + "\" size=40></td>",
@@ -121,7 +122,8 @@ TEST(ConfigEditorPage, ShowsEveryOptionLineEscapedAndNothingElse) {
             header + page_top + option_row(1, "xy", "a_b") + option_row(2, " x_y", "20") +
                 option_row(3, "x_y", "c=d") +
                 option_row(4, "say_it", "&quot;&lt;b&gt;&quot; &amp; &#39;q&#39;") +
-                option_row(5, "x_y", "gr\x81n") +
+                // The code page's u umlaut as the reference of its character.
+                option_row(5, "x_y", "gr&#252;n") +
                 // A line is read as its first 255 characters; the row holding it is not cut.
                 option_row(6, "long_opt", long_value.substr(0, 255 - 9)) +
                 option_row(7, "x_y", "last") + page_end);

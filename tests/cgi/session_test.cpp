@@ -36,7 +36,7 @@ const std::vector<std::string> login_form_lines = {
     "<hr size=1 noshade>",
     "<p><h1>Authorization required !</h1><br>",
     "<center><b>Please insert your name and password.</b><p>",
-    "<form action=\"/cgi-bin/ansamatweb\" method=post>",
+    "<form action=\"/cgi-bin/ansamatweb\" method=post accept-charset=\"utf-8\">",
     "<table>",
     " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
     "size=20 maxlength=60> </td></tr>",

@@ -178,6 +178,36 @@ svg_served() {
   [ "$(header svg content-type)" = image/svg+xml ] && cmp -s "$work/svg.body" "$top/deploy/pic/amw_play.svg"
 }
 check "picture through the Alias: image/svg+xml, the file's bytes" svg_served
+# The machine's code page: UTF-8 from a form is compared and stored as code page 437 bytes,
+# shown as references; what is not UTF-8 or not in the code page is refused, nothing stored.
+config=/cgi-bin/amw_config
+cfg_line() { tr -d '\r' <"$data/ansamat.cfg" | grep -a "^greeting_text=" ; }
+request cp_log "$amweb?callslog=&listonly=ausgef%C3%BChrt"
+cp_log_rows() {
+  local wanted
+  wanted=$(grep -ac $'ausgef\x81hrt' "$(tr -d '\r' <"$data/ansamatweb.cfg" | sed -n 's/^amw_calls_log=//p')")
+  [ "$wanted" -gt 0 ] && [ "$(grep -c '<tr><td.*ausgef&#252;hrt' "$work/cp_log.body")" -eq "$wanted" ]
+}
+check "calls log filter in UTF-8: status 200" status_is cp_log 200
+check "calls log filter in UTF-8: exactly the lines with the code page 437 bytes" cp_log_rows
+request cp_1252 "$amweb?callslog=&listonly=ausgef%FChrt"
+check "calls log filter in windows-1252: refused by the program" \
+  body_has cp_1252 "Refused: the value of listonly is not UTF-8 text."
+request cp_option "$base$config?greeting_text=Gr%C3%BC%C3%9Fe+aus+K%C3%B6ln"
+check "option in UTF-8: stored as code page 437 bytes" \
+  [ "$(cfg_line)" = "$(printf 'greeting_text=Gr\x81\xe1e aus K\x94ln')" ]
+request cp_page "$base$config"
+check "option in UTF-8: shown back as references" body_has cp_page 'value="Gr&#252;&#223;e aus K&#246;ln"'
+cp "$data/ansamat.cfg" "$work/ansamat.cfg.kept"
+request cp_euro "$base$config?greeting_text=5+%E2%82%AC"
+check "option with the euro sign: refused naming the field" \
+  body_has cp_euro "Refused: the value of greeting_text holds a character that code page 437 lacks."
+check "option with the euro sign: ansamat.cfg unchanged" cmp -s "$data/ansamat.cfg" "$work/ansamat.cfg.kept"
+umlauts=$(printf '%%C3%%BC%.0s' $(seq 200))
+request cp_long "$base$config?greeting_text=$umlauts"
+check "option of 200 umlauts (a query of 1214 characters): stored whole" \
+  [ "$(cfg_line)" = "greeting_text=$(printf '\x81%.0s' $(seq 200))" ]
+
 request tools "$base/cgi-bin/amw_simulate"
 check "only the six programs are reachable" status_is tools 404
 

@@ -19,6 +19,7 @@ const { heard_flag, move_to_trashcan, trashcan } = require('./steps/call_actions
 const { calls_log } = require('./steps/calls_log');
 const { rule_tables } = require('./steps/rule_tables');
 const { config_editor } = require('./steps/config_editor');
+const { code_page } = require('./steps/code_page');
 
 async function main() {
   const { values } = parseArgs({ options: {
@@ -46,6 +47,7 @@ async function main() {
     await calls_log(t);
     await rule_tables(t);
     await config_editor(t);
+    await code_page(t);
     await logout(t);
     await require('./steps/browser_sessions').browser_sessions(t);
     await require('./steps/phone').phone(t);

@@ -1,4 +1,4 @@
-// html_test.cpp: escaping and the code page letter conversion.
+// html_test.cpp: escaping, character references and the code page letter conversion.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -19,10 +19,27 @@ TEST(HtmlText, EscapesTheFiveMarkupCharacters) {
       {"<script>alert('x')</script>", "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
       {"A&B \"quoted\"", "A&amp;B &quot;quoted&quot;"},
       {"&amp;", "&amp;amp;"},            // an entity in a file is text, not markup
-      {"\x84\xe1", "\x84\xe1"},          // letters are converted elsewhere
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(html_text(c.value), c.escaped) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(html_text(c.value, code_page_437), c.escaped) << c.value;
+}
+
+// Every byte of 0x80 and above becomes the reference of its character in the code page in
+// force, the German letters too: the page stays plain ASCII.
+TEST(HtmlText, WritesTheCodePagesBytesAsNumericReferences) {
+  struct {
+    std::string value;
+    const code_page& page;
+    std::string escaped;
+  } cases[] = {
+      {"B\x81ro", code_page_437, "B&#252;ro"},
+      {"\x84\xe1", code_page_437, "&#228;&#223;"},
+      {"\x9b\x9d", code_page_437, "&#162;&#165;"},   // cent and yen in 437
+      {"\x9b\x9d", code_page_850, "&#248;&#216;"},   // o and O with stroke in 850
+      {"\xfe\xff<", code_page_437, "&#9632;&#160;&lt;"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(html_text(c.value, c.page), c.escaped) << c.value << " in " << c.page.number;
 }
 
 TEST(UrlArg, KeepsLettersDigitsAndFourMarksAndEncodesEveryOtherByte) {
@@ -58,7 +75,13 @@ TEST(UmlautsToEntities, ConvertsTheSevenLettersInTableOrderAndCutsAt255) {
 }
 
 TEST(MachineText, EscapesBeforeConvertingSoEntitiesStayIntact) {
-  EXPECT_EQ(machine_text("A&\x84<"), "A&amp;&auml;&lt;");
+  EXPECT_EQ(machine_text("A&\x84<", code_page_437), "A&amp;&auml;&lt;");
+}
+
+TEST(MachineText, KeepsTheSevenNamedEntitiesAndWritesOtherBytesAsReferences) {
+  EXPECT_EQ(machine_text("Wei\xe1 \x82t\x82 \x8e", code_page_437),
+            "Wei&szlig; &#233;t&#233; &Auml;");
+  EXPECT_EQ(machine_text("\x9d\x81", code_page_850), "&#216;&uuml;");
 }
 
 // The conversion as it is defined: each letter in table order, every occurrence replaced and
@@ -77,7 +100,13 @@ std::string defined_umlauts_to_entities(std::string text) {
   return text;
 }
 
-std::string defined_html_text(const std::string& value) {
+bool is_named_letter(char c) {
+  return std::string_view("\x84\x94\x81\x8e\x99\x9a\xe1").find(c) != std::string_view::npos;
+}
+
+// Markup escaped and bytes of 0x80 and above as references to the characters of code page
+// 437; with keep_letters the seven letters stay for the conversion.
+std::string defined_html_text(const std::string& value, bool keep_letters = false) {
   std::string escaped;
   for (char c : value) {
     switch (c) {
@@ -86,7 +115,13 @@ std::string defined_html_text(const std::string& value) {
       case '>': escaped += "&gt;"; break;
       case '"': escaped += "&quot;"; break;
       case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
+      default:
+        if (static_cast<unsigned char>(c) < 0x80 || (keep_letters && is_named_letter(c)))
+          escaped += c;
+        else
+          escaped += "&#" +
+                     std::to_string(unicode_of(code_page_437, static_cast<unsigned char>(c))) +
+                     ";";
     }
   }
   return escaped;
@@ -109,12 +144,14 @@ TEST(MachineText, OnePassGivesTheBytesOfTheDefinition) {
       bool plain = random() % 4 != 0;
       text += plain ? 'x' : alphabet[random() % alphabet.size()];
     }
-    ASSERT_EQ(html_text(text), defined_html_text(text)) << text;
+    ASSERT_EQ(html_text(text, code_page_437), defined_html_text(text)) << text;
     ASSERT_EQ(umlauts_to_entities(text), defined_umlauts_to_entities(text)) << text;
-    ASSERT_EQ(machine_text(text), defined_umlauts_to_entities(defined_html_text(text))) << text;
+    ASSERT_EQ(machine_text(text, code_page_437),
+              defined_umlauts_to_entities(defined_html_text(text, true)))
+        << text;
     std::string appended = "head";
-    append_machine_text(appended, text);
-    ASSERT_EQ(appended, "head" + machine_text(text)) << text;
+    append_machine_text(appended, text, code_page_437);
+    ASSERT_EQ(appended, "head" + machine_text(text, code_page_437)) << text;
   }
 }
 

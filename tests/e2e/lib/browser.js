@@ -44,15 +44,6 @@ async function follow(page, action) {
   return response;
 }
 
-// The texts as the page shows bytes that it writes as they stand. The pages declare no
-// character set, so the browser picks one (from the bytes it sees) and decodes with it.
-async function as_shown(page, texts) {
-  return page.evaluate((list) => {
-    const decoder = new TextDecoder(document.characterSet);
-    return list.map((text) => decoder.decode(Uint8Array.from(text, (c) => c.charCodeAt(0))));
-  }, texts);
-}
-
 // Saves a full-page screenshot for a reviewer and checks that the page is whole: every
 // picture loaded and the stylesheet applied; that it fits the window and passes axe-core.
 // A prefix names the screenshots of a second screen size ("phone-").
@@ -92,4 +83,4 @@ class Pages {
   }
 }
 
-module.exports = { launch, follow, as_shown, Pages };
+module.exports = { launch, follow, Pages };

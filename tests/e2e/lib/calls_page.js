@@ -1,7 +1,7 @@
 // calls_page.js: reads the calls list as the browser shows it and says what it should show.
 'use strict';
 
-const { as_shown } = require('./browser');
+const { shown } = require('./code_page');
 
 // The rows of the calls table, each with its call number (from its delete or move link),
 // its cells and the addresses of its links and pictures.
@@ -27,20 +27,13 @@ async function rows(page) {
   });
 }
 
-// The German letters of code page 437 that the pages write as HTML entities.
-const UMLAUTS = { '\x84': 'ä', '\x94': 'ö', '\x81': 'ü', '\x8e': 'Ä', '\x99': 'Ö', '\x9a': 'Ü', '\xe1': 'ß' };
-
-function shown_text(cp437_text) {
-  return cp437_text.replace(/[\x84\x94\x81\x8e\x99\x9a\xe1]/g, (byte) => UMLAUTS[byte]);
-}
-
 // The row that the calls list should write for a call on disk.
 function expected_row(call, config, { in_trashcan = false } = {}) {
   const amweb = config.cgi_exe_name_amweb;
   const action_key = config.trashcan_path && !in_trashcan ? 'move_call' : 'deletecall';
   const row = {
-    number: call.number, date: call.date, time: call.time, caller: shown_text(call.caller),
-    target: call.target,
+    number: call.number, date: shown(call.date), time: shown(call.time), caller: shown(call.caller),
+    target: shown(call.target),
     action: `${amweb}?${action_key}=${call.number}`, status_link: null, play: null,
     rec_time: '',
   };
@@ -55,10 +48,9 @@ function expected_row(call, config, { in_trashcan = false } = {}) {
   return row;
 }
 
-// The rows the page should show for these calls, with the target as the page decodes it.
+// The rows the page should show for these calls.
 async function expected_rows(page, calls, config, options) {
-  const targets = await as_shown(page, calls.map((call) => call.target));
-  return calls.map((call, i) => ({ ...expected_row(call, config, options), target: targets[i] }));
+  return calls.map((call) => expected_row(call, config, options));
 }
 
 module.exports = { rows, expected_rows };

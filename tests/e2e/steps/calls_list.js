@@ -4,7 +4,7 @@
 const fs = require('fs');
 const path = require('path');
 const disk = require('../lib/disk');
-const { follow, as_shown } = require('../lib/browser');
+const { follow } = require('../lib/browser');
 const { rows, expected_rows } = require('../lib/calls_page');
 
 // The rows the calls list should show for the calls of a directory that pass a filter.
@@ -62,9 +62,8 @@ async function calls_list(t) {
       { checked: ['voice', 'recvoice'], first_option: 'Privat', selected: 'Privat' });
     await pages.look('calls-list-filtered');
 
-    // A port name with a code page 437 letter, chosen from the select as the browser shows it.
-    const [buero] = await as_shown(page, ['B\x81ro']);
-    await set_filter(page, { voice: true, data: true, recvoice: true, target: buero });
+    // A port name with a code page 437 letter, chosen from the select as a person reads it.
+    await set_filter(page, { voice: true, data: true, recvoice: true, target: 'Büro' });
     report.equal('filter: a port name with an umlaut narrows the rows to its calls', await rows(page),
       await listed_calls(page, data, config, (call) => call.target === 'B\x81ro'));
 

@@ -2,7 +2,8 @@
 'use strict';
 
 const disk = require('../lib/disk');
-const { follow, as_shown } = require('../lib/browser');
+const { follow } = require('../lib/browser');
+const { shown } = require('../lib/code_page');
 
 async function shown_rows(page) {
   return page.evaluate(() => {
@@ -26,8 +27,8 @@ async function calls_log(t) {
   await report.step(`8. calls log, filtered by "${filter}"`, async () => {
     await page.goto(`${base}${amweb}`);
     await follow(page, () => page.click(`a[href="${amweb}?callslog"]`));
-    // Log lines go into the page as they stand, so they are compared as the page decodes them.
-    const lines = await as_shown(page, disk.lines_of(config.amw_calls_log));
+    // The log's code page 437 letters are shown as the characters they stand for.
+    const lines = disk.lines_of(config.amw_calls_log).map(shown);
     report.equal('calls log: heading is the file name', await page.textContent('h2'), 'calls.log');
     const all = await shown_rows(page);
     report.equal('calls log: every line in file order', all.map((row) => row.text), lines);
