@@ -1,4 +1,5 @@
-// call_actions.cpp: status change, delete and its question, move into the trashcan, emptying it.
+// call_actions.cpp: status change, delete, move into the trashcan, emptying it, and the
+// questions before a delete.
 #include "calllist/call_actions.h"
 
 #include <fcntl.h>
@@ -6,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <functional>
 #include <optional>
+#include <set>
 
 #include "calllist/call_directory.h"
+#include "calllist/call_files.h"
 #include "calllist/call_index.h"
+#include "calllist/call_notices.h"
 #include "calllist/playback.h"
 #include "common/cross_site.h"
 #include "common/file_helpers.h"
@@ -25,9 +29,6 @@
 namespace amw {
 
 namespace {
-
-// The members of a call file set, in the order the delete and the move handle them.
-constexpr std::string_view call_extensions[] = {".WAV", ".IDX", ".ALW", ".MP3"};
 
 // The call's index record when this client may see it: nothing when the record cannot be
 // read, or, under limited access, when it names another target.
@@ -46,44 +47,12 @@ bool acceptable(const request_context& context, std::string_view call_number,
   return is_call_number(call_number) && call_allowed(context, directory, call_number);
 }
 
-// True when both names lead to the same file or directory, whatever their texts say.
-bool same_entry(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  if (::stat(a.empty() ? "." : a.c_str(), &first) != 0) return false;
-  if (::stat(b.empty() ? "." : b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-// False when the file or directory cannot be opened or flushed.
-[[nodiscard]] bool flush_to_disk(const std::string& path) {
-  unique_fd opened = open_file(path.empty() ? "." : path, O_RDONLY);
-  return opened && ::fsync(opened.get()) == 0;
-}
-
-// Within one file system a rename. Across file systems a copy that is flushed to disk, with
-// its directory entry, before the source goes; a copy that fails removes what it wrote and
-// leaves the source as it was.
-bool move_file(const std::string& source, const std::string& destination) {
-  if (::rename(source.c_str(), destination.c_str()) == 0) return true;
-  if (errno != EXDEV) return false;
-  // Across file systems rename says EXDEV before it looks for the source: a missing member
-  // must not cost the trashcan a file of the same name.
-  if (!plain_file_exists(source)) return false;
-  if (!copy_file(source, destination) || !flush_to_disk(destination) ||
-      !flush_to_disk(std::string(directory_part(destination)))) {
-    ::unlink(destination.c_str());
-    return false;
-  }
-  ::unlink(source.c_str());  // a failure to delete is passed over, as for every delete
-  return true;
-}
-
 // Moves one member under the name it has on disk. On the answering machine's file system a
 // name that differs only in case was the same file, so such a member of an earlier move in
 // the trashcan is replaced as well.
 bool move_into_trashcan(const std::string& source, const std::string& destination) {
   std::string earlier = name_on_disk(destination);
-  if (!move_file(source, destination)) return false;
+  if (!move_file(source, destination, existing_file::replace)) return false;
   if (earlier != destination && !same_entry(earlier, destination)) ::unlink(earlier.c_str());
   return true;
 }
@@ -96,37 +65,56 @@ std::string move_error_line(std::string_view name, std::string_view extension) {
   return line;
 }
 
-// "CALL" + four digits + one of the call file extensions, in any case.
-bool is_call_file(std::string_view name) {
-  if (name.size() != 12 || strncasecmp(name.data(), "CALL", 4) != 0 ||
-      !is_call_number(name.substr(4, 4)))
-    return false;
-  for (std::string_view extension : call_extensions)
-    if (strncasecmp(name.data() + 8, extension.data(), extension.size()) == 0) return true;
-  return false;
-}
-
 bool belongs_to_trashcan(std::string_view name) {
   return is_call_file(name) || wildcard_match("sortrule.sem.*", name);
 }
 
-void write_delete_question(request_context& context, const call_record& record) {
-  const std::string& program = context.config.cgi_exe_name_amweb;
-  const code_page& page = *context.config.machine_code_page;
+// The page of a question, up to its own lines.
+void write_question_start(request_context& context, std::string_view question) {
+  write_html_header(context.response);
+  write_head(context, "AnsaMat-(Web)-Calls-List");
   line_writer& out = context.response;
-  out.line("<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete the "
-           "call ?&nbsp;</b></h2></td></tr></table>");
+  out.line("<br><br><br>");
+  out.line(std::string("<table border=1 align=center><tr><td><h2><br><b>&nbsp;")
+               .append(question)
+               .append("&nbsp;</b></h2></td></tr></table>"));
   out.line("<center><br><br><br>");
-  // Written whole: an escaped value may be longer than the line limit, and a cut would
-  // break an entity.
-  out.whole_line("<h3>" + html_text(record.call_date, page) + " / " +
-                 html_text(record.call_time, page) + " <br> " + html_text(record.caller, page) +
-                 " <br> " + html_text(record.target, page));
+}
+
+// The answers of a question: Yes sends the query that does it, No goes back to the list.
+void write_yes_and_no(request_context& context, std::string_view yes_query) {
+  const std::string& program = context.config.cgi_exe_name_amweb;
+  line_writer& out = context.response;
   out.line("<p>");
-  out.line("<a href=\"" + program + "?deletecall=" + url_arg(record.call_number) +
-           "\">Yes</a> &nbsp;&nbsp;");
+  out.line("<a href=\"" + program + "?" + std::string(yes_query) + "\">Yes</a> &nbsp;&nbsp;");
   out.line("<a href=\"" + program + "\">No</a>");
   out.line("</center>");
+}
+
+void write_delete_question(request_context& context, const call_record& record) {
+  const code_page& page = *context.config.machine_code_page;
+  write_question_start(context, "Are you sure to delete the call ?");
+  // Written whole: an escaped value may be longer than the line limit, and a cut would
+  // break an entity.
+  context.response.whole_line("<h3>" + html_text(record.call_date, page) + " / " +
+                              html_text(record.call_time, page) + " <br> " +
+                              html_text(record.caller, page) + " <br> " +
+                              html_text(record.target, page));
+  write_yes_and_no(context, "deletecall=" + url_arg(record.call_number));
+}
+
+// How many calls emptying the trashcan deletes: the call numbers of its call files.
+size_t calls_in_trashcan(const std::string& trashcan) {
+  std::set<std::string, std::less<>> numbers;
+  for (std::string_view name : search_directory(trashcan + "*.*", entry_kind::ordinary_files))
+    if (is_call_file(name)) numbers.emplace(name.substr(4, 4));
+  return numbers.size();
+}
+
+std::string empty_trashcan_question(size_t calls) {
+  std::string question = "Are you sure to delete all ";
+  question.append(std::to_string(calls)).append(calls == 1 ? " call" : " calls");
+  return question.append(" in the trashcan ?");
 }
 
 // The answer for a call that is gone, was refused or may not be shown to this client: it
@@ -162,6 +150,7 @@ void change_status(request_context& context, std::string_view after_key) {
   // A stale link to a call deleted meanwhile changes nothing; the list shows what is left,
   // and so it does for a record that cannot be opened: it shows the flag as it stands.
   if (plain_file_exists(path)) (void)change_heard_flag(path);
+  context.change = page_after_change{"", call_row_id(number)};
 }
 
 void ask_delete(request_context& context, std::string_view after_key) {
@@ -170,13 +159,24 @@ void ask_delete(request_context& context, std::string_view after_key) {
   std::optional<call_record> record;
   if (is_call_number(number))
     record = allowed_record(context.access, context.calls.directory, number);
-  write_html_header(context.response);
-  write_head(context, "AnsaMat-(Web)-Calls-List");
-  context.response.line("<br><br><br>");
-  if (record)
+  if (record) {
     write_delete_question(context, *record);
-  else
+  } else {
+    write_html_header(context.response);
+    write_head(context, "AnsaMat-(Web)-Calls-List");
+    context.response.line("<br><br><br>");
     write_no_call_to_delete(context);
+  }
+  end_program();
+}
+
+void ask_empty_trashcan(request_context& context) {
+  context.log.write("Ask for deleting all files in trashcan.");
+  const web_config& settings = context.config;
+  // Who may not empty the trashcan is not asked: the calls list follows.
+  if (!settings.trashcan_enabled || context.access.limited_access) return;
+  write_question_start(context, empty_trashcan_question(calls_in_trashcan(settings.trashcan_path)));
+  write_yes_and_no(context, "del_trash");
   end_program();
 }
 
@@ -191,6 +191,7 @@ void delete_call(request_context& context, std::string_view after_key) {
     (void)erase_file(directory + "CALL" + number + std::string(extension));
   // What an encoder left when its request was killed outright belongs to the call too.
   ::unlink(mp3_work_file(directory, number).c_str());
+  context.change.emplace();
 }
 
 void move_call(request_context& context, std::string_view after_key) {
@@ -200,14 +201,20 @@ void move_call(request_context& context, std::string_view after_key) {
   const web_config& settings = context.config;
   // Always from the data directory, also when the request comes in trashcan mode.
   if (!settings.trashcan_enabled || !acceptable(context, number, settings.ansamat_path)) return;
+  bool index_moved = false;
   for (std::string_view extension : call_extensions) {
     std::string source = call_file_name(settings.ansamat_path, number, extension);
     std::string name(name_part(source));
-    if (!move_into_trashcan(source, settings.trashcan_path + name))
+    if (move_into_trashcan(source, settings.trashcan_path + name))
+      index_moved = index_moved || extension == ".IDX";
+    else
       context.log.write(move_error_line(name, extension));
   }
   // An unfinished MP3 of a killed request is not worth keeping: the trashcan's is made anew.
   ::unlink(mp3_work_file(settings.ansamat_path, number).c_str());
+  // The notice, with its undo, only for a call that is now in the trashcan.
+  context.change.emplace();
+  if (index_moved) context.change = notice_page(call_notice_kind::moved, number);
 }
 
 void empty_trashcan(request_context& context) {
@@ -223,6 +230,7 @@ void empty_trashcan(request_context& context) {
   const std::string& trashcan = settings.trashcan_path;
   for (std::string_view name : search_directory(trashcan + "*.*", entry_kind::ordinary_files))
     if (belongs_to_trashcan(name)) ::unlink((trashcan + std::string(name)).c_str());
+  context.change.emplace();
 }
 
 }  // namespace amw

@@ -3,8 +3,9 @@
 // Each single-call action takes its call number from the text after its key, logs
 // its line first, and then touches files only for four decimal digits, for a request that
 // another site did not send, and, for a client with limited access, only for a call whose
-// index record names the client's allowed target. Otherwise it leaves every file alone and
-// the request goes on as after the action.
+// index record names the client's allowed target. Such an accepted action reports the page
+// that follows it, so that the browser is sent there; otherwise it leaves every file alone,
+// reports nothing, and the calls list follows as it always did.
 #pragma once
 
 #include <string>
@@ -20,6 +21,11 @@ void ask_delete(request_context& context, std::string_view after_key);  // the q
 void delete_call(request_context& context, std::string_view after_key);
 void move_call(request_context& context, std::string_view after_key);  // into the trashcan
 void empty_trashcan(request_context& context);                         // "del_trash"
+// The question before emptying: how many calls it deletes, with Yes and No. Nothing (the
+// calls list follows) without a trashcan or for a client with limited access.
+void ask_empty_trashcan(request_context& context);
+// Back from the trashcan into the data directory (see call_restore.cpp).
+void restore_call(request_context& context, std::string_view after_key);
 
 // The call number in the text after an action's key: the four characters after the one that
 // ends the key (the '=' of the links), or fewer where the text ends sooner. Not yet checked.

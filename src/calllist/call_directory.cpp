@@ -33,6 +33,7 @@ void switch_trashcan_mode(request_context& context) {
     (void)touch_file(trashcan_semaphore(settings));
   }
   choose_call_directory(context);
+  context.change.emplace();
 }
 
 }  // namespace amw

@@ -3,8 +3,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calllist/call_index.h"
+#include "calllist/call_notices.h"
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/text.h"
@@ -87,7 +89,7 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   out.line("</tr></table></form></td>");
   if (context.calls.trashcan_mode) {
     lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
-                "?del_trash\"><img src=\"", settings.delete_trashcan_pic,
+                "?ask_del_trash\"><img src=\"", settings.delete_trashcan_pic,
                 "\" border=0 alt=\"Delete ALL Calls !\"></a></td>"});
   } else if (!settings.amw_calls_log.empty()) {
     lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
@@ -106,17 +108,27 @@ struct numbered_line {
   }
 };
 
+// Lines of that kind, one after the other: links that would not fit the line limit together.
+struct numbered_lines {
+  std::vector<numbered_line> lines;
+
+  void write(line_builder& to, std::string_view call_number) const {
+    for (const numbered_line& line : lines) line.write(to, call_number);
+  }
+};
+
 // The parts of the rows that are the same for every call of the page, formed once: a page
 // of a hundred thousand calls would otherwise put each of them together as often. Where a
 // picture says whether a recording was heard, [0] is the unheard and [1] the heard one.
 struct row_parts {
-  std::string row_start;
+  numbered_line row_start;        // with the row's id
+  std::string unlinked_row_start;
   std::string voice_call_cell;
   std::string data_call_cell;
   std::string recording_cell[2];  // without links: a damaged call number
   numbered_line change_link[2];   // a click inverts the heard flag
-  numbered_line action_cell;      // delete or move
-  numbered_line action_start;     // the same, its cell left open for the playback link
+  numbered_lines action_cell;     // move, or the question before a delete; and the restore
+  numbered_lines action_start;    // the same, its cell left open for the playback link
   numbered_line play_link;
   std::string play_picture;
   const code_page* page;  // of the values from the index files
@@ -138,19 +150,40 @@ std::string picture_cell(std::string_view picture, std::string_view alt) {
   return text;
 }
 
+std::string link_picture(std::string_view picture, std::string_view alt) {
+  std::string text;
+  append_pieces(text, {"\"><img src=\"", picture, "\" border=0 alt=\"", alt, "\"></a>"});
+  return text;
+}
+
 numbered_line change_link(const web_config& settings, std::string_view picture,
                           std::string_view alt) {
-  numbered_line link{"<td>" + call_link_start(settings, "change"), ""};
-  append_pieces(link.after,
-                {"\"><img src=\"", picture, "\" border=0 alt=\"", alt, "\"></a></td>"});
-  return link;
+  return {"<td>" + call_link_start(settings, "change"), link_picture(picture, alt) + "</td>"};
+}
+
+// Where a delete cannot be undone, the row's link asks first. In trashcan mode a restore link
+// comes before it. The classes place the links apart on a phone (amw.css).
+numbered_lines action_links(const request_context& context) {
+  const web_config& settings = context.config;
+  const std::string cell = "<td class=\"actions\">";
+  if (settings.trashcan_enabled && !context.calls.trashcan_mode)
+    return {{{cell + call_link_start(settings, "move_call", "delete"),
+              link_picture(settings.call_delete_pic, "Move Call to Trashcan")}}};
+  numbered_line ask = {call_link_start(settings, "askdelete", "delete"),
+                       link_picture(settings.call_delete_pic, "Delete Call")};
+  if (!context.calls.trashcan_mode) return {{{cell + ask.before, ask.after}}};
+  return {{{cell + call_link_start(settings, "restore_call", "restore"),
+            link_picture(settings.restore_pic, "Restore Call")},
+           ask}};
 }
 
 row_parts make_row_parts(const request_context& context) {
   const web_config& settings = context.config;
   row_parts parts;
   parts.page = settings.machine_code_page;
-  append_pieces(parts.row_start, {"<tr bgcolor=\"", settings.html_table_color, "\">"});
+  parts.row_start = {"<tr id=\"" + call_row_id(""),
+                     "\" bgcolor=\"" + settings.html_table_color + "\">"};
+  append_pieces(parts.unlinked_row_start, {"<tr bgcolor=\"", settings.html_table_color, "\">"});
   parts.voice_call_cell = picture_cell(settings.voice_call_pic, "Voice Call");
   parts.data_call_cell = picture_cell(settings.data_call_pic, "Data Call");
   parts.recording_cell[0] = picture_cell(settings.voice_record_pic, "New Recording");
@@ -158,16 +191,10 @@ row_parts make_row_parts(const request_context& context) {
   parts.change_link[0] =
       change_link(settings, settings.voice_record_pic, "Change status to unlisten");
   parts.change_link[1] = change_link(settings, settings.voice_call_pic, "Change status to listen");
-  bool to_trashcan = settings.trashcan_enabled && !context.calls.trashcan_mode;
-  // The classes place the two links apart on a phone (amw.css) and find the play link for
-  // playback in the page (amw.js).
-  parts.action_start.before =
-      "<td class=\"actions\">" +
-      call_link_start(settings, to_trashcan ? "move_call" : "deletecall", "delete");
-  append_pieces(parts.action_start.after,
-                {"\"><img src=\"", settings.call_delete_pic, "\" border=0 alt=\"",
-                 to_trashcan ? "Move Call to Trashcan" : "Delete Call", "\"></a>"});
-  parts.action_cell = {parts.action_start.before, parts.action_start.after + "</td>"};
+  parts.action_start = action_links(context);
+  parts.action_cell = parts.action_start;
+  parts.action_cell.lines.back().after.append("</td>");
+  // The class finds the play link for playback in the page (amw.js).
   parts.play_link = {
       call_link_start(settings, settings.mp3_enabled ? "play_mp3" : "playwave", "play"), "\">"};
   append_pieces(parts.play_picture, {"<img src=\"", settings.play_call_pic,
@@ -201,7 +228,10 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
   line_writer& out = lines.out();
   const std::string_view number = record.call_number;
   const bool linked = is_call_number(number);
-  out.line(parts.row_start);
+  if (linked)
+    parts.row_start.write(lines, number);
+  else
+    out.line(parts.unlinked_row_start);
   if (kind != call_kind::voice_record) {
     out.line(kind == call_kind::voice_call ? parts.voice_call_cell : parts.data_call_cell);
     write_call_cells(lines, record, *parts.page);
@@ -256,7 +286,9 @@ void write_call_rows(const request_context& context, line_builder& lines, const 
 
 }  // namespace
 
-void show_calls_list(request_context& context) {
+void show_calls_list(request_context& context) { show_calls_list_with(context, nullptr); }
+
+void show_calls_list_with(request_context& context, const call_notice* notice) {
   context.log.write("Display calling list.");
   sort_rules rules = read_sort_rules(context);
   line_writer& out = context.response;
@@ -269,6 +301,7 @@ void show_calls_list(request_context& context) {
   else
     write_menu_bar(context);
   write_filter_form(context, lines, rules);
+  if (notice) write_call_notice(context, *notice);
   // These bytes stand inside the page body as they always have; browsers ignore them.
   out.raw("\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n");
   out.line("<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>");

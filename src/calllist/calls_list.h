@@ -6,6 +6,9 @@
 // directory is scanned, so its memory does not grow with the number of calls.
 #pragma once
 
+#include <string_view>
+
+#include "calllist/call_notices.h"
 #include "calllist/sort_rules.h"
 #include "common/request_context.h"
 
@@ -13,5 +16,15 @@ namespace amw {
 
 // Writes the whole calls list page, HTML header included.
 void show_calls_list(request_context& context);
+// The same with a notice above the calls, when there is one.
+void show_calls_list_with(request_context& context, const call_notice* notice);
+
+// The dispatcher's handler of a notice's query: the list with the notice of the call number
+// that follows the key.
+template <call_notice_kind kind>
+void show_calls_list_with_notice(request_context& context, std::string_view call_number) {
+  const call_notice notice{kind, std::string(call_number)};
+  show_calls_list_with(context, &notice);
+}
 
 }  // namespace amw

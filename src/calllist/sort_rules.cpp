@@ -104,6 +104,7 @@ void set_sort_rules(request_context& context, std::string_view form) {
     return;
   }
   write_sort_rules(context, requested.rules);
+  context.change.emplace();
 }
 
 }  // namespace amw

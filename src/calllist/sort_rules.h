@@ -49,8 +49,8 @@ requested_sort_rules sort_rules_from_query(std::string_view query, const code_pa
 
 // The action of a query that begins with "sorting" (the form's fields follow the key):
 // stores the form's values, unless the request came from another site or its target is
-// refused. The calls list follows, but for a target that cannot be stored in the code page:
-// that gets the one-line refusal.
+// refused. An accepted form is reported as a change of the calls list page; a target that
+// cannot be stored in the code page gets the one-line refusal.
 void set_sort_rules(request_context& context, std::string_view form);
 
 }  // namespace amw

@@ -50,6 +50,7 @@ constexpr config_key config_keys[] = {
     {"trashcan_pic=", &web_config::trashcan_pic, value_kind::text},
     {"calls_log_pic=", &web_config::calls_log_pic, value_kind::text},
     {"play_call_pic=", &web_config::play_call_pic, value_kind::text},
+    {"restore_pic=", &web_config::restore_pic, value_kind::text},
     {"menu_call_list_pic=", &web_config::menu_call_list_pic, value_kind::text},
     {"menu_caller_pic=", &web_config::menu_caller_pic, value_kind::text},
     {"menu_ports_pic=", &web_config::menu_ports_pic, value_kind::text},

@@ -41,6 +41,7 @@ struct web_config {
   std::string trashcan_pic = "/pic/amw_trashcan.gif";
   std::string calls_log_pic = "/pic/amw_log.gif";
   std::string play_call_pic = "/pic/amw_play.gif";
+  std::string restore_pic = "/pic/amw_restore.gif";  // back from the trashcan
   std::string menu_call_list_pic = "/pic/amw_m_calls_list.gif";
   std::string menu_caller_pic = "/pic/amw_m_caller.gif";
   std::string menu_ports_pic = "/pic/amw_m_ports.gif";

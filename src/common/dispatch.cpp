@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "common/redirect.h"
+
 namespace amw {
 
 namespace {
@@ -22,17 +24,27 @@ std::optional<std::string_view> text_after_key(const dispatch_row& row, std::str
   return std::nullopt;
 }
 
+// The address a change sends the browser to. Without a configured one, the address the
+// request came to without its query; never an empty one, which names the change itself.
+std::string_view page_address(const request_context& context, std::string_view program_address) {
+  return program_address.empty() ? std::string_view(context.request.script_name) : program_address;
+}
+
 }  // namespace
 
-void dispatch(request_context& context, std::span<const dispatch_row> rows,
-              page_writer main_page) {
+void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page,
+              std::string_view program_address) {
   const std::string_view query = context.request.query_string;
   for (const dispatch_row& row : rows) {
     std::optional<std::string_view> after_key = text_after_key(row, query);
     if (!after_key) continue;
     row.handler(context, *after_key);
     if (row.next == then::next_rows) continue;
-    if (row.next == then::main_page) main_page(context);
+    std::string_view address = page_address(context, program_address);
+    if (row.next == then::redirect && context.change && !address.empty())
+      write_see_other(context.response, page_location(address, *context.change));
+    else if (row.next != then::end)
+      main_page(context);
     return;
   }
 }

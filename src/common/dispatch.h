@@ -4,7 +4,9 @@
 // that every request reaching it passes, such as the session check). The first row that
 // matches runs its handler with the request's context and the text of the query after the
 // row's key; then the program ends, writes its main page, or (for the checks) goes on with
-// the rows below. A query that no row matches gets no response at all.
+// the rows below. A row of a change (then::redirect) sends the browser on to the program's
+// page when its handler reported the change accepted, and writes the main page where it
+// refused it. A query that no row matches gets no response at all.
 #pragma once
 
 #include <span>
@@ -15,7 +17,7 @@
 namespace amw {
 
 enum class key_match { whole_query, query_begins, any_query };
-enum class then { end, main_page, next_rows };
+enum class then { end, main_page, redirect, next_rows };
 
 // A handler: the request's context, and the query after the row's key (the whole query for
 // a row that tests nothing).
@@ -35,7 +37,9 @@ void page_only(request_context& context, std::string_view) {
   page(context);
 }
 
-// Runs the first matching rows of the table; main_page is what then::main_page writes.
-void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page);
+// Runs the first matching rows of the table; main_page is what then::main_page writes, and
+// program_address (the program's configured address) where then::redirect sends the browser.
+void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page,
+              std::string_view program_address);
 
 }  // namespace amw

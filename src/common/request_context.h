@@ -3,13 +3,16 @@
 // The program's run_program makes one context per request and hands it to the dispatcher,
 // which hands it to each handler. Nothing else about a request lives in process-wide state:
 // the request and the configuration are read once and then only read; the response, the
-// activity log, the access decision and the call directory are the parts a handler changes.
+// activity log, the access decision, the call directory and the report of an accepted change
+// are the parts a handler changes.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/activity_log.h"
 #include "common/config.h"
+#include "common/redirect.h"
 #include "common/request.h"
 #include "common/text.h"
 
@@ -29,6 +32,8 @@ struct request_context {
   activity_log& log;
   client_access access;
   call_directory calls;  // chosen by the calls list program; unused by the others
+  // Set by a handler that accepted a change: the page the browser is sent to next.
+  std::optional<page_after_change> change;
 };
 
 }  // namespace amw

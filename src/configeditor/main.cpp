@@ -19,11 +19,11 @@ constexpr amw::dispatch_row config_editor_rows[] = {
     amw::session_check_row,
     amw::limited_client_row,
     {key_match::whole_query, "", page_only<amw::show_options>, then::end},
-    {key_match::any_query, "", amw::update_option, then::main_page},
+    {key_match::any_query, "", amw::update_option, then::redirect},
 };
 
 void config_editor_program(amw::request_context& context) {
-  amw::dispatch(context, config_editor_rows, amw::show_options);
+  amw::dispatch(context, config_editor_rows, amw::show_options, context.config.cgi_exe_name_config);
 }
 
 }  // namespace

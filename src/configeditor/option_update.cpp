@@ -90,6 +90,7 @@ void update_option(request_context& context, std::string_view query) {
                       assignment.line.fault);
   }
   replace_options(context, assignment);
+  context.change.emplace();
 }
 
 }  // namespace amw

@@ -20,11 +20,11 @@ constexpr amw::dispatch_row caller_rows[] = {
     {key_match::whole_query, "", page_only<amw::show_caller_list>, then::end},
     {key_match::query_begins, "editcaller=", page_only<amw::show_caller_form>, then::end},
     {key_match::query_begins, "skipstatus=", amw::toggle_requested_entry<amw::caller_rules_table>,
-     then::main_page},
+     then::redirect},
 };
 
 void caller_program(amw::request_context& context) {
-  amw::dispatch(context, caller_rows, amw::show_caller_list);
+  amw::dispatch(context, caller_rows, amw::show_caller_list, context.config.cgi_exe_name_caller);
 }
 
 }  // namespace

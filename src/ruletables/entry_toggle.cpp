@@ -75,6 +75,7 @@ void toggle_entry(request_context& context, const rule_table& table, std::string
   write_switched_copy(context.log, table, current, replacement.writer(), key);
   if (!replacement.commit())
     fail_with_warning(context, table.keep_failure_log, table.keep_failure_page);
+  context.change.emplace();
 }
 
 }  // namespace amw

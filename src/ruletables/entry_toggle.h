@@ -11,8 +11,8 @@ namespace amw {
 // the percent-decoded key ("1" becomes "0", anything else "1") and logs each switch. The
 // table is replaced safely: the new content is written completely, the previous table is
 // kept as the old file, and the table is never absent. Every other line is written back
-// whole as it was. Writes nothing on success; a cross-site request is refused with a log
-// line and changes nothing. When the table cannot be opened, or the previous table cannot
+// whole as it was. Writes nothing on success but reports the change (the list page follows);
+// a cross-site request is refused with a log line and changes nothing. When the table cannot be opened, or the previous table cannot
 // be kept, it logs the failure, answers with a warning line and ends the program.
 void toggle_entry(request_context& context, const rule_table& table, std::string_view key);
 

@@ -18,11 +18,11 @@ constexpr amw::dispatch_row ports_rows[] = {
     amw::limited_client_row,
     {key_match::whole_query, "", page_only<amw::show_ports_list>, then::end},
     {key_match::query_begins, "skipstatus=", amw::toggle_requested_entry<amw::port_table>,
-     then::main_page},
+     then::redirect},
 };
 
 void ports_program(amw::request_context& context) {
-  amw::dispatch(context, ports_rows, amw::show_ports_list);
+  amw::dispatch(context, ports_rows, amw::show_ports_list, context.config.cgi_exe_name_ports);
 }
 
 }  // namespace

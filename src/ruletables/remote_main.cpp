@@ -18,11 +18,11 @@ constexpr amw::dispatch_row remote_rows[] = {
     amw::limited_client_row,
     {key_match::whole_query, "", page_only<amw::show_remote_list>, then::end},
     {key_match::query_begins, "skipstatus=", amw::toggle_requested_entry<amw::remote_actions_table>,
-     then::main_page},
+     then::redirect},
 };
 
 void remote_program(amw::request_context& context) {
-  amw::dispatch(context, remote_rows, amw::show_remote_list);
+  amw::dispatch(context, remote_rows, amw::show_remote_list, context.config.cgi_exe_name_remote);
 }
 
 }  // namespace

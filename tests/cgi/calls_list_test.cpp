@@ -157,19 +157,23 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
   dir.write("CALL0008.IDX", crlf_lines({"short", "d", "t", "0", "Office"}));  // data, no number
   dir.write("README.TXT", "not a call");
 
-  const std::string row = "<tr bgcolor=\"#E0E0E0\">";
+  // Rows with a call number have it in their id; a damaged record's row has none.
+  auto row = [](const std::string& number) {
+    return "<tr id=\"call" + number + "\" bgcolor=\"#E0E0E0\">";
+  };
+  const std::string unnumbered_row = "<tr bgcolor=\"#E0E0E0\">";
   auto move_link = [](const std::string& number, const std::string& end) {
     return "<td class=\"actions\"><a class=\"delete\" href=\"/cgi-bin/ansamatweb?move_call=" +
            number +
            "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Move Call to Trashcan\"></a>" + end;
   };
   std::vector<std::string> rows = {
-      row, "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
+      row("0001"), "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
       "<td>07.03.2003</td>",
       "<td>09:05:41</td>", "<td>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</td>",
       "<td>Privat</td>", "<td>&nbsp;</td>", move_link("0001", "</td>"), "</tr>",
 
-      row,
+      row("0002"),
       "<td><a href=\"/cgi-bin/ansamatweb?change=0002\"><img src=\"/pic/amw_voicerecord.gif\" "
       "border=0 alt=\"Change status to unlisten\"></a></td>",
       "<td>07.03.2003</td>", "<td>09:05:41</td>", "<td>M&uuml;ller &amp; S&ouml;hne</td>",
@@ -177,7 +181,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0002\">",
       "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
 
-      row,
+      row("0003"),
       "<td><a href=\"/cgi-bin/ansamatweb?change=0003\"><img src=\"/pic/amw_voicecall.gif\" "
       "border=0 alt=\"Change status to listen\"></a></td>",
       "<td>08.03.2003</td>", "<td>&lt;b&gt;</td>", "<td>heard</td>", "<td>A&amp;B</td>",
@@ -185,22 +189,22 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0003\">",
       "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
 
-      row, "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
+      row("0004"), "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
       "<td>07.03.2003</td>",
       "<td>09:05:41</td>", "<td>data</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
       move_link("0004", "</td>"), "</tr>",
 
-      row, "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
+      row("0006"), "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
       "<td>07.03.2003</td>",
       "<td>09:05:41</td>", "<td>lower case name</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
       move_link("0006", "</td>"), "</tr>",
 
-      row, "<td><img src=\"/pic/amw_voicerecord.gif\" alt=\"New Recording\"></td>",
+      unnumbered_row, "<td><img src=\"/pic/amw_voicerecord.gif\" alt=\"New Recording\"></td>",
       "<td>d</td>", "<td>t</td>",
       "<td>damaged</td>", "<td>Office</td>", "<td align=center><b>3 sec.</b></td>",
       "<td>&nbsp;</td>", "</tr>",
 
-      row, "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
+      unnumbered_row, "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
       "<td>d</td>", "<td>t</td>",
       "<td>short</td>", "<td>Office</td>", "<td>&nbsp;</td>", "<td>&nbsp;</td>", "</tr>",
   };
@@ -219,13 +223,19 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   add_call(dir, "", {.caller = "not in the trashcan", .number = "0001"});
   add_call(dir, "trash/", {.caller = "trashed", .rec_time = "4", .number = "0009", .heard = "1"});
   add_call(dir, "trash/", {.caller = "trashed data", .number = "0010", .voice = "1"});
+  // A delete from the trashcan cannot be undone: it asks first; the restore comes before it.
   auto delete_link = [](const std::string& number, const std::string& end) {
-    return "<td class=\"actions\"><a class=\"delete\" href=\"/cgi-bin/ansamatweb?deletecall=" +
-           number + "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Delete Call\"></a>" + end;
+    return "<td class=\"actions\"><a class=\"restore\" href=\"/cgi-bin/ansamatweb?restore_call=" +
+           number +
+           "\"><img src=\"/pic/amw_restore.gif\" border=0 alt=\"Restore Call\"></a>\r\n"
+           "<a class=\"delete\" href=\"/cgi-bin/ansamatweb?askdelete=" + number +
+           "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Delete Call\"></a>" + end;
   };
-  const std::string row = "<tr bgcolor=\"#E0E0E0\">";
+  auto row = [](const std::string& number) {
+    return "<tr id=\"call" + number + "\" bgcolor=\"#E0E0E0\">";
+  };
   std::vector<std::string> rows = {
-      row,
+      row("0009"),
       "<td><a href=\"/cgi-bin/ansamatweb?change=0009\"><img src=\"/pic/amw_voicecall.gif\" "
       "border=0 alt=\"Change status to listen\"></a></td>",
       "<td>07.03.2003</td>", "<td>09:05:41</td>", "<td>trashed</td>", "<td>Privat</td>",
@@ -233,7 +243,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0009\">",
       "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
 
-      row, "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
+      row("0010"), "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
       "<td>07.03.2003</td>",
       "<td>09:05:41</td>", "<td>trashed data</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
       delete_link("0010", "</td>"), "</tr>",
@@ -242,7 +252,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   EXPECT_EQ(result.output,
             expected_page({"<center><font size=6>TRASHCAN</font></center>"},
                           joined({" <option>All targets"}, all_port_options),
-                          {"<td valign=top><a href=\"/cgi-bin/ansamatweb?del_trash\"><img "
+                          {"<td valign=top><a href=\"/cgi-bin/ansamatweb?ask_del_trash\"><img "
                            "src=\"/pic/amw_trash.gif\" border=0 alt=\"Delete ALL Calls !\"></a>"
                            "</td>"},
                           rows));
@@ -251,18 +261,19 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
 TEST_F(CallsListTest, LinksFollowTheConfiguration) {
   add_call(dir, "", {.rec_time = "7", .number = "0001"});
   add_call(dir, "", {.number = "0002"});
-  // Without a trashcan directory calls are deleted; with an encoder they play as MP3; no
-  // calls log configured, no calls log link.
+  // Without a trashcan directory calls are deleted, after the question; with an encoder they
+  // play as MP3; no calls log configured, no calls log link.
   dir.write("ansamatweb.cfg", "amw_log_path=" + dir.path() + "\r\nansamat_path=" + dir.path() +
                                   "\r\n" + "session_timeout=600\r\nmp3_encoder=lame --quiet\r\n");
   std::string page = run("").output;
   EXPECT_NE(page.find("<a class=\"play\" href=\"?play_mp3=0001\">"), std::string::npos);
   EXPECT_EQ(page.find("?playwave="), std::string::npos);
-  EXPECT_NE(page.find("<td class=\"actions\"><a class=\"delete\" href=\"?deletecall=0002\"><img "
+  EXPECT_NE(page.find("<td class=\"actions\"><a class=\"delete\" href=\"?askdelete=0002\"><img "
                       "src=\"/pic/amw_delete.gif\" border=0 "
                       "alt=\"Delete Call\"></a></td>"),
             std::string::npos);
   EXPECT_EQ(page.find("move_call"), std::string::npos);
+  EXPECT_EQ(page.find("restore_call"), std::string::npos);
   EXPECT_EQ(page.find("callslog"), std::string::npos);
   EXPECT_NE(page.find("</form></td>\r\n</tr></table>\r\n\n\r"), std::string::npos);
 }
@@ -313,12 +324,12 @@ TEST_F(CallsListTest, SettingTheFilter) {
        {" <option>All targets"}},
   };
   for (const auto& c : cases) {
-    cgi_result result = run(c.query);
+    EXPECT_EQ(run(c.query).output, see_other("/cgi-bin/ansamatweb")) << c.query;
     EXPECT_EQ(dir.read("sortrule.sem.192.168.1.20"), c.stored) << c.query;
+    // The list the browser is sent to shows the filter.
+    cgi_result result = run("");
     EXPECT_EQ(callers_shown(result.output), c.callers) << c.query;
     EXPECT_EQ(options_shown(result.output), joined(c.first_options, all_port_options)) << c.query;
-    // The next plain list request shows the same.
-    EXPECT_EQ(callers_shown(run("").output), c.callers) << c.query;
   }
   EXPECT_TRUE(logged("Set new sorting rules. (sorting=&display=voice&target=All+targets)"));
   // The file was replaced, never written in place, and leaves no new file behind.

@@ -45,9 +45,12 @@ void drain(int out_fd, int err_fd, size_t output_limit, cgi_result& result) {
 }  // namespace
 
 cgi_result run_cgi(const cgi_call& call) {
+  // The address the web server says the program has, unless the test says otherwise.
+  std::map<std::string, std::string> variables = call.environment;
+  variables.emplace("SCRIPT_NAME", "/cgi-bin/" + call.program);
   std::vector<std::string> texts = environment_list(
       {.query = call.query, .remote_addr = call.remote_addr, .body = call.body,
-       .variables = call.environment});
+       .variables = variables});
   std::vector<char*> envp;
   for (std::string& text : texts) envp.push_back(text.data());
   envp.push_back(nullptr);
@@ -144,6 +147,10 @@ std::vector<std::string> logged_messages(const std::string& log_file) {
     messages.push_back(second == std::string::npos ? line : line.substr(second + 3));
   }
   return messages;
+}
+
+std::string see_other(const std::string& location) {
+  return "Status: 303 See Other\r\nLocation: " + location + "\r\n\r\n";
 }
 
 }  // namespace amw::test

@@ -48,6 +48,9 @@ class temp_dir {
   std::string path_;
 };
 
+// The whole answer of a change that sends the browser on to the location.
+std::string see_other(const std::string& location);
+
 // The file's bytes; empty when it cannot be read.
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& content);

@@ -64,7 +64,9 @@ bool is_ascii(const std::string& page) {
 }
 
 TEST_F(CodePageTest, PortChosenInTheFilterNarrowsTheRowsAndShowsAsAReference) {
-  cgi_result result = run("ansamatweb", "sorting=&display=voice&target=B" + u_umlaut + "ro");
+  EXPECT_EQ(run("ansamatweb", "sorting=&display=voice&target=B" + u_umlaut + "ro").output,
+            see_other("/cgi-bin/ansamatweb"));
+  cgi_result result = run("ansamatweb", "");
   EXPECT_EQ(sort_rules(), crlf_lines({"list_voice_record=0", "list_voice_call=1",
                                       "list_data_call=0", "list_target=B\x81ro"}));
   EXPECT_TRUE(has(result.output, "<td>caller-0001</td>"));

@@ -135,6 +135,8 @@ TEST(ConfigEditorPage, FormsGoToTheConfiguredProgramAddress) {
   cgi_result result = editor.run("");
   EXPECT_NE(result.output.find(option_row(1, "x_y", "1", "/amw/config.cgi")), std::string::npos)
       << result.output;
+  // An update sends the browser back to the same address.
+  EXPECT_EQ(editor.run("x_y=2").output, see_other("/amw/config.cgi"));
 }
 
 TEST(ConfigEditorPage, MissingFileIsARunTimeErrorAfterTheTableHeading) {
@@ -201,13 +203,12 @@ TEST(ConfigEditorUpdate, ReplacesEveryMatchingLineAndKeepsThePreviousFile) {
     editor.dir.write("am-cfg.old", "an older configuration\r\n");
     cgi_result result = editor.run(c.query);
     EXPECT_EQ(result.exit_code, 0) << c.query;
-    EXPECT_TRUE(is_options_page(result.output)) << c.query;
+    EXPECT_EQ(result.output, see_other("/cgi-bin/amw_config")) << c.query;
     EXPECT_EQ(editor.ansamat_cfg(), c.file) << c.query;
     EXPECT_EQ(editor.dir.read("am-cfg.old"), update_base) << c.query;
     EXPECT_FALSE(editor.dir.exists("amcfg.new")) << c.query;
     EXPECT_EQ(editor.messages(),
-              (std::vector<std::string>{"Updating configuration file: " + c.query,
-                                        "Display configuration settings."}))
+              (std::vector<std::string>{"Updating configuration file: " + c.query}))
         << c.query;
   }
 }
@@ -333,7 +334,7 @@ TEST(ConfigEditorDispatch, SessionTokenAdmitsTheUpdate) {
   dir.write("ansamat.cfg", "x_y=1\r\n");
   cgi_result result = run_cgi({.program = "amw_config", .query = "x_y=2",
                                .environment = {{"ANSAMAT", dir.path()}, cookie}});
-  EXPECT_NE(result.output.find("value=\"2\""), std::string::npos) << result.output;
+  EXPECT_EQ(result.output, see_other("/cgi-bin/amw_config"));
   EXPECT_EQ(dir.read("ansamat.cfg"), "x_y=2\r\n");
 }
 
@@ -402,7 +403,8 @@ TEST(ConfigEditorRoundTrip, WhatThePageShowsIsWhatSetStores) {
   }
   // A typed value is stored as typed and shown again unchanged.
   const std::string typed = "d:\\new dir\\ \"quoted\", 100% <b>&amp;</b> 'x' a+b=c";
-  cgi_result result = editor.run(form_encoded("greeting_text") + "=" + form_encoded(typed));
+  editor.run(form_encoded("greeting_text") + "=" + form_encoded(typed));
+  cgi_result result = editor.run("");
   EXPECT_EQ(editor.ansamat_cfg(),
             crlf_lines({"voice_dir=c:\\voice\\", "greeting_text=" + typed, "port_list=1,2, 3",
                         "volume_pct=50%", " spaced_name=1+1", "a&b_c=x=y"}));
@@ -426,7 +428,9 @@ TEST(ConfigEditorConcurrency, UpdatesFromManyProcessesAreAllKept) {
                         .query = "opt_" + std::to_string(k) + "=" + std::to_string(i),
                         .environment = {{"ANSAMAT", editor.dir.path()}}};
       },
-      .page_ok = is_options_page,
+      .page_ok = [](const std::string& output) {
+        return output == see_other("/cgi-bin/amw_config");
+      },
       .watched_file = file,
       // Meanwhile a reader, as the answering machine would be, must always find a whole file.
       .is_whole = [&](const std::string& content) {

@@ -154,4 +154,9 @@ inline bool is_list_page(const editor_program& editor, const std::string& output
   return output.starts_with(page_start(editor.title)) && output.ends_with(page_end);
 }
 
+// True when the output sends the browser on to the editor's list page (after a switch).
+inline bool is_redirect_to_list(const editor_program& editor, const std::string& output) {
+  return output == see_other("/cgi-bin/" + editor.program);
+}
+
 }  // namespace amw::test

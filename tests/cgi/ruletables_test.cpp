@@ -98,13 +98,12 @@ TEST(EntryToggle, SwitchesEveryEntryOfTheKeyAndKeepsThePreviousTable) {
     editor_data data({{"ansamat.nam", caller_base}, {"am-nam.old", "an older table\r\n"}});
     cgi_result result = data.run("amw_caller", c.query);
     EXPECT_EQ(result.exit_code, 0) << c.query;
-    EXPECT_TRUE(is_list_page(caller_editor, result.output)) << c.query << "\n" << result.output;
+    EXPECT_TRUE(is_redirect_to_list(caller_editor, result.output)) << c.query << "\n"
+                                                                    << result.output;
     EXPECT_EQ(data.dir.read("ansamat.nam"), rewritten(c.after)) << c.query;
     EXPECT_EQ(data.dir.read("am-nam.old"), caller_base) << c.query;
     EXPECT_FALSE(data.dir.exists("am-nam.new")) << c.query;
-    std::vector<std::string> messages = c.logged;
-    messages.push_back("Display caller list.");
-    EXPECT_EQ(data.messages(), messages) << c.query;
+    EXPECT_EQ(data.messages(), c.logged) << c.query;
   }
 }
 
@@ -114,7 +113,8 @@ TEST(EntryToggle, ListAfterTheToggleShowsTheNewState) {
       "<td><a href=\"/cgi-bin/amw_caller?skipstatus=0302222\"><img src=\"/pic/amw_caller1.gif\" "
       "border=0 alt=\"Deaktivate Entry\"></a></td>\r\n <td>&nbsp;0302222&nbsp;</td>\r\n";
   EXPECT_EQ(data.run("amw_caller", "").output.find(bert_on), std::string::npos);
-  EXPECT_NE(data.run("amw_caller", "skipstatus=0302222").output.find(bert_on), std::string::npos);
+  data.run("amw_caller", "skipstatus=0302222");
+  EXPECT_NE(data.run("amw_caller", "").output.find(bert_on), std::string::npos);
   // Switching again gives back the table itself.
   data.run("amw_caller", "skipstatus=0302222");
   EXPECT_EQ(data.dir.read("ansamat.nam"), rewritten({}));
@@ -132,15 +132,14 @@ TEST(EntryToggle, PortsChangeOnlyTheirFlag) {
   const std::string ports = "4930123401|B\x81ro|c:\\wav\\hallo.wav|0|180|3|1|*|*\r\n"
                             "4930123402|Privat|*|1|*|*|0|*|*\r\n";
   editor_data data({{"ansamat.prt", ports}});
-  EXPECT_TRUE(is_list_page(ports_editor, data.run("amw_ports", "skipstatus=4930123401").output));
+  EXPECT_TRUE(
+      is_redirect_to_list(ports_editor, data.run("amw_ports", "skipstatus=4930123401").output));
   EXPECT_EQ(data.dir.read("ansamat.prt"), "4930123401|B\x81ro|c:\\wav\\hallo.wav|0|180|3|0|*|*\r\n"
                                           "4930123402|Privat|*|1|*|*|0|*|*\r\n");
-  EXPECT_EQ(data.messages(), (std::vector<std::string>{"Deaktivating port \"B\x81ro\".",
-                                                       "Display ports list."}));
+  EXPECT_EQ(data.messages(), (std::vector<std::string>{"Deaktivating port \"B\x81ro\"."}));
   data.run("amw_ports", "skipstatus=4930123401");
   EXPECT_EQ(data.dir.read("ansamat.prt"), ports);
-  EXPECT_EQ(data.messages(), (std::vector<std::string>{"Aktivating port \"B\x81ro\".",
-                                                       "Display ports list."}));
+  EXPECT_EQ(data.messages(), (std::vector<std::string>{"Aktivating port \"B\x81ro\"."}));
 }
 
 TEST(EntryToggle, RemoteActionsNameTheirNumberAndKeepTextAfterTheFlag) {
@@ -170,14 +169,12 @@ TEST(EntryToggle, RemoteActionsNameTheirNumberAndKeepTextAfterTheFlag) {
   for (const auto& c : cases) {
     editor_data data({{"ansamat.act", crlf_lines(actions)}});
     cgi_result result = data.run("amw_remote", c.query);
-    EXPECT_TRUE(is_list_page(remote_editor, result.output)) << c.query;
+    EXPECT_TRUE(is_redirect_to_list(remote_editor, result.output)) << c.query;
     std::vector<std::string> after = actions;
     after[c.line] = c.after;
     EXPECT_EQ(data.dir.read("ansamat.act"), crlf_lines(after)) << c.query;
     EXPECT_EQ(data.dir.read("am-act.old"), crlf_lines(actions)) << c.query;
-    EXPECT_EQ(data.messages(),
-              (std::vector<std::string>{c.logged, "Display remote control list."}))
-        << c.query;
+    EXPECT_EQ(data.messages(), (std::vector<std::string>{c.logged})) << c.query;
   }
 }
 
@@ -323,8 +320,8 @@ TEST(RuleTableEditors, SessionTokenAdmitsTheSwitch) {
   editor_data data({{"ansamat.nam", "1|One|*|0|*|*|1|*|*\r\n"}}, "",
                    editor_addresses() + "session_timeout=600\r\n");
   auto cookie = write_session(data.dir);
-  EXPECT_TRUE(
-      is_list_page(caller_editor, data.run("amw_caller", "skipstatus=1", {cookie}).output));
+  EXPECT_TRUE(is_redirect_to_list(caller_editor,
+                                  data.run("amw_caller", "skipstatus=1", {cookie}).output));
   EXPECT_EQ(data.dir.read("ansamat.nam"), "1|One|*|0|*|*|0|*|*\r\n");
 }
 
@@ -357,7 +354,9 @@ TEST(EntryToggleConcurrency, SwitchesFromManyProcessesAreAllKept) {
                         .query = "skipstatus=03000" + std::to_string(k),
                         .environment = {{"ANSAMAT", data.dir.path()}}};
       },
-      .page_ok = [](const std::string& output) { return is_list_page(caller_editor, output); },
+      .page_ok = [](const std::string& output) {
+        return is_redirect_to_list(caller_editor, output);
+      },
       .watched_file = file,
       // Meanwhile a reader, as the answering machine would be, must always find a whole table.
       .is_whole = [&](const std::string& content) {

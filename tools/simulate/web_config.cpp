@@ -20,7 +20,7 @@ struct picture {
 };
 
 // One icon of deploy/pic for every picture key, served under /pic/.
-constexpr std::array<picture, 20> pictures{{
+constexpr std::array<picture, 21> pictures{{
     {"voice_call_pic", "amw_voicecall.svg"},
     {"voice_record_pic", "amw_voicerecord.svg"},
     {"data_call_pic", "amw_datacall.svg"},
@@ -35,6 +35,7 @@ constexpr std::array<picture, 20> pictures{{
     {"trashcan_pic", "amw_trashcan.svg"},
     {"calls_log_pic", "amw_log.svg"},
     {"play_call_pic", "amw_play.svg"},
+    {"restore_pic", "amw_restore.svg"},
     {"menu_call_list_pic", "amw_m_calls_list.svg"},
     {"menu_caller_pic", "amw_m_caller.svg"},
     {"menu_ports_pic", "amw_m_ports.svg"},

@@ -218,8 +218,8 @@ void check_web_config(const std::string& dir, const std::string& pic_dir) {
         "session_timeout", "mp3_encoder"})
     if (!keys.contains(key)) problem(path, std::string("no ") + key + "= line");
   if (std::count_if(keys.begin(), keys.end(),
-                    [](const std::string& k) { return k.ends_with("_pic"); }) != 20)
-    problem(path, "not all 20 picture keys");
+                    [](const std::string& k) { return k.ends_with("_pic"); }) != 21)
+    problem(path, "not all 21 picture keys");
   crlf_lines(dir + "/amw_limited.cfg");
 }
 

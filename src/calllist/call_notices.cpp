@@ -1,0 +1,55 @@
+// call_notices.cpp: the notices after a move and a restore.
+#include "calllist/call_notices.h"
+
+#include "calllist/call_index.h"
+#include "common/html.h"
+
+namespace amw {
+
+namespace {
+
+struct notice_text {
+  std::string_view key;
+  std::string_view before_number;
+  std::string_view after_number;
+};
+
+constexpr notice_text notice_texts[] = {
+    {"moved=", "Call ", " moved to the trashcan."},
+    {"restored=", "Call ", " restored."},
+    {"not_restored=", "Call ", " not restored: the data directory holds a call of that number."},
+    {"restored_in_part=", "Call ", " restored in part: the activity log names what stayed."},
+};
+
+const notice_text& text_of(call_notice_kind kind) {
+  return notice_texts[static_cast<size_t>(kind)];
+}
+
+}  // namespace
+
+std::string call_row_id(std::string_view call_number) {
+  return "call" + std::string(call_number);
+}
+
+page_after_change notice_page(call_notice_kind kind, std::string_view call_number) {
+  return {std::string(notice_key(kind)).append(call_number), "notice"};
+}
+
+std::string_view notice_key(call_notice_kind kind) { return text_of(kind).key; }
+
+void write_call_notice(request_context& context, const call_notice& notice) {
+  if (!is_call_number(notice.call_number)) return;
+  const notice_text& text = text_of(notice.kind);
+  std::string line = "<p id=\"notice\" align=center><b>";
+  line.append(text.before_number);
+  append_html_text(line, notice.call_number, *context.config.machine_code_page);
+  line.append(text.after_number).append("</b>");
+  if (notice.kind == call_notice_kind::moved) {
+    line.append(" <a href=\"").append(context.config.cgi_exe_name_amweb).append("?restore_call=");
+    append_url_arg(line, notice.call_number);
+    line.append("\">Undo</a>");
+  }
+  context.response.whole_line(line.append("</p>"));
+}
+
+}  // namespace amw

@@ -1,0 +1,36 @@
+// call_notices.h: the line the calls list shows after a move or a restore, and the address
+// that asks for it.
+//
+// The notice travels in the query of the page a change sends the browser to, as its key and
+// the call number ("moved=0004"); the page forms the text itself, so a link from elsewhere
+// can make it say nothing but a call number.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/request_context.h"
+
+namespace amw {
+
+enum class call_notice_kind { moved, restored, not_restored, restored_in_part };
+
+struct call_notice {
+  call_notice_kind kind;
+  std::string call_number;  // as the query gave it; shown only when it is four digits
+};
+
+// The id of a call's row in the calls list, and so the fragment that opens the list there.
+std::string call_row_id(std::string_view call_number);
+
+// The page after a change that shows the notice, opened at it.
+page_after_change notice_page(call_notice_kind kind, std::string_view call_number);
+
+// The key of the query of a notice, "=" included.
+std::string_view notice_key(call_notice_kind kind);
+
+// The notice as one line, with the undo link after a move; nothing for a call number that is
+// not four digits.
+void write_call_notice(request_context& context, const call_notice& notice);
+
+}  // namespace amw

@@ -1,0 +1,70 @@
+// call_restore.cpp: a call's files back from the trashcan into the data directory.
+#include <unistd.h>
+
+#include "calllist/call_actions.h"
+#include "calllist/call_files.h"
+#include "calllist/call_index.h"
+#include "calllist/call_notices.h"
+#include "calllist/playback.h"
+#include "common/cross_site.h"
+#include "common/file_helpers.h"
+#include "platform/paths.h"
+
+namespace amw {
+
+namespace {
+
+// Any entry of the directory named after the call, in any case: on the answering machine's
+// file system a restored member would replace it.
+bool holds_call(const std::string& directory, std::string_view call_number) {
+  return any_entry_matches(directory + "CALL" + std::string(call_number) + ".*");
+}
+
+// Moves every member the trashcan holds under the name it has there; a member that is missing
+// (a call without a recording) is nothing to restore. False when a member stayed behind.
+bool move_members_back(request_context& context, std::string_view call_number) {
+  const web_config& settings = context.config;
+  bool complete = true;
+  for (std::string_view extension : call_extensions) {
+    std::string source = call_file_name(settings.trashcan_path, call_number, extension);
+    if (!plain_file_exists(source)) continue;
+    std::string name(name_part(source));
+    if (move_file(source, settings.ansamat_path + name, existing_file::keep)) continue;
+    context.log.write(" Error: Cant restore " + name + " from trashcan");
+    complete = false;
+  }
+  return complete;
+}
+
+}  // namespace
+
+void restore_call(request_context& context, std::string_view after_key) {
+  std::string number = call_number_argument(after_key);
+  context.log.write("Restore call (IDX,WAV,ALW,MP3) from trashcan: " + number + ".");
+  if (refuse_cross_site(context, "restore_call")) return;
+  const web_config& settings = context.config;
+  // Always from the trashcan, whichever directory the list shows.
+  if (!settings.trashcan_enabled || !is_call_number(number) ||
+      !call_allowed(context, settings.trashcan_path, number))
+    return;
+  if (!holds_call(settings.trashcan_path, number)) {
+    context.change.emplace();  // restored meanwhile, or deleted: the list shows what is left
+    return;
+  }
+  if (holds_call(settings.ansamat_path, number)) {
+    context.log.write(" Error: Call " + number +
+                      " not restored - the data directory holds a call of that number");
+    context.change = notice_page(call_notice_kind::not_restored, number);
+    return;
+  }
+  bool complete = move_members_back(context, number);
+  // An unfinished MP3 of a killed request is not worth keeping: the data directory's is made
+  // anew.
+  ::unlink(mp3_work_file(settings.trashcan_path, number).c_str());
+  context.change = notice_page(
+      complete ? call_notice_kind::restored : call_notice_kind::restored_in_part, number);
+  // Restored from the calls list (the undo of a move), the page opens at the call's row.
+  if (complete && !context.calls.trashcan_mode) context.change->fragment = call_row_id(number);
+}
+
+}  // namespace amw

@@ -1,0 +1,31 @@
+// redirect.h: the answer to a request that changed something.
+//
+// A change answers "303 See Other" to the page it would have shown, so that the browser's
+// address bar, reload and Back hold that page's address and never the change's. The
+// address is the program's configured one; the query and fragment say what the page
+// shows or where it opens (a notice, a row).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace amw {
+
+// What a handler reports after an accepted change: the query (without '?') and the
+// fragment (without '#') of the page the browser is sent to; both empty for the page itself.
+struct page_after_change {
+  std::string query;
+  std::string fragment;
+};
+
+// The program's address with the query and fragment added where they are not empty.
+std::string page_location(std::string_view program_address, const page_after_change& page);
+
+// The whole response of a change: the status line, the Location and the empty line that
+// ends the header. A byte of the location that a header cannot carry (a control byte, a
+// space, a byte from 0x7F up) is written percent-encoded.
+void write_see_other(line_writer& out, std::string_view location);
+
+}  // namespace amw
