@@ -17,18 +17,6 @@ namespace fs = std::filesystem;
 const std::string mp3_error_tail =
     " to trashcan. (When you have de-aktivated mp3 support is this not generaly a error !";
 
-// Every entry under a directory: files with their bytes, directories marked; the activity
-// log left out.
-std::map<std::string, std::string> snapshot(const std::string& directory) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    std::string name = fs::relative(entry.path(), directory).string();
-    if (name == "ansamatweb.log") continue;
-    entries[name] = entry.is_directory() ? "<dir>" : read_file(entry.path().string());
-  }
-  return entries;
-}
-
 // The names of the entries directly in a directory.
 std::vector<std::string> names_in(const std::string& directory) {
   std::vector<std::string> names;
@@ -226,7 +214,8 @@ TEST_F(CallActionsTest, MoveCallWithoutATrashcanDirectoryKeepsEveryFile) {
   configure("trashcan_path=" + dir.path() + "missing/\r\n");
   add_full_call("", "0012");
   auto before = snapshot(dir.path());
-  run("move_call=0012");
+  // Nothing went into the trashcan: no notice, no undo.
+  EXPECT_EQ(run("move_call=0012").output, see_other("/cgi-bin/ansamatweb"));
   EXPECT_EQ(snapshot(dir.path()), before);
   EXPECT_EQ(messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0012."),
             (std::vector<std::string>{"Move call (IDX,WAV,ALW,MP3) to trashcan: 0012.",
@@ -339,16 +328,18 @@ TEST_F(CallActionsTest, LimitedClientActsOnlyOnCallsOfItsTarget) {
   EXPECT_TRUE(dir.exists("trash/CALL0002.WAV") && !dir.exists("CALL0002.WAV"));
 }
 
+// The page of a question, up to its own lines.
+const std::string page_start =
+    html_page_header +
+    crlf_lines({"<html lang=\"en\">", "<head>",
+                " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+                " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>", "<br><br><br>"});
+
 TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLink) {
   // Line 6 names call 0042: the Yes link carries that number, not the one asked for.
   add_call(dir, "", {.caller = "<b>Tom & Jerry</b>", .target = "Office", .number = "0042"});
   fs::rename(dir.path() + "CALL0042.IDX", dir.path() + "CALL0007.IDX");
   auto before = snapshot(dir.path());
-  const std::string page_start =
-      html_page_header +
-      crlf_lines({"<html lang=\"en\">", "<head>",
-                  " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                  " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>", "<br><br><br>"});
   const std::string question =
       page_start +
       crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete "
@@ -374,6 +365,136 @@ TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLin
   before["ansamatweb.cfg"] = dir.read("ansamatweb.cfg");
   before["amw_limited.cfg"] = dir.read("amw_limited.cfg");
   EXPECT_EQ(snapshot(dir.path()), before);
+}
+
+const std::string restore_line = "Restore call (IDX,WAV,ALW,MP3) from trashcan: 0004.";
+
+TEST_F(CallActionsTest, RestoreMovesEachMemberBackUnderItsName) {
+  add_call(dir, "trash/", {.rec_time = "5", .number = "0004"});
+  fs::rename(dir.path() + "trash/CALL0004.WAV", dir.path() + "trash/call0004.wav");
+  dir.write("trash/CALL0004.Alw", "alw");  // no MP3: nothing to restore of it
+  dir.write("trash/.CALL0004.new.mp3", "half made");
+  add_full_call("trash/", "0005");
+  auto data = snapshot(dir.path());
+
+  EXPECT_EQ(run("restore_call=0004").output,
+            see_other("/cgi-bin/ansamatweb?restored=0004#call0004"));
+  EXPECT_EQ(messages(restore_line), (std::vector<std::string>{restore_line}));
+  for (const char* name : {"CALL0004.IDX", "call0004.wav", "CALL0004.Alw"}) {
+    EXPECT_EQ(dir.read(name), data[std::string("trash/") + name]) << name;
+    EXPECT_FALSE(dir.exists(std::string("trash/") + name)) << name;
+  }
+  EXPECT_FALSE(dir.exists("trash/.CALL0004.new.mp3"));
+  EXPECT_EQ(names_in(dir.path() + "trash"),
+            (std::vector<std::string>{".keep", "CALL0005.ALW", "CALL0005.IDX", "CALL0005.MP3",
+                                      "CALL0005.WAV"}));
+  // In trashcan mode the list it goes back to is the trashcan's: it opens at the notice.
+  dir.write("trashcan.sem", "");
+  EXPECT_EQ(run("restore_call=0005").output,
+            see_other("/cgi-bin/ansamatweb?restored=0005#notice"));
+  EXPECT_EQ(dir.read("CALL0005.MP3"), "mp3 of 0005");
+  // A call that is no longer in the trashcan: nothing to do, the list as it is.
+  auto after = snapshot(dir.path());
+  EXPECT_EQ(run("restore_call=0005").output, see_other("/cgi-bin/ansamatweb"));
+  EXPECT_EQ(snapshot(dir.path()), after);
+}
+
+TEST_F(CallActionsTest, RestoreNeverReplacesACallOfTheSameNumber) {
+  add_full_call("trash/", "0004");
+  for (const char* name : {"call0004.wav", "Call0004.Idx", "CALL0004.TXT", "CALL0004.MP3/"}) {
+    if (std::string(name).ends_with("/"))
+      fs::create_directory(dir.path() + name);
+    else
+      dir.write(name, "a newer call");
+    auto before = snapshot(dir.path());
+    EXPECT_EQ(run("restore_call=0004").output,
+              see_other("/cgi-bin/ansamatweb?not_restored=0004#notice"))
+        << name;
+    EXPECT_EQ(snapshot(dir.path()), before) << name;
+    EXPECT_EQ(messages(restore_line),
+              (std::vector<std::string>{restore_line,
+                                        " Error: Call 0004 not restored - the data directory "
+                                        "holds a call of that number"}))
+        << name;
+    fs::remove_all(dir.path() + name);
+  }
+}
+
+TEST_F(CallActionsTest, RestoreAcrossFileSystemsCopiesAndAFailedCopyKeepsTheTrashcansFile) {
+  mounted_tmpfs data(dir.path() + "small/", "64k");
+  if (!data.mounted()) GTEST_SKIP() << "no tmpfs mount here (needs root)";
+  configure("ansamat_path=" + dir.path() + "small/\r\n");
+  add_full_call("trash/", "0004");
+  add_call(dir, "trash/", {.rec_time = "5", .number = "0002"});
+  dir.write("trash/CALL0002.WAV", std::string(200 * 1024, 'w'));  // more than the data holds
+  auto trash = snapshot(dir.path());
+
+  EXPECT_EQ(run("restore_call=0004").output,
+            see_other("/cgi-bin/ansamatweb?restored=0004#call0004"));
+  for (const char* name : {"CALL0004.IDX", "CALL0004.WAV", "CALL0004.ALW", "CALL0004.MP3"}) {
+    EXPECT_EQ(dir.read(std::string("small/") + name), trash[std::string("trash/") + name]);
+    EXPECT_FALSE(dir.exists(std::string("trash/") + name)) << name;
+  }
+
+  EXPECT_EQ(run("restore_call=0002").output,
+            see_other("/cgi-bin/ansamatweb?restored_in_part=0002#notice"));
+  EXPECT_EQ(dir.read("trash/CALL0002.WAV"), trash["trash/CALL0002.WAV"]);
+  EXPECT_FALSE(dir.exists("small/CALL0002.WAV"));  // no broken copy in the data directory
+  EXPECT_EQ(dir.read("small/CALL0002.IDX"), trash["trash/CALL0002.IDX"]);
+  const std::string line = "Restore call (IDX,WAV,ALW,MP3) from trashcan: 0002.";
+  EXPECT_EQ(messages(line), (std::vector<std::string>{
+                                line, " Error: Cant restore CALL0002.WAV from trashcan"}));
+}
+
+TEST_F(CallActionsTest, EmptyingTheTrashcanAsksWithTheNumberOfCalls) {
+  auto question = [&](const std::string& calls) {
+    return page_start +
+           crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to "
+                       "delete all " + calls + " in the trashcan ?&nbsp;</b></h2></td></tr></table>",
+                       "<center><br><br><br>", "<p>",
+                       "<a href=\"/cgi-bin/ansamatweb?del_trash\">Yes</a> &nbsp;&nbsp;",
+                       "<a href=\"/cgi-bin/ansamatweb\">No</a>", "</center>"});
+  };
+  EXPECT_EQ(run("ask_del_trash").output, question("0 calls"));
+  // Counted by call number, whatever members a call has; other files are not calls.
+  for (const char* name : {"CALL0001.IDX", "call0001.wav", "CALL0002.MP3",
+                           "sortrule.sem.192.168.1.20", "notes.txt", "CALL0003.TXT"})
+    dir.write(std::string("trash/") + name, "x");
+  auto before = snapshot(dir.path());
+  EXPECT_EQ(run("ask_del_trash").output, question("2 calls"));
+  fs::remove(dir.path() + "trash/CALL0002.MP3");
+  EXPECT_EQ(run("ask_del_trash").output, question("1 call"));
+  EXPECT_EQ(messages("Ask for deleting all files in trashcan."),
+            (std::vector<std::string>{"Ask for deleting all files in trashcan."}));
+  before.erase("trash/CALL0002.MP3");
+  EXPECT_EQ(snapshot(dir.path()), before);
+  // Who may not empty it is not asked: the list.
+  configure("limit_for_ip\r\n");
+  dir.write("amw_limited.cfg", "192.168.1.20|Privat\r\n");
+  EXPECT_NE(run("ask_del_trash").output.find("BEGIN CALLS TABLE"), std::string::npos);
+}
+
+TEST_F(CallActionsTest, NoticesNameOnlyAFourDigitCallNumber) {
+  add_call(dir, "", {.number = "0001"});
+  const std::string plain_list = run("").output;
+  const std::string before_table = "\r\n\n\r<!--  BEGIN CALLS TABLE  //-->";
+  auto with_notice = [&](const std::string& line) {
+    std::string page = plain_list;
+    page.insert(page.find(before_table) + 2, line + "\r\n");
+    return page;
+  };
+  EXPECT_EQ(run("moved=0004").output,
+            with_notice("<p id=\"notice\" align=center><b>Call 0004 moved to the trashcan.</b> "
+                        "<a href=\"/cgi-bin/ansamatweb?restore_call=0004\">Undo</a></p>"));
+  EXPECT_EQ(run("restored=0004").output,
+            with_notice("<p id=\"notice\" align=center><b>Call 0004 restored.</b></p>"));
+  EXPECT_EQ(run("not_restored=0004").output,
+            with_notice("<p id=\"notice\" align=center><b>Call 0004 not restored: the data "
+                        "directory holds a call of that number.</b></p>"));
+  // A link from elsewhere cannot make the page say more.
+  for (const char* query : {"moved=<b>1</b>", "moved=%3Cb%3E", "restored=12", "moved=",
+                            "restored=0004%22"})
+    EXPECT_EQ(run(query).output, plain_list) << query;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "cgi/fixtures.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/sha256.h"
 
@@ -61,6 +62,17 @@ std::vector<std::string> menu_bar(const menu_links& links) {
           cell(links.config, "configuration", "Configuration"),
           cell(links.amweb + "?logout", "logout", "Logout"),
           "</tr></table>"};
+}
+
+std::map<std::string, std::string> snapshot(const std::string& directory) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    std::string name = fs::relative(entry.path(), directory).string();
+    if (name == "ansamatweb.log") continue;
+    entries[name] = entry.is_directory() ? "<dir>" : read_file(entry.path().string());
+  }
+  return entries;
 }
 
 std::vector<std::string> action_messages(const std::string& log_file,

@@ -1,6 +1,7 @@
 // fixtures.h: small data directories in the answering machine's formats.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,10 @@ struct menu_links {
 
 // The lines of the full menu bar, with the configuration's default pictures.
 std::vector<std::string> menu_bar(const menu_links& links);
+
+// Every entry under a directory: files with their bytes, directories marked; the activity
+// log left out.
+std::map<std::string, std::string> snapshot(const std::string& directory);
 
 // The messages one action logged: those from the first that equals first_message on, up to
 // the first line of the calls list page that follows most actions ("Display calling list.").
