@@ -155,6 +155,22 @@ check "calls list with the session: the calls list page" body_has list "<!--  BE
 check "calls list with the session: one row per index file ($calls)" \
   [ "$(grep -cE '[?]move_call=[0-9]{4}"' "$work/list.body")" -eq "$calls" ]
 
+# A change answers 303 with the page's address; Apache hands that to the browser instead of
+# following it itself, and the page it names changes nothing more.
+index=$(find "$data" -maxdepth 1 -iname 'call0001.idx' | head -n 1)
+heard() { sed -n 7p "$index" | tr -d '\r'; }
+heard_before=$(heard)
+request change "$amweb?change=0001"
+check "change: status 303 See Other" status_is change 303
+check "change: Location is the calls list at the call's row" \
+  [ "$(header change location)" = "/cgi-bin/ansamatweb#call0001" ]
+check "change: the heard flag switched" [ "$(heard)" != "$heard_before" ]
+heard_after=$(heard)
+request change_target "$base$(header change location | cut -d'#' -f1)"
+check "change: the page it names is the calls list" status_is change_target 200
+check "change: that page changes nothing more" [ "$(heard)" = "$heard_after" ]
+request change_back "$amweb?change=0001"
+
 wav=$(find "$data" -maxdepth 1 -iname 'call0001.wav' | head -n 1)
 request wav "$amweb?playwave=0001"
 check "WAV: content type audio/x-wav" [ "$(header wav content-type)" = audio/x-wav ]

@@ -48,6 +48,7 @@ async function main() {
     await rule_tables(t);
     await config_editor(t);
     await code_page(t);
+    await require('./steps/safe_reload').safe_reload(t);
     await logout(t);
     await require('./steps/browser_sessions').browser_sessions(t);
     await require('./steps/phone').phone(t);

@@ -387,9 +387,10 @@ check_calls_under_load() {
   # Last, the trashcan is emptied from trashcan mode, and its list shows no call.
   local final_bad=0 page
   cgi ansamatweb trashcan >/dev/null 2>&1
-  page=$(cgi ansamatweb del_trash 2>&1)
+  cgi ansamatweb del_trash >/dev/null 2>&1
   [ "$(ls "$DATA/trash" | grep -ciE '^call[0-9]{4}\.')" -eq 0 ] || final_bad=1
-  grep -q 'deletecall=' <<<"$page" && final_bad=1
+  page=$(cgi ansamatweb "" 2>&1)
+  grep -q 'askdelete=' <<<"$page" && final_bad=1
   cgi ansamatweb trashcan >/dev/null 2>&1
   [ ! -e "$DATA/trashcan.sem" ] || final_bad=1
   [ "$final_bad" = 0 ] || echo "emptying in trashcan mode left calls" >>"$WORK/calls.detail"

@@ -327,6 +327,7 @@ changing_actions=(
   "ansamatweb deletecall=0001"
   "ansamatweb move_call=0001"
   "ansamatweb del_trash"
+  "ansamatweb restore_call=0099"
   "amw_caller skipstatus=0301234567"
   "amw_ports skipstatus=4930123456"
   "amw_remote skipstatus=%2A5"
@@ -363,7 +364,7 @@ changes() {
 check_cross_site() {
   new_data_dir cross_template
   TEMPLATE=$DATA
-  cp "$DATA/CALL0004.IDX" "$DATA/trash/CALL0099.IDX"  # something for del_trash to delete
+  cp "$DATA/CALL0004.IDX" "$DATA/trash/CALL0099.IDX"  # something to empty and to restore
   DETAIL=$WORK/cross.detail
   : >"$DETAIL"
   local action headers refused=0 let_through=0 control=0 wrongly_refused=0

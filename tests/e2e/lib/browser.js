@@ -44,6 +44,15 @@ async function follow(page, action) {
   return response;
 }
 
+// The request of a change that the server answered by sending the browser on: its address,
+// status and Location; null when the page came without a redirect.
+async function change_request(response) {
+  const first = response && response.request().redirectedFrom();
+  if (!first) return null;
+  const answer = await first.response();
+  return { url: first.url(), status: answer.status(), location: answer.headers().location };
+}
+
 // Saves a full-page screenshot for a reviewer and checks that the page is whole: every
 // picture loaded and the stylesheet applied; that it fits the window and passes axe-core.
 // A prefix names the screenshots of a second screen size ("phone-").
@@ -83,4 +92,4 @@ class Pages {
   }
 }
 
-module.exports = { launch, follow, Pages };
+module.exports = { launch, follow, change_request, Pages };

@@ -13,7 +13,7 @@ async function rows(page) {
     return [...table.rows].slice(1).map((row) => {
       const cells = [...row.cells];
       const hrefs = [...row.querySelectorAll('a')].map((a) => a.getAttribute('href'));
-      const action = hrefs.find((href) => /[?](move_call|deletecall)=/.test(href)) || '';
+      const action = hrefs.find((href) => /[?](move_call|askdelete)=/.test(href)) || '';
       const first_link = cells[0].querySelector('a');
       return {
         number: (action.match(/=(\d{4})$/) || [])[1] || null,
@@ -22,6 +22,7 @@ async function rows(page) {
         date: cells[1].textContent, time: cells[2].textContent, caller: cells[3].textContent,
         target: cells[4].textContent, rec_time: cells[5].textContent.trim(),
         action, play: hrefs.find((href) => /[?](play_mp3|playwave)=/.test(href)) || null,
+        restore: hrefs.find((href) => /[?]restore_call=/.test(href)) || null, id: row.id,
       };
     });
   });
@@ -30,12 +31,14 @@ async function rows(page) {
 // The row that the calls list should write for a call on disk.
 function expected_row(call, config, { in_trashcan = false } = {}) {
   const amweb = config.cgi_exe_name_amweb;
-  const action_key = config.trashcan_path && !in_trashcan ? 'move_call' : 'deletecall';
+  // A delete that cannot be undone asks first.
+  const action_key = config.trashcan_path && !in_trashcan ? 'move_call' : 'askdelete';
   const row = {
     number: call.number, date: shown(call.date), time: shown(call.time), caller: shown(call.caller),
     target: shown(call.target),
     action: `${amweb}?${action_key}=${call.number}`, status_link: null, play: null,
-    rec_time: '',
+    rec_time: '', id: `call${call.number}`,
+    restore: in_trashcan ? `${amweb}?restore_call=${call.number}` : null,
   };
   if (call.kind === 'voice') row.picture = config.voice_call_pic;
   if (call.kind === 'data') row.picture = config.data_call_pic;

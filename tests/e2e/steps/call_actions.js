@@ -82,7 +82,13 @@ async function trashcan(t) {
       await rows(page), in_trash);
     await pages.look('trashcan');
 
-    await follow(page, () => page.click(`a[href="${amweb}?del_trash"]`));
+    const numbers = new Set(all_call_files(trash).map((name) => name.slice(4, 8)));
+    await follow(page, () => page.click(`a[href="${amweb}?ask_del_trash"]`));
+    report.ok('trashcan emptying asks first, with the number of calls',
+      (await page.textContent('body')).includes(`Are you sure to delete all ${numbers.size} calls in the trashcan ?`));
+    report.equal('trashcan emptying asks first: nothing deleted yet', all_call_files(trash).length > 0, true);
+    await pages.look('trashcan-empty-question');
+    await follow(page, () => page.click('a:text-is("Yes")'));
     report.equal('trashcan emptied: no call file left in trash/', all_call_files(trash), []);
     report.equal('trashcan emptied: no rows', await rows(page), []);
     report.equal('trashcan emptied: the data directory untouched', all_call_files(data), data_files);

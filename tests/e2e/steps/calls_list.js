@@ -4,7 +4,7 @@
 const fs = require('fs');
 const path = require('path');
 const disk = require('../lib/disk');
-const { follow } = require('../lib/browser');
+const { follow, change_request } = require('../lib/browser');
 const { rows, expected_rows } = require('../lib/calls_page');
 
 // The rows the calls list should show for the calls of a directory that pass a filter.
@@ -51,8 +51,10 @@ async function calls_list(t) {
   await report.step('3. filter form', async () => {
     await page.goto(`${base}${amweb}`);
     const response = await set_filter(page, { voice: true, data: false, recvoice: true, target: 'Privat' });
+    const change = await change_request(response);
     report.ok('filter: the form sends the sorting query',
-      response.url().includes('?sorting=&display=voice&display=recvoice&target=Privat'), response.url());
+      change && change.url.includes('?sorting=&display=voice&display=recvoice&target=Privat'), change && change.url);
+    report.equal('filter: answered 303 to the calls list', change && [change.status, change.location], [303, amweb]);
     report.equal('filter: rows narrowed to voice calls and recordings of Privat', await rows(page),
       await listed_calls(page, data, config, (call) => call.target === 'Privat' && call.kind !== 'data'));
     report.equal('filter: sort rules file written',

@@ -5,7 +5,7 @@
 const fs = require('fs');
 const path = require('path');
 const disk = require('../lib/disk');
-const { follow } = require('../lib/browser');
+const { follow, change_request } = require('../lib/browser');
 const { shown, stored } = require('../lib/code_page');
 
 // Types into a field as a person does: click, select what is there, type over it.
@@ -21,8 +21,9 @@ async function target_filter(t) {
   const sort_rules = path.join(data, 'sortrule.sem.127.0.0.1');
   await page.goto(`${base}${config.cgi_exe_name_amweb}`);
   await page.selectOption('select[name=target]', { label: 'Büro' });
-  const response = await follow(page, () => page.click('input[type=submit][value=Set]'));
-  report.ok('target "Büro": the form sends UTF-8', response.url().endsWith('&target=B%C3%BCro'), response.url());
+  const change = await change_request(await follow(page, () => page.click('input[type=submit][value=Set]')));
+  report.ok('target "Büro": the form sends UTF-8', change && change.url.endsWith('&target=B%C3%BCro'),
+    change && change.url);
   report.equal('target "Büro": stored in code page 437', fs.readFileSync(sort_rules, 'latin1').split('\r\n')[3],
     'list_target=B\x81ro');
   const state = await page.evaluate(() => ({

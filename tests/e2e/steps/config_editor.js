@@ -3,7 +3,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const { follow } = require('../lib/browser');
+const { follow, change_request } = require('../lib/browser');
 
 const OPTION = 'greeting_text';
 // Quotes, commas, backslashes, a colon and runs of spaces: everything a browser encodes.
@@ -30,9 +30,11 @@ async function config_editor(t) {
     // The page opens each option's form inside its table row, so the browser keeps the
     // field and its button in that row rather than inside the form element.
     const row = page.locator('tr', { has: page.locator(field) });
-    const response = await follow(page, () => row.locator('input[type=submit]').click());
-    report.ok('configuration: the form sends the one option', new URL(response.url()).search.startsWith(`?${OPTION}=`),
-      response.url());
+    const change = await change_request(await follow(page, () => row.locator('input[type=submit]').click()));
+    report.ok('configuration: the form sends the one option', change && new URL(change.url).search.startsWith(`?${OPTION}=`),
+      change && change.url);
+    report.equal('configuration: answered 303 to the configuration page', change && [change.status, change.location],
+      [303, config.cgi_exe_name_config]);
     report.equal('configuration: ansamat.cfg holds the value exactly as typed, the rest unchanged',
       read(cfg), original.replace(`${original_line}\r\n`, `${OPTION}=${VALUE}\r\n`));
     report.equal('configuration: am-cfg.old holds the file as it was', fs.existsSync(old) && read(old), original);
