@@ -2,16 +2,12 @@
 // questions before a delete.
 #include "calllist/call_actions.h"
 
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <optional>
 #include <set>
 
-#include "calllist/call_directory.h"
 #include "calllist/call_files.h"
 #include "calllist/call_index.h"
 #include "calllist/call_notices.h"

@@ -12,8 +12,9 @@ namespace amw {
 // table is replaced safely: the new content is written completely, the previous table is
 // kept as the old file, and the table is never absent. Every other line is written back
 // whole as it was. Writes nothing on success but reports the change (the list page follows);
-// a cross-site request is refused with a log line and changes nothing. When the table cannot be opened, or the previous table cannot
-// be kept, it logs the failure, answers with a warning line and ends the program.
+// a cross-site request is refused with a log line and changes nothing. When the table cannot
+// be opened, or the previous table cannot be kept, it logs the failure, answers with a
+// warning line and ends the program.
 void toggle_entry(request_context& context, const rule_table& table, std::string_view key);
 
 // The dispatcher's handler of "skipstatus=": toggle_entry with the key that follows.

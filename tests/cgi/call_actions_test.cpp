@@ -450,7 +450,8 @@ TEST_F(CallActionsTest, EmptyingTheTrashcanAsksWithTheNumberOfCalls) {
   auto question = [&](const std::string& calls) {
     return page_start +
            crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to "
-                       "delete all " + calls + " in the trashcan ?&nbsp;</b></h2></td></tr></table>",
+                       "delete all " + calls +
+                           " in the trashcan ?&nbsp;</b></h2></td></tr></table>",
                        "<center><br><br><br>", "<p>",
                        "<a href=\"/cgi-bin/ansamatweb?del_trash\">Yes</a> &nbsp;&nbsp;",
                        "<a href=\"/cgi-bin/ansamatweb\">No</a>", "</center>"});
