@@ -20,7 +20,6 @@
 #include "common/text.h"
 #include "platform/directory.h"
 #include "platform/paths.h"
-#include "platform/unique_fd.h"
 
 namespace amw {
 
