@@ -87,9 +87,11 @@ class hidden_input {
   hidden_input& operator=(const hidden_input&) = delete;
 };
 
+// Echo goes off before the prompt shows: what is typed after the prompt is never echoed, nor
+// thrown away by the flush that switching the terminal does.
 line_result ask(int terminal, std::string_view prompt, std::string& answer) {
-  if (::write(terminal, prompt.data(), prompt.size()) < 0) return line_result::error;
   hidden_input hidden(terminal);
+  if (::write(terminal, prompt.data(), prompt.size()) < 0) return line_result::error;
   return read_line(terminal, answer);
 }
 
