@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -58,11 +59,15 @@ int hex_digit(char c) {
   return -1;
 }
 
-// The login form posts, so the password stays out of server logs and browser history. A
-// body that carries the login fields is taken as the login query; any other body is left
-// unread, as every other request is answered from its query string alone. A body longer
-// than max_query_length refuses the request.
-void read_login_body(cgi_request& context) {
+// The forms that post, whose body is taken as the query: the login form, so the password
+// stays out of server logs and browser history; the caller rule form and its delete
+// question, so that following a link changes no rule.
+constexpr std::string_view posted_form_keys[] = {"name=", "savecaller=", "removecaller="};
+
+// A body that begins with the key of a posted form is taken as the query; any other body is
+// left unread, as every other request is answered from its query string alone. A body
+// longer than max_query_length refuses the request.
+void read_posted_form(cgi_request& context) {
   if (context.request_method != "POST" || context.content_length.empty()) return;
   size_t length = 0;
   for (char c : context.content_length) {
@@ -82,7 +87,9 @@ void read_login_body(cgi_request& context) {
     if (count <= 0) return;
     have += static_cast<size_t>(count);
   }
-  if (!body.starts_with("name=")) return;
+  if (std::none_of(std::begin(posted_form_keys), std::end(posted_form_keys),
+                   [&](std::string_view key) { return body.starts_with(key); }))
+    return;
   context.query_string = body;
   context.query_posted = true;
 }
@@ -119,7 +126,7 @@ cgi_request read_cgi_environment() {
   }
   context.client_sem_name = client_sem_name(context.remote_addr);
   read_session_fields(context);
-  read_login_body(context);
+  read_posted_form(context);
   return context;
 }
 

@@ -49,7 +49,8 @@ struct cgi_request {
   std::string session_cookie;
   // The request came over HTTPS (HTTPS=on or REQUEST_SCHEME=https): the cookie is Secure.
   bool https = false;
-  // The query is the body of a POST: the only way a login is taken.
+  // The query is the body of a POST: the only way a login, a caller rule or its deletion is
+  // taken.
   bool query_posted = false;
   // The query string or the form body was longer than max_query_length: the request is
   // refused (its query is left empty).
@@ -57,7 +58,7 @@ struct cgi_request {
 };
 
 // The request as the environment describes it, in the order of the fields, then
-// client_sem_name; a posted login form becomes the query.
+// client_sem_name; a posted login form, caller rule form or delete question becomes the query.
 cgi_request read_cgi_environment();
 
 // Decodes every %XX and '+' (a space); malformed sequences stay as they are.

@@ -23,6 +23,8 @@ constexpr nine_field_style caller_style = {
     .active_name_end = "</td>",
     .inactive_name_end = "</font></td>",
     .reactions = caller_reactions,
+    .edit_key = "changecaller=",
+    .delete_key = "deletecaller=",
 };
 
 }  // namespace

@@ -11,7 +11,8 @@ using amw::key_match;
 using amw::page_only;
 using amw::then;
 
-// A submitted caller form ("number=...") matches no row: nothing receives it.
+// The caller form and the delete question are posted; their bodies are the query. A query
+// that matches no row ("number=..." from a form of old) gets no answer.
 constexpr amw::dispatch_row caller_rows[] = {
     amw::login_row,
     amw::logout_row,
@@ -19,6 +20,10 @@ constexpr amw::dispatch_row caller_rows[] = {
     amw::limited_client_row,
     {key_match::whole_query, "", page_only<amw::show_caller_list>, then::end},
     {key_match::query_begins, "editcaller=", page_only<amw::show_caller_form>, then::end},
+    {key_match::query_begins, "changecaller=", amw::show_caller_rule_form, then::end},
+    {key_match::query_begins, "deletecaller=", amw::show_delete_question, then::end},
+    {key_match::query_begins, "savecaller=", amw::save_caller_rule, then::redirect},
+    {key_match::query_begins, "removecaller=", amw::delete_caller_rule, then::redirect},
     {key_match::query_begins, "skipstatus=", amw::toggle_requested_entry<amw::caller_rules_table>,
      then::redirect},
 };

@@ -1,14 +1,43 @@
 // caller_pages.h: the pages of amw_caller, the editor of the caller rules.
 #pragma once
 
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "common/request_context.h"
 
 namespace amw {
 
-// The caller rules as a table, each with its switch link, after a "New Caller" link.
+struct caller_form_fields;
+
+// The caller rules as a table, each with its switch link and its edit and delete links,
+// after a "New Caller" link.
 void show_caller_list(request_context& context);
+
+// The form of a caller rule, filled with the fields given, the refusals above it.
+void write_caller_form(request_context& context, const caller_form_fields& form,
+                       std::span<const std::string> refusals);
 
 // The empty form for a new caller rule, with the sound files the machine offers.
 void show_caller_form(request_context& context);
+
+// For the key of "changecaller=" + key: the form filled with the first rule of the
+// percent-decoded key; the empty form with the number when the table holds none.
+void show_caller_rule_form(request_context& context, std::string_view key);
+
+// For the key of "deletecaller=" + key: the question whether to delete the rule, whose "Yes"
+// posts "removecaller=" + key; the list when the table holds no rule of the key.
+void show_delete_question(request_context& context, std::string_view key);
+
+// For the form posted as "savecaller=" + mode + fields: the rule saved (added, or its line
+// replaced where it stands) and the change reported; a refused form is shown again with its
+// reasons, the table left as it was, and the program ended. A request that is not the
+// owner's posted form reports nothing and changes nothing.
+void save_caller_rule(request_context& context, std::string_view form);
+
+// For the posted "removecaller=" + key: every rule line of the key removed and the change
+// reported.
+void delete_caller_rule(request_context& context, std::string_view key);
 
 }  // namespace amw

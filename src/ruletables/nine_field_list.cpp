@@ -73,13 +73,47 @@ void write_number_and_name(line_builder& lines, const nine_field_style& style,
   lines.write();
 }
 
+// The last cell of a row: the links that change and delete the entry, percent-encoded like
+// the switch link. The text around the key is formed once per page.
+class action_cell {
+ public:
+  action_cell(const web_config& settings, const nine_field_style& style) {
+    if (style.edit_key.empty()) return;
+    const std::string& program = settings.*style.links.program;
+    append_pieces(before_edit_, {" <td><font size=2><a href=\"", program, "?", style.edit_key});
+    append_pieces(before_delete_,
+                  {"\">Edit</a> &nbsp;<a href=\"", program, "?", style.delete_key});
+  }
+
+  void write(line_builder& lines, std::string_view key) const {
+    if (before_edit_.empty()) return;
+    std::string& cell = lines.start();
+    cell.append(before_edit_);
+    append_url_arg(cell, key);
+    cell.append(before_delete_);
+    append_url_arg(cell, key);
+    cell.append("\">Delete</a></font></td>");
+    lines.write_whole();
+  }
+
+ private:
+  std::string before_edit_;
+  std::string before_delete_;
+};
+
+// The cells of one entry.
+struct row_cells {
+  const switch_cell& switches;
+  const action_cell& actions;
+};
+
 void write_row(line_builder& lines, const rule_table& table, const nine_field_style& style,
-               const switch_cell& switches, const std::vector<std::string_view>& fields,
+               const row_cells& cells, const std::vector<std::string_view>& fields,
                const code_page& page) {
   line_writer& out = lines.out();
   const bool active = is_active(fields[table.flag_field - 1]);
   out.line(style.row_start);
-  switches.write(lines, fields[0], active);
+  cells.switches.write(lines, fields[0], active);
   write_number_and_name(lines, style, fields, active, page);
   auto reaction = std::find_if(style.reactions.begin(), style.reactions.end(),
                                [&](const reaction_cell& r) { return r.value == fields[3]; });
@@ -96,6 +130,7 @@ void write_row(line_builder& lines, const rule_table& table, const nine_field_st
     cell.append(column.after);
     lines.write();
   }
+  cells.actions.write(lines, fields[0]);
   out.line("</tr>");
 }
 
@@ -106,8 +141,9 @@ void write_nine_field_list(request_context& context, const rule_table& table,
   line_builder lines(context.response);
   write_column_heads(context.response);
   const switch_cell switches(context.config, style.links);
+  const action_cell actions(context.config, style);
   for_each_listed_entry(context, table, [&](const std::vector<std::string_view>& fields) {
-    write_row(lines, table, style, switches, fields, *context.config.machine_code_page);
+    write_row(lines, table, style, {switches, actions}, fields, *context.config.machine_code_page);
   });
   context.response.line("</table>");
   context.response.line("</body></html>");

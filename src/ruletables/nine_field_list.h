@@ -24,6 +24,10 @@ struct nine_field_style {
   std::string_view active_name_end;
   std::string_view inactive_name_end;
   std::span<const reaction_cell> reactions;
+  // The query keys of the links that change and delete an entry, written in a last cell of
+  // each row; empty: the rows have no such cell.
+  std::string_view edit_key = {};
+  std::string_view delete_key = {};
 };
 
 // From the table's opening line to the end of the page: the column heads, one row per

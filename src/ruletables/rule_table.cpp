@@ -58,6 +58,11 @@ bool kept_by_toggle(std::string_view line) {
   return skipped_by_lists(line) || line.front() == ' ';
 }
 
+bool is_entry_of(std::string_view line, std::string_view key) {
+  std::string_view seen = cut_text(line);
+  return !kept_by_toggle(seen) && table_key(seen) == key;
+}
+
 std::string_view flag_text(std::string_view flag_field) {
   return flag_field.substr(0, flag_field.find('|'));
 }

@@ -120,6 +120,11 @@ bool kept_by_toggle(std::string_view line);
 // last field, text after it ("1|note") is the answering machine's and is carried along.
 std::string_view flag_text(std::string_view flag_field);
 
+// True when a line, read whole, is an entry line of the key: one that a toggle may switch,
+// whose key on the line as the list pages see it (its first 255 characters) is the key. So
+// a link of a list page always reaches the entry it shows.
+bool is_entry_of(std::string_view line, std::string_view key);
+
 // True when the flag field marks the entry active ("1").
 bool is_active(std::string_view flag_field);
 

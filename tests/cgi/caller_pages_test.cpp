@@ -62,8 +62,16 @@ std::string callback_cell(const std::string& value) {
   return " <td align=center><font size=2>" + value + "</b></font></td>";
 }
 
-std::vector<std::string> row(const std::vector<std::string>& head,
-                             const std::vector<std::string>& rest) {
+// The last cell: the links that change and delete the entry.
+std::string action_cell(const std::string& link_key) {
+  return " <td><font size=2><a href=\"/cgi-bin/amw_caller?changecaller=" + link_key +
+         "\">Edit</a> &nbsp;<a href=\"/cgi-bin/amw_caller?deletecaller=" + link_key +
+         "\">Delete</a></font></td>";
+}
+
+std::vector<std::string> row(const std::string& link_key, const std::vector<std::string>& head,
+                             std::vector<std::string> rest) {
+  rest.push_back(action_cell(link_key));
   return nine_field_row("<tr>", head, rest);
 }
 
@@ -85,47 +93,47 @@ TEST(CallerList, ShowsEveryEntryWithItsCellRules) {
   EXPECT_EQ(
       result.output,
       caller_list({
-          row(head_cells("0301111", "0301111", "Anna M&uuml;ller", true),
+          row("0301111", head_cells("0301111", "0301111", "Anna M&uuml;ller", true),
               {normal_cell, sound_cell("hallo.wav"), sound_cell("klingel.wav"), time_cell("120"),
                time_cell("2"), default_cell}),
-          row(head_cells("0302222", "0302222", "J&ouml;rg", true), all_default(6)),
+          row("0302222", head_cells("0302222", "0302222", "J&ouml;rg", true), all_default(6)),
           // An asterisk among other characters is not the default.
-          row(head_cells("0303333", "0303333", "Busy Bee", false),
+          row("0303333", head_cells("0303333", "0303333", "Busy Bee", false),
               {" <td align=center><font size=2><b>Busy</b></font></td>",
                sound_cell("hallo*.wav"), default_cell, time_cell("30"), default_cell,
                callback_cell("0401112200")}),
           // Any flag other than "1" is inactive; a drive without backslash still goes.
-          row(head_cells("0304444", "0304444", "Refuser", false),
+          row("0304444", head_cells("0304444", "0304444", "Refuser", false),
               {" <td align=center><font size=2><b>Refuse</b></font></td>",
                sound_cell("gruss.wav"), default_cell, default_cell, time_cell("0"),
                default_cell}),
-          row(head_cells("0305555", "0305555", "Unavailable", false),
+          row("0305555", head_cells("0305555", "0305555", "Unavailable", false),
               {" <td align=center><font size=2><b>Unavailable</b></font></td>", default_cell,
                default_cell, default_cell, default_cell, default_cell}),
           // No Reaction cell: the Welcome cell stands under the Reaction head.
-          row(head_cells("0306666", "0306666", "Reaction 4", true),
+          row("0306666", head_cells("0306666", "0306666", "Reaction 4", true),
               {sound_cell("welcome.wav"), default_cell, default_cell, default_cell,
                default_cell}),
-          row(head_cells("0307777", "0307777", "No reaction", false),
+          row("0307777", head_cells("0307777", "0307777", "No reaction", false),
               {sound_cell("welcome.wav"), default_cell, default_cell, default_cell,
                default_cell}),
           // The missing middle fields are empty, the rest is the CallBack.
-          row(head_cells("123", "123", "Max", false),
+          row("123", head_cells("123", "123", "Max", false),
               {sound_cell(""), sound_cell(""), time_cell(""), time_cell(""),
                callback_cell("x")}),
-          row(head_cells("%200800111", " 0800111", "Space first", true),
+          row("%200800111", head_cells("%200800111", " 0800111", "Space first", true),
               {normal_cell, default_cell, default_cell, default_cell, default_cell,
                default_cell}),
           // Values are escaped; the key travels percent-encoded.
-          row(head_cells("%2B4930", "+4930",
+          row("%2B4930", head_cells("%2B4930", "+4930",
                          "&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;", true),
               {normal_cell, default_cell, default_cell, time_cell("&lt;1&gt;"),
                time_cell("&amp;2"), callback_cell("+49 30|more|bars")}),
-          row(head_cells("%2A5%26x", "*5&amp;x", "Star", true),
+          row("%2A5%26x", head_cells("%2A5%26x", "*5&amp;x", "Star", true),
               {normal_cell, default_cell, default_cell, default_cell, default_cell,
                default_cell}),
           // No separator: an empty key, every field empty but the last.
-          row(head_cells("", "", "", false),
+          row("", head_cells("", "", "", false),
               {sound_cell(""), sound_cell(""), time_cell(""), time_cell(""),
                callback_cell("no separator at all")}),
       }));
@@ -150,17 +158,28 @@ TEST(CallerList, MissingTableIsShownInPlaceOfTheRows) {
 TEST(CallerList, TableIsFoundWhateverTheCaseOfItsName) {
   editor_data data({{"ANSAMAT.NAM", "1|One|*|*|*|*|1|*|*\r\n"}});
   EXPECT_EQ(data.run("amw_caller", "").output,
-            caller_list({row(head_cells("1", "1", "One", true),
+            caller_list({row("1", head_cells("1", "1", "One", true),
                              std::vector<std::string>(6, default_cell))}));
 }
 
-std::string caller_form(const std::vector<std::string>& welcome,
-                        const std::vector<std::string>& ringing) {
+// A sound file offered: the name it is sent by, and the name shown.
+struct offered_sound {
+  std::string value;
+  std::string shown;
+};
+
+std::string sound_option(const offered_sound& sound) {
+  return "  <option value=\"" + sound.value + "\"> " + sound.shown;
+}
+
+std::string caller_form(const std::vector<offered_sound>& welcome,
+                        const std::vector<offered_sound>& ringing) {
   std::vector<std::string> lines = {
       "<center><h1>Edit caller</h1></center>",
       "<p>",
       "",
-      "<form accept-charset=\"utf-8\">",
+      "<form method=post action=\"/cgi-bin/amw_caller\" accept-charset=\"utf-8\">",
+      "<input type=hidden name=\"savecaller\" value=\"add\">",
       "<table align=center cellspacing=10>",
       "<tr><td><label for=\"number\">Phone number of caller:</label></td><td><input "
       "id=\"number\" type=text name=\"number\" size=15 maxlength=20></td></tr>",
@@ -168,16 +187,16 @@ std::string caller_form(const std::vector<std::string>& welcome,
       "type=text name=\"name\" size=25 maxlength=45></td></tr>",
       "<tr><td>&nbsp;</td></tr>",
       "<tr><td><label for=\"welcome\">Welcome Soundfile:</label></td><td><font size=2><select "
-      "id=\"welcome\">",
+      "id=\"welcome\" name=\"welcome\">",
       "  <option> Default",
   };
-  for (const std::string& name : welcome) lines.push_back("  <option> " + name);
+  for (const offered_sound& sound : welcome) lines.push_back(sound_option(sound));
   lines.push_back("</select></font></td></tr>");
   lines.push_back(
       "<tr><td><label for=\"ringing\">Ringing Soundfile:</label></td><td><font size=2><select "
-      "id=\"ringing\">");
+      "id=\"ringing\" name=\"ringing\">");
   lines.push_back("  <option> Default");
-  for (const std::string& name : ringing) lines.push_back("  <option> " + name);
+  for (const offered_sound& sound : ringing) lines.push_back(sound_option(sound));
   const std::vector<std::string> rest = {
       "</select></font></td></tr>",
       "<tr><td><label for=\"callb\">Callback number:</label></td><td><input id=\"callb\" "
@@ -220,7 +239,8 @@ TEST(CallerForm, OffersTheWaveFilesOfBothSoundDirectories) {
   editor_data data({}, "welcome_wav_path=" + welcome + "\r\nringing_wav_path=" + sounds.path() +
                            "ringing/\r\n");
   const std::string expected =
-      caller_form({"a&amp;b.wav", "b.wav", "hallo.wav"}, {});
+      caller_form({{"A&amp;B.wav", "a&amp;b.wav"}, {"b.wav", "b.wav"}, {"Hallo.WAV", "hallo.wav"}},
+                  {});
   for (std::string query : {"editcaller=0", "editcaller=12", "editcaller="}) {
     cgi_result result = data.run("amw_caller", query);
     EXPECT_EQ(result.exit_code, 0) << query;

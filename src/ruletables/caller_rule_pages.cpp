@@ -1,0 +1,75 @@
+// caller_rule_pages.cpp: the pages of one stored caller rule: its edit form and the question
+// before it is deleted.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/html.h"
+#include "common/page_frame.h"
+#include "common/request.h"
+#include "ruletables/caller_pages.h"
+#include "ruletables/caller_rule.h"
+#include "ruletables/list_page.h"
+#include "ruletables/rule_table.h"
+
+namespace amw {
+
+namespace {
+
+// The fields of the first rule of the key, as the links of the list name it; none when the
+// table holds no such rule or cannot be read.
+std::optional<std::vector<std::string>> first_rule_of(request_context& context,
+                                                      std::string_view key) {
+  line_reader table(table_path(context.config, caller_rules_table));
+  if (!table.is_open()) return std::nullopt;
+  std::string line;
+  while (table.next_whole_line(line))
+    if (is_entry_of(line, key)) return split_table_line(line, caller_rules_table.field_count);
+  return std::nullopt;
+}
+
+void write_delete_form(request_context& context, std::string_view key) {
+  line_writer& out = context.response;
+  const std::string& program = context.config.cgi_exe_name_caller;
+  const code_page& page = *context.config.machine_code_page;
+  out.line("<form method=post action=\"" + program + "\" accept-charset=\"utf-8\">");
+  out.whole_line("<input type=hidden name=\"removecaller\" value=\"" + html_attr(key, page) + "\">");
+  out.line("<center><input type=submit value=\"Yes\"> &nbsp; <a href=\"" + program +
+           "\">No</a></center>");
+  out.line("</form>");
+}
+
+}  // namespace
+
+void show_caller_rule_form(request_context& context, std::string_view encoded) {
+  const std::string key = url_decode_fully(encoded);
+  std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
+  if (rule) {
+    write_caller_form(context, form_of_rule(*rule, context.config), {});
+    return;
+  }
+  caller_form_fields form;
+  form.number = key;
+  write_caller_form(context, form, {});
+}
+
+void show_delete_question(request_context& context, std::string_view encoded) {
+  const std::string key = url_decode_fully(encoded);
+  std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
+  if (!rule) {
+    show_caller_list(context);
+    return;
+  }
+  line_writer& out = context.response;
+  const code_page& page = *context.config.machine_code_page;
+  write_page_start(context, "Delete Caller.", "Ansamat-(Web)-Caller-List");
+  out.line("<center><h1>Delete caller</h1></center>");
+  write_paragraph(out);
+  out.whole_line("<center>Delete the rule for <b>" + html_text(key, page) + "</b> &quot;" +
+                 machine_text((*rule)[1], page) + "&quot;?</center>");
+  write_paragraph(out);
+  write_delete_form(context, key);
+  out.line("</body></html>");
+}
+
+}  // namespace amw
