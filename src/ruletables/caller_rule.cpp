@@ -62,12 +62,6 @@ std::string shown_value(std::string_view stored) {
   return stored == default_value ? std::string() : std::string(stored);
 }
 
-// The file part of a stored sound path: the text after its last '\', ':' or '/'.
-std::string_view sound_file_part(std::string_view path) {
-  const size_t separator = path.find_last_of("\\:/");
-  return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
 // A stored sound path as the form's choice: the offered file of that name, found without
 // regard to case as the machine finds it; a file that is not offered keeps its own name.
 std::string shown_sound(std::string_view stored, const std::string& configured_directory) {

@@ -30,6 +30,11 @@ void switch_cell::write(line_builder& lines, std::string_view key, bool active) 
   lines.write();
 }
 
+std::string_view sound_file_part(std::string_view path) {
+  const size_t separator = path.find_last_of("\\:/");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
 std::string lower_case_letters(std::string_view text) {
   std::string lower(text);
   for (char& c : lower)

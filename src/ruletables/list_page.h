@@ -35,6 +35,11 @@ class switch_cell {
   std::string after_key_[2];  // inactive, active
 };
 
+// The file part of a stored sound path: the text after its last '\', ':' or '/' (the whole
+// path when it has none). The machine's paths have drive letters and backslashes; those the
+// front end stores are the configured sound directory's, which on this system has slashes.
+std::string_view sound_file_part(std::string_view path);
+
 // The text with the letters A to Z in lower case; no other byte changes (the machine's code
 // page letters stay as they are).
 std::string lower_case_letters(std::string_view text);

@@ -18,10 +18,7 @@ constexpr std::string_view default_cell = " <td align=center><font size=2>Defaul
 // The file part of a stored sound path in lower case, shown: C:\SOUNDS\Hallo.WAV is
 // hallo.wav. Lower case first: the conversion's entities have capitals of their own.
 void append_sound_file(std::string& to, std::string_view path, const code_page& page) {
-  auto separator =
-      std::find_if(path.rbegin(), path.rend(), [](char c) { return c == '\\' || c == ':'; });
-  std::string_view name = path.substr(static_cast<size_t>(separator.base() - path.begin()));
-  append_machine_text(to, lower_case_letters(name), page);
+  append_machine_text(to, lower_case_letters(sound_file_part(path)), page);
 }
 
 // A cell after the Reaction: the default cell for "*", the shown value otherwise.

@@ -162,6 +162,15 @@ TEST(CallerList, TableIsFoundWhateverTheCaseOfItsName) {
                              std::vector<std::string>(6, default_cell))}));
 }
 
+// A rule saved from the form stores the configured directory, which here has slashes.
+TEST(CallerList, SoundPathWithSlashesShowsItsFileName) {
+  editor_data data({{"ansamat.nam", "1|One|/var/sounds/Hallo.WAV|*|*|*|1|C:/x\\Ring.wav|*\r\n"}});
+  EXPECT_EQ(data.run("amw_caller", "").output,
+            caller_list({row("1", head_cells("1", "1", "One", true),
+                             {default_cell, sound_cell("hallo.wav"), sound_cell("ring.wav"),
+                              default_cell, default_cell, default_cell})}));
+}
+
 // A sound file offered: the name it is sent by, and the name shown.
 struct offered_sound {
   std::string value;
