@@ -48,6 +48,8 @@ async function caller_rules(t) {
     report.equal('add: one line appended, active, the sound files as paths', read(table), rewritten([...before, added]));
     report.equal('add: am-nam.old holds the table as it was', read(old), original);
     report.equal('add: logged', disk.log_count(data, 'Add callerrules for "Browser Test".'), 1);
+    await page.reload();
+    report.equal('add: a reload adds nothing', read(table), rewritten([...before, added]));
     await pages.look('caller-list-added');
   });
 
