@@ -56,22 +56,25 @@ std::optional<call_record> read_call_record(const std::string& path) {
   return parse_call_record(file);
 }
 
+call_record_reader::call_record_reader(std::string directory)
+    : directory_(std::move(directory)),
+      opened_(open_file(directory_.empty() ? "." : directory_, O_RDONLY | O_DIRECTORY)) {}
+
+std::optional<call_record> call_record_reader::read(std::string_view name) {
+  int base = opened_ ? opened_.get() : AT_FDCWD;
+  size_t name_start = opened_ ? directory_.size() : 0;
+  path_.assign(directory_).append(name);
+  line_reader file(base, path_.c_str() + name_start, path_, buffer_, line_reader::links::refuse);
+  if (!file.is_open()) return std::nullopt;
+  return parse_call_record(file);
+}
+
 void for_each_call_record(const std::string& directory,
                           const std::function<void(const call_record&)>& visit) {
   name_list names = scan_call_index(directory);
-  // For a hundred thousand calls, a path walk from the root and a 64 KiB block for each file
-  // cost more than the reading: the files are opened relative to the directory and read
-  // through one small buffer (a record is a few dozen bytes; a longer file takes more reads).
-  unique_fd opened = open_file(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY);
-  int base = opened ? opened.get() : AT_FDCWD;
-  size_t name_start = opened ? directory.size() : 0;
-  char buffer[4096];
-  std::string path;
+  call_record_reader reader(directory);
   for (std::string_view name : names) {
-    path.assign(directory).append(name);
-    line_reader file(base, path.c_str() + name_start, path, buffer, line_reader::links::refuse);
-    // A file removed between the listing and the reading is left out.
-    if (file.is_open()) visit(parse_call_record(file));
+    if (std::optional<call_record> record = reader.read(name)) visit(*record);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/directory.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -33,6 +34,22 @@ call_kind kind_of(const call_record& record);
 
 // Reads an index file. Nothing when it cannot be opened (a call deleted meanwhile).
 std::optional<call_record> read_call_record(const std::string& path);
+
+// Reads the index files of one directory by name: the directory is opened once and every
+// file is read through one small buffer, since for a hundred thousand calls a path walk from
+// the root and a 64 KiB block for each file cost more than the reading.
+class call_record_reader {
+ public:
+  explicit call_record_reader(std::string directory);
+  // The record of a listed name; nothing when the file is gone since the listing.
+  std::optional<call_record> read(std::string_view name);
+
+ private:
+  std::string directory_;
+  unique_fd opened_;
+  std::string path_;
+  char buffer_[4096];
+};
 
 // Calls visit with the record of every index file of the directory (see scan_call_index),
 // one file at a time, in name order. A file removed since the listing is left out.

@@ -7,6 +7,8 @@
 
 #include "calllist/call_index.h"
 #include "calllist/call_notices.h"
+#include "calllist/call_window.h"
+#include "calllist/list_controls.h"
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/text.h"
@@ -85,6 +87,7 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   out.line("<select id=\"target\" name=\"target\" size=1>");
   write_target_options(context, rules);
   out.line("</select></td>");
+  write_list_choice_fields(lines, rules, *settings.machine_code_page);
   out.line("<td valign=\"center\"><input type=submit value=\"Set\"></td>");
   out.line("</tr></table></form></td>");
   if (context.calls.trashcan_mode) {
@@ -263,24 +266,11 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
   out.line("</tr>");
 }
 
-bool kind_listed(call_kind kind, const sort_rules& rules) {
-  switch (kind) {
-    case call_kind::voice_call: return rules.list_voice_call;
-    case call_kind::voice_record: return rules.list_voice_record;
-    case call_kind::data_call: return rules.list_data_call;
-    case call_kind::none: return false;
-  }
-  return false;
-}
-
-// Reads and writes the calls one at a time, in the order of the scan.
-void write_call_rows(const request_context& context, line_builder& lines, const sort_rules& rules,
-                     std::string_view target_filter) {
+// Reads and writes the calls of the window one at a time, in the order chosen.
+void write_call_rows(const request_context& context, line_builder& lines, call_window& window) {
   const row_parts parts = make_row_parts(context);
-  for_each_call_record(context.calls.directory, [&](const call_record& record) {
-    if (target_filter != "All" && record.target != target_filter) return;
-    call_kind kind = kind_of(record);
-    if (kind_listed(kind, rules)) write_call_row(lines, parts, record, kind);
+  window.for_each_row([&](const call_record& record, call_kind kind) {
+    write_call_row(lines, parts, record, kind);
   });
 }
 
@@ -302,6 +292,13 @@ void show_calls_list_with(request_context& context, const call_notice* notice) {
     write_menu_bar(context);
   write_filter_form(context, lines, rules);
   if (notice) write_call_notice(context, *notice);
+  // A client with limited access sees its allowed targets only, whatever it stored.
+  const client_access& access = context.access;
+  std::string_view visible_target = "All";
+  if (access.limited_access) visible_target = access.allowed_target_text;
+  call_window window(context.calls.directory, rules,
+                     access.limited_access ? visible_target : rules.list_target, visible_target);
+  if (window.paged()) write_page_links(context, lines, window);
   // These bytes stand inside the page body as they always have; browsers ignore them.
   out.raw("\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n");
   out.line("<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>");
@@ -309,10 +306,8 @@ void show_calls_list_with(request_context& context, const call_notice* notice) {
       "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
       "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
       "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>");
-  // A client with limited access sees its allowed targets only, whatever it stored.
-  const client_access& access = context.access;
-  write_call_rows(context, lines, rules,
-                  access.limited_access ? access.allowed_target_text : rules.list_target);
+  write_call_rows(context, lines, window);
+  write_summary_caption(lines, window);
   out.line("</table>");
   out.line("</BODY> </HTML>");
 }

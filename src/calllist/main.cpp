@@ -32,6 +32,7 @@ constexpr amw::dispatch_row calls_list_rows[] = {
     {key_match::query_begins, "callslog", amw::show_calls_log, then::end},
     {key_match::query_begins, "trashcan", page_only<amw::switch_trashcan_mode>, then::redirect},
     {key_match::query_begins, "sorting", amw::set_sort_rules, then::redirect},
+    {key_match::query_begins, "listpage", amw::set_list_page, then::redirect},
     {key_match::query_begins, "change", amw::change_status, then::redirect},
     {key_match::query_begins, "playwave", amw::play_wave, then::end},
     {key_match::query_begins, "play_mp3", amw::play_mp3, then::end},

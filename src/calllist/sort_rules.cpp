@@ -1,6 +1,9 @@
 // sort_rules.cpp: reading, writing and setting a client's calls list filter.
 #include "calllist/sort_rules.h"
 
+#include <algorithm>
+#include <charconv>
+
 #include "common/cross_site.h"
 #include "common/file_replacement.h"
 #include "common/text.h"
@@ -17,6 +20,11 @@ constexpr std::string_view voice_record_key = "list_voice_record=";
 constexpr std::string_view voice_call_key = "list_voice_call=";
 constexpr std::string_view data_call_key = "list_data_call=";
 constexpr std::string_view target_key = "list_target=";
+constexpr std::string_view newest_first_key = "list_newest_first=";
+constexpr std::string_view rows_key = "list_rows=";
+constexpr std::string_view search_key = "list_search=";
+constexpr std::string_view page_key = "list_page=";
+constexpr size_t rules_lines = 8;
 
 // The flag of a line is the character right after its key; the key itself is not checked.
 bool flag_after(const std::string& line, std::string_view key) {
@@ -25,17 +33,44 @@ bool flag_after(const std::string& line, std::string_view key) {
 
 std::string_view flag_text(bool flag) { return flag ? "1" : "0"; }
 
+std::string text_after(const std::string& line, std::string_view key) {
+  return line.size() > key.size() ? line.substr(key.size()) : "";
+}
+
+// A whole decimal number of at most nine digits, so that no page or row count overflows.
+std::optional<size_t> number_in(std::string_view text) {
+  size_t number = 0;
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return number;
+}
+
+// One of the page sizes, else 0 (all rows).
+size_t page_size_in(std::string_view text) {
+  std::optional<size_t> rows = number_in(text);
+  if (rows && std::ranges::find(page_sizes, *rows) != std::end(page_sizes)) return *rows;
+  return 0;
+}
+
+size_t page_in(std::string_view text) { return std::max<size_t>(1, number_in(text).value_or(1)); }
+
 sort_rules read_sort_rules_file(const std::string& name) {
   sort_rules rules;
   // The front end writes this file itself, always under this exact name.
   line_reader file(open_file(name, O_RDONLY), name);
   if (!file.is_open()) return rules;
-  std::string lines[4];
-  for (std::string& line : lines) file.next_line(line);
+  std::string lines[rules_lines];
+  size_t read = 0;
+  while (read < rules_lines && file.next_line(lines[read])) ++read;
   rules.list_voice_record = flag_after(lines[0], voice_record_key);
   rules.list_voice_call = flag_after(lines[1], voice_call_key);
   rules.list_data_call = flag_after(lines[2], data_call_key);
-  rules.list_target = lines[3].size() > target_key.size() ? lines[3].substr(target_key.size()) : "";
+  rules.list_target = text_after(lines[3], target_key);
+  rules.list_newest_first = flag_after(lines[4], newest_first_key);
+  rules.list_rows = page_size_in(text_after(lines[5], rows_key));
+  rules.list_search = text_after(lines[6], search_key);
+  rules.list_page = page_in(text_after(lines[7], page_key));
   return rules;
 }
 
@@ -70,9 +105,39 @@ void write_sort_rules(const request_context& context, const sort_rules& rules) {
   output.line(std::string(voice_call_key).append(flag_text(rules.list_voice_call)));
   output.line(std::string(data_call_key).append(flag_text(rules.list_data_call)));
   output.line(std::string(target_key).append(rules.list_target));
+  output.line(std::string(newest_first_key).append(flag_text(rules.list_newest_first)));
+  output.line(std::string(rows_key).append(std::to_string(rules.list_rows)));
+  output.line(std::string(search_key).append(rules.list_search));
+  output.line(std::string(page_key).append(std::to_string(rules.list_page)));
   // Without an old file to keep, a commit fails only by throwing.
   static_cast<void>(file.commit());
 }
+
+namespace {
+
+// The value of "&" + name + "=" in the choices part of the form, up to the next '&'; empty
+// when the field is missing.
+std::string_view choice_field(std::string_view choices, std::string_view name) {
+  std::string field;
+  append_pieces(field, {"&", name, "="});
+  size_t at = choices.find(field);
+  if (at == std::string_view::npos) return {};
+  std::string_view value = choices.substr(at + field.size());
+  return value.substr(0, value.find('&'));
+}
+
+// Reads the order, rows and search fields; the fault of the search, if any.
+form_fault read_list_choices(std::string_view choices, const code_page& page,
+                             sort_rules& rules) {
+  rules.list_newest_first = choice_field(choices, "order") == "newest";
+  rules.list_rows = page_size_in(choice_field(choices, "rows"));
+  form_value search = decode_form_value(choice_field(choices, "search"), page,
+                                        max_text_length - search_key.size());
+  rules.list_search = std::move(search.text);
+  return search.fault;
+}
+
+}  // namespace
 
 requested_sort_rules sort_rules_from_query(std::string_view query, const code_page& page) {
   sort_rules rules;
@@ -81,13 +146,17 @@ requested_sort_rules sort_rules_from_query(std::string_view query, const code_pa
   rules.list_data_call = query.find("display=data") != std::string_view::npos;
   constexpr std::string_view target_field = "target=";
   size_t at = query.find(target_field);
-  if (at == std::string_view::npos) return {rules};
-  form_value target = decode_form_value(query.substr(at + target_field.size()), page,
-                                        max_text_length - target_key.size());
-  if (target.fault != form_fault::none) return {rules, target.fault};
+  size_t target_start = at == std::string_view::npos ? 0 : at + target_field.size();
+  size_t choices_start = std::min(query.find("&order=", target_start), query.size());
+  form_fault search_fault = read_list_choices(query.substr(choices_start), page, rules);
+  if (search_fault != form_fault::none) return {rules, search_fault, "search"};
+  if (at == std::string_view::npos) return {rules, form_fault::none, {}};
+  form_value target = decode_form_value(query.substr(target_start, choices_start - target_start),
+                                        page, max_text_length - target_key.size());
+  if (target.fault != form_fault::none) return {rules, target.fault, "target"};
   if (target.text != "All targets" && target.text != "All")
     rules.list_target = std::move(target.text);
-  return {rules};
+  return {rules, form_fault::none, {}};
 }
 
 void set_sort_rules(request_context& context, std::string_view form) {
@@ -95,15 +164,26 @@ void set_sort_rules(request_context& context, std::string_view form) {
   if (refuse_cross_site(context, "sorting")) return;
   requested_sort_rules requested = sort_rules_from_query(form, *context.config.machine_code_page);
   if (requested.fault == form_fault::control_byte) {
-    context.log.write("Sorting rules refused: the target holds a control character.");
+    context.log.write("Sorting rules refused: the " + std::string(requested.faulty_field) +
+                      " holds a control character.");
     return;
   }
-  if (requested.fault != form_fault::none) refuse_form_value(context, "target", requested.fault);
+  if (requested.fault != form_fault::none)
+    refuse_form_value(context, requested.faulty_field, requested.fault);
   if (!sort_rules_file_name(context)) {
     context.log.write("Sorting rules not stored: the client address cannot name a file.");
     return;
   }
   write_sort_rules(context, requested.rules);
+  context.change.emplace();
+}
+
+void set_list_page(request_context& context, std::string_view page_text) {
+  if (refuse_cross_site(context, "listpage")) return;
+  if (!sort_rules_file_name(context)) return;
+  sort_rules rules = read_sort_rules(context);
+  rules.list_page = page_in(page_text.starts_with('=') ? page_text.substr(1) : page_text);
+  write_sort_rules(context, rules);
   context.change.emplace();
 }
 

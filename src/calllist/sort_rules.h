@@ -5,6 +5,11 @@
 // directory, so the trashcan view keeps a set of its own. The file holds four lines and is
 // read by position, not by key:
 //   list_voice_record=1 / list_voice_call=1 / list_data_call=1 / list_target=All
+// and then the list's own choices, also by position: the order, the rows per page (0: all),
+// the search text and the page shown:
+//   list_newest_first=0 / list_rows=0 / list_search= / list_page=1
+// A file of the first four lines only (written before these choices existed) gives their
+// defaults.
 #pragma once
 
 #include <optional>
@@ -21,7 +26,14 @@ struct sort_rules {
   bool list_voice_call = true;    // voice calls without one
   bool list_data_call = true;
   std::string list_target = "All";  // "All", or the name of one port
+  bool list_newest_first = false;
+  size_t list_rows = 0;     // rows per page: 0 (all), or one of page_sizes
+  std::string list_search;  // compared with the caller; empty: every call
+  size_t list_page = 1;     // from 1; a page past the end shows the last
 };
+
+// The rows per page the form offers besides all.
+inline constexpr size_t page_sizes[] = {50, 100, 200};
 
 // The client's sort rules file: call directory + "sortrule.sem." + REMOTE_ADDR. Nothing when
 // the address holds a '/', since the name must stay inside the call directory.
@@ -30,13 +42,14 @@ std::optional<std::string> sort_rules_file_name(const request_context& context);
 // The client's sort rules; the defaults when its file is missing or cannot be read.
 sort_rules read_sort_rules(const request_context& context);
 
-// Replaces the client's sort rules file with the four lines, through a new file and a
+// Replaces the client's sort rules file with the eight lines, through a new file and a
 // rename. Does nothing when the client address cannot name a file.
 void write_sort_rules(const request_context& context, const sort_rules& rules);
 
 struct requested_sort_rules {
   sort_rules rules;
-  form_fault fault = form_fault::none;  // of the target; the rules count only without one
+  form_fault fault = form_fault::none;  // the rules count only without one
+  std::string_view faulty_field;        // "target" or "search", with a fault
 };
 
 // The sort rules a submitted filter form asks for. The kinds are set by "display=voice",
@@ -45,12 +58,22 @@ struct requested_sort_rules {
 // (or "All") means all, and a query without "target=" means all as well. A target that
 // holds a control byte (it could break the file into more lines), is not UTF-8, holds a
 // character the code page lacks or does not fit its line of the file is a fault.
+// The list's choices follow the target, as the form sends them: "&order=newest" (anything
+// else: oldest first), "&rows=" one of page_sizes (anything else: all) and "&search=", each
+// up to the next '&'; the target then ends where "&order=" begins. The search is decoded and
+// checked as the target is. The page is the first.
 requested_sort_rules sort_rules_from_query(std::string_view query, const code_page& page);
 
 // The action of a query that begins with "sorting" (the form's fields follow the key):
-// stores the form's values, unless the request came from another site or its target is
-// refused. An accepted form is reported as a change of the calls list page; a target that
-// cannot be stored in the code page gets the one-line refusal.
+// stores the form's values, unless the request came from another site or its target or
+// search is refused. An accepted form is reported as a change of the calls list page; a
+// value that cannot be stored in the code page gets the one-line refusal.
 void set_sort_rules(request_context& context, std::string_view form);
+
+// The action of a query that begins with "listpage" ("listpage=" and a page number follow):
+// stores the page of the list to show, unless the request came from another site. A number
+// that is not one gives the first page. A stored page is reported as a change of the calls
+// list page.
+void set_list_page(request_context& context, std::string_view page_text);
 
 }  // namespace amw

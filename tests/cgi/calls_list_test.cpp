@@ -40,12 +40,29 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
+// The form's order, rows and search fields with their defaults.
+const std::vector<std::string> default_choice_fields = {
+    "<td valign=\"center\"> <label for=\"order\"><font size=1>Order</font></label><br>",
+    "<select id=\"order\" name=\"order\" size=1>",
+    " <option value=\"oldest\" selected>Oldest first",
+    " <option value=\"newest\">Newest first",
+    "</select></td>",
+    "<td valign=\"center\"> <label for=\"rows\"><font size=1>Rows</font></label><br>",
+    "<select id=\"rows\" name=\"rows\" size=1>",
+    " <option value=\"all\" selected>All",
+    " <option value=\"50\">50",
+    " <option value=\"100\">100",
+    " <option value=\"200\">200",
+    "</select></td>",
+    "<td valign=\"center\"> <label for=\"search\"><font size=1>Search caller</font></label><br>",
+    "<input type=search id=\"search\" name=\"search\" size=12 value=\"\"></td>"};
+
 // The page as the browser receives it: frame, filter form (checkboxes all on), the given
-// options and link cell, and the rows.
+// options and link cell, the rows and the summary caption.
 std::string expected_page(const std::vector<std::string>& menu_or_heading,
                           const std::vector<std::string>& options,
                           const std::vector<std::string>& corner_link,
-                          const std::vector<std::string>& rows) {
+                          const std::vector<std::string>& rows, const std::string& caption) {
   std::vector<std::string> top = joined(
       joined({"<html lang=\"en\">", "<head>",
               " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
@@ -67,8 +84,8 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
        "</td>",
        "<td valign=\"center\"> <label for=\"target\"><font size=1>Target</font></label><br>",
        "<select id=\"target\" name=\"target\" size=1>"});
-  top = joined(joined(top, options),
-               {"</select></td>", "<td valign=\"center\"><input type=submit value=\"Set\"></td>",
+  top = joined(joined(joined(top, options), joined({"</select></td>"}, default_choice_fields)),
+               {"<td valign=\"center\"><input type=submit value=\"Set\"></td>",
                 "</tr></table></form></td>"});
   top = joined(joined(top, corner_link), {"</tr></table>"});
   std::vector<std::string> table = joined(
@@ -77,9 +94,18 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
        "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
        "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
       rows);
-  table = joined(table, {"</table>", "</BODY> </HTML>"});
+  table = joined(table, {"<caption>" + caption + "</caption>", "</table>", "</BODY> </HTML>"});
   return html_page_header + crlf_lines(top) +
          "\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n" + crlf_lines(table);
+}
+
+// The sort rules file a submitted form leaves: its four filter lines, then the list's
+// choices (by default oldest first, all rows, no search, the first page).
+std::string stored_rules(std::vector<std::string> filter_lines,
+                         const std::vector<std::string>& choice_lines = {
+                             "list_newest_first=0", "list_rows=0", "list_search=",
+                             "list_page=1"}) {
+  return crlf_lines(joined(std::move(filter_lines), choice_lines));
 }
 
 class CallsListTest : public ::testing::Test {
@@ -214,7 +240,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
             expected_page(full_menu, joined({" <option>All targets"}, all_port_options),
                           {"<td valign=top><a href=\"/cgi-bin/ansamatweb?callslog\"><img "
                            "src=\"/pic/amw_log.gif\" border=0 alt=\"Calls Log\"></a></td>"},
-                          rows));
+                          rows, "2 new recordings"));
   EXPECT_TRUE(logged("Display calling list."));
 }
 
@@ -255,7 +281,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
                           {"<td valign=top><a href=\"/cgi-bin/ansamatweb?ask_del_trash\"><img "
                            "src=\"/pic/amw_trash.gif\" border=0 alt=\"Delete ALL Calls !\"></a>"
                            "</td>"},
-                          rows));
+                          rows, "No new recordings"));
 }
 
 TEST_F(CallsListTest, LinksFollowTheConfiguration) {
@@ -288,37 +314,37 @@ TEST_F(CallsListTest, SettingTheFilter) {
     std::vector<std::string> first_options;  // before the port names
   } cases[] = {
       {"sorting=" + all_kinds + "&target=All+targets",
-       crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
+       stored_rules({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
        {"caller-0001", "caller-0002", "caller-0003", "caller-0004", "caller-0005", "caller-0006",
         "caller-0007"},
        {" <option>All targets"}},
       {"sorting=&display=voice&target=All+targets",
-       crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0", "list_target=All"}),
+       stored_rules({"list_voice_record=0", "list_voice_call=1", "list_data_call=0", "list_target=All"}),
        {"caller-0001", "caller-0004", "caller-0005", "caller-0006", "caller-0007"},
        {" <option>All targets"}},
       {"sorting=&display=recvoice&display=data&target=Office",
-       crlf_lines({"list_voice_record=1", "list_voice_call=0", "list_data_call=1",
+       stored_rules({"list_voice_record=1", "list_voice_call=0", "list_data_call=1",
                    "list_target=Office"}),
        {"caller-0002", "caller-0003"},
        {" <option>Office", " <option>All targets"}},
       // A port whose name begins with "All" is a target of its own.
       {"sorting=" + all_kinds + "&target=Allgemein",
-       crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
+       stored_rules({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
                    "list_target=Allgemein"}),
        {"caller-0006"},
        {" <option>Allgemein", " <option>All targets"}},
       // Fully decoded, so the name arrives as typed; echoed escaped.
       {"sorting=" + all_kinds + "&target=A%26B+1%2C2",
-       crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
+       stored_rules({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
                    "list_target=A&B 1,2"}),
        {"caller-0007"},
        {" <option>A&amp;B 1,2", " <option>All targets"}},
       {"sorting=&target=All",
-       crlf_lines({"list_voice_record=0", "list_voice_call=0", "list_data_call=0", "list_target=All"}),
+       stored_rules({"list_voice_record=0", "list_voice_call=0", "list_data_call=0", "list_target=All"}),
        {},
        {" <option>All targets"}},
       {"sorting" + all_kinds,
-       crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
+       stored_rules({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
        {"caller-0001", "caller-0002", "caller-0003", "caller-0004", "caller-0005", "caller-0006",
         "caller-0007"},
        {" <option>All targets"}},
@@ -367,7 +393,7 @@ TEST_F(CallsListTest, RefusedFilterChangesLeaveTheFileAsItWas) {
   // The same request from the page itself is served.
   run("sorting=&display=data&target=All+targets", {{"HTTP_SEC_FETCH_SITE", "same-origin"}});
   EXPECT_EQ(dir.read("sortrule.sem.192.168.1.20"),
-            crlf_lines({"list_voice_record=0", "list_voice_call=0", "list_data_call=1",
+            stored_rules({"list_voice_record=0", "list_voice_call=0", "list_data_call=1",
                         "list_target=All"}));
 }
 

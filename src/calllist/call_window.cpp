@@ -1,0 +1,102 @@
+// call_window.cpp: counting the calls of the list and reading those of one page.
+#include "calllist/call_window.h"
+
+#include <optional>
+
+namespace amw {
+
+namespace {
+
+bool kind_listed(call_kind kind, const sort_rules& rules) {
+  switch (kind) {
+    case call_kind::voice_call: return rules.list_voice_call;
+    case call_kind::voice_record: return rules.list_voice_record;
+    case call_kind::data_call: return rules.list_data_call;
+    case call_kind::none: return false;
+  }
+  return false;
+}
+
+bool of_target(const call_record& record, std::string_view target) {
+  return target == "All" || record.target == target;
+}
+
+}  // namespace
+
+call_window::call_window(const std::string& directory, const sort_rules& rules,
+                         std::string_view target, std::string_view visible_target)
+    : rules_(rules),
+      target_(target),
+      visible_target_(visible_target),
+      search_(rules.list_search),
+      names_(scan_call_index(directory)),
+      reader_(directory),
+      page_rows_(rules.list_rows) {
+  if (paged()) count_pass();
+}
+
+size_t call_window::pages() const {
+  if (!paged() || matching_ == 0) return 1;
+  return (matching_ + page_rows_ - 1) / page_rows_;
+}
+
+size_t call_window::first_row() const {
+  if (matching_ == 0) return 0;
+  return paged() ? (page_ - 1) * page_rows_ + 1 : 1;
+}
+
+size_t call_window::last_row() const {
+  if (!paged()) return matching_;
+  return std::min(matching_, page_ * page_rows_);
+}
+
+std::string_view call_window::name_at(size_t position) const {
+  return names_[rules_.list_newest_first ? names_.size() - 1 - position : position];
+}
+
+bool call_window::passes(const call_record& record, call_kind kind) {
+  return of_target(record, target_) && kind_listed(kind, rules_) &&
+         search_.matches(record.caller);
+}
+
+void call_window::count_new_recording(const call_record& record, call_kind kind) {
+  if (kind == call_kind::voice_record && !record.heard && of_target(record, visible_target_))
+    ++new_recordings_;
+}
+
+// Counts, and notes where the asked page begins and where the last page seen so far began:
+// the latter is where a page past the end starts once the count is known.
+void call_window::count_pass() {
+  const size_t wanted_first = (rules_.list_page - 1) * page_rows_;
+  std::optional<size_t> wanted_start;
+  size_t last_page_start = names_.size();
+  for (size_t position = 0; position < names_.size(); ++position) {
+    std::optional<call_record> record = reader_.read(name_at(position));
+    if (!record) continue;
+    call_kind kind = kind_of(*record);
+    count_new_recording(*record, kind);
+    if (!passes(*record, kind)) continue;
+    if (matching_ % page_rows_ == 0) last_page_start = position;
+    if (matching_ == wanted_first) wanted_start = position;
+    ++matching_;
+  }
+  page_ = wanted_start ? rules_.list_page : pages();
+  window_start_ = wanted_start.value_or(last_page_start);
+}
+
+void call_window::for_each_row(const row_visitor& visit) {
+  size_t shown = 0;
+  for (size_t position = window_start_; position < names_.size(); ++position) {
+    if (paged() && shown == page_rows_) break;
+    std::optional<call_record> record = reader_.read(name_at(position));
+    if (!record) continue;
+    call_kind kind = kind_of(*record);
+    if (!paged()) count_new_recording(*record, kind);
+    if (!passes(*record, kind)) continue;
+    if (!paged()) ++matching_;
+    ++shown;
+    visit(*record, kind);
+  }
+}
+
+}  // namespace amw

@@ -1,0 +1,67 @@
+// call_window.h: which calls the list shows, in which order, and how many there are.
+//
+// A page of rows is found in two passes over the index files, so that memory stays flat and
+// only the rows shown are formatted: the first pass reads every record to count the calls
+// the filter lets through (and the new recordings) and notes where in the name list the
+// page begins; the second reads from there until the page is full. Newest first walks the
+// name list backwards. With all rows on one page there is one pass, which hands out the rows
+// while it counts, so the default list costs what it always did.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "calllist/call_index.h"
+#include "calllist/call_search.h"
+#include "calllist/sort_rules.h"
+#include "platform/directory.h"
+
+namespace amw {
+
+class call_window {
+ public:
+  using row_visitor = std::function<void(const call_record&, call_kind)>;
+
+  // The calls of the directory that the rules' kinds and search let through, of the target
+  // (all for "All"). New recordings are counted over all calls of visible_target, whatever
+  // the filter: the summary tells what is new for the client. When the rules ask for pages,
+  // this makes the counting pass.
+  call_window(const std::string& directory, const sort_rules& rules, std::string_view target,
+              std::string_view visible_target);
+
+  bool paged() const { return page_rows_ != 0; }
+  // With pages, known from the start; with all rows, once for_each_row has run.
+  size_t matching() const { return matching_; }
+  size_t new_recordings() const { return new_recordings_; }
+  // The page shown (a page past the end is the last one) and the number of pages, from 1.
+  size_t page() const { return page_; }
+  size_t pages() const;
+  // The positions among the matching calls of the first and last row shown, from 1; both
+  // 0 when nothing matches.
+  size_t first_row() const;
+  size_t last_row() const;
+
+  // Reads the rows of the window in order and hands each to visit.
+  void for_each_row(const row_visitor& visit);
+
+ private:
+  std::string_view name_at(size_t position) const;
+  bool passes(const call_record& record, call_kind kind);
+  void count_new_recording(const call_record& record, call_kind kind);
+  void count_pass();
+
+  const sort_rules& rules_;
+  std::string_view target_;
+  std::string_view visible_target_;
+  call_search search_;
+  name_list names_;
+  call_record_reader reader_;
+  size_t page_rows_;
+  size_t page_ = 1;
+  size_t window_start_ = 0;  // position in scan order where the page's first call is
+  size_t matching_ = 0;
+  size_t new_recordings_ = 0;
+};
+
+}  // namespace amw

@@ -1,0 +1,100 @@
+// list_controls.cpp: order, rows and search fields; page links; the summary caption.
+#include "calllist/list_controls.h"
+
+#include <string_view>
+
+#include "common/html.h"
+
+namespace amw {
+
+namespace {
+
+void write_option(line_builder& lines, std::string_view value, bool selected,
+                  std::string_view label) {
+  lines.write({" <option value=\"", value, "\"", selected ? " selected" : "", ">", label});
+}
+
+// A cell's label above its field, named like the target select's.
+void write_field_label(line_builder& lines, std::string_view label, std::string_view name) {
+  lines.write({"<td valign=\"center\"> <label for=\"", name, "\"><font size=1>", label,
+               "</font></label><br>"});
+}
+
+void write_choice_start(line_builder& lines, std::string_view label, std::string_view name) {
+  write_field_label(lines, label, name);
+  lines.write({"<select id=\"", name, "\" name=\"", name, "\" size=1>"});
+}
+
+void write_page_link(const request_context& context, line_builder& lines,
+                     std::string_view label, size_t page, bool linked, std::string_view end) {
+  if (!linked) {
+    lines.write({label, end});
+    return;
+  }
+  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?listpage=",
+               std::to_string(page), "\">", label, "</a>", end});
+}
+
+}  // namespace
+
+std::string count_text(size_t count) {
+  std::string digits = std::to_string(count);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
+    text.push_back(digits[i]);
+  }
+  return text;
+}
+
+void write_list_choice_fields(line_builder& lines, const sort_rules& rules,
+                              const code_page& page) {
+  line_writer& out = lines.out();
+  write_choice_start(lines, "Order", "order");
+  write_option(lines, "oldest", !rules.list_newest_first, "Oldest first");
+  write_option(lines, "newest", rules.list_newest_first, "Newest first");
+  out.line("</select></td>");
+  write_choice_start(lines, "Rows", "rows");
+  write_option(lines, "all", rules.list_rows == 0, "All");
+  for (size_t rows : page_sizes) {
+    std::string number = std::to_string(rows);
+    write_option(lines, number, rules.list_rows == rows, number);
+  }
+  out.line("</select></td>");
+  write_field_label(lines, "Search caller", "search");
+  std::string& text = lines.start();
+  text.append("<input type=search id=\"search\" name=\"search\" size=12 value=\"");
+  append_html_text(text, rules.list_search, page);
+  text.append("\"></td>");
+  lines.write_whole();
+}
+
+void write_page_links(const request_context& context, line_builder& lines,
+                      const call_window& window) {
+  line_writer& out = lines.out();
+  out.line("<p align=center>");
+  if (window.matching() == 0) {
+    out.line("No calls");
+  } else {
+    lines.write({"Calls ", count_text(window.first_row()), "&ndash;", count_text(window.last_row()),
+                 " of ", count_text(window.matching()), " &nbsp;"});
+  }
+  const size_t page = window.page();
+  const size_t pages = window.pages();
+  write_page_link(context, lines, "First", 1, page > 1, " |");
+  write_page_link(context, lines, "Previous", page - 1, page > 1, " |");
+  write_page_link(context, lines, "Next", page + 1, page < pages, " |");
+  write_page_link(context, lines, "Last", pages, page < pages, "");
+  out.line("</p>");
+}
+
+void write_summary_caption(line_builder& lines, const call_window& window) {
+  const size_t count = window.new_recordings();
+  std::string_view words = count == 1 ? " new recording" : " new recordings";
+  if (count == 0)
+    lines.write({"<caption>No new recordings</caption>"});
+  else
+    lines.write({"<caption>", count_text(count), words, "</caption>"});
+}
+
+}  // namespace amw

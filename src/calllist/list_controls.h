@@ -1,0 +1,33 @@
+// list_controls.h: the calls list's own choices in the filter form, its page links and its
+// summary line.
+#pragma once
+
+#include <string>
+
+#include "calllist/call_window.h"
+#include "calllist/sort_rules.h"
+#include "common/code_page.h"
+#include "common/request_context.h"
+#include "common/text.h"
+
+namespace amw {
+
+// A count with a comma between each group of three digits: "5,000".
+std::string count_text(size_t count);
+
+// The form's cells for the order, the rows per page and the search text, each showing the
+// stored choice. They follow the target select, as the form's query must have them.
+// The search text is in the machine's code page and shown as the page shows callers' bytes.
+void write_list_choice_fields(line_builder& lines, const sort_rules& rules,
+                              const code_page& page);
+
+// Above a list of pages: "Calls 101–200 of 5,000" and the first, previous, next and last
+// links; at an edge the two links that would lead nowhere are plain words.
+void write_page_links(const request_context& context, line_builder& lines,
+                      const call_window& window);
+
+// The table's caption: how many recordings are new ("3 new recordings"). It is written
+// after the rows, when they are counted, and shown above them.
+void write_summary_caption(line_builder& lines, const call_window& window);
+
+}  // namespace amw
