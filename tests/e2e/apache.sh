@@ -75,6 +75,8 @@ LoadModule alias_module $modules/mod_alias.so
 LoadModule cgid_module $modules/mod_cgid.so
 LoadModule env_module $modules/mod_env.so
 LoadModule dir_module $modules/mod_dir.so
+LoadModule filter_module $modules/mod_filter.so
+LoadModule deflate_module $modules/mod_deflate.so
 $run_as
 ScriptSock "$work/run/cgid.sock"
 TypesConfig /dev/null
@@ -181,6 +183,14 @@ check "WAV: the bytes of $(basename "$wav") on disk" cmp -s "$work/wav.body" "$w
 
 request status "$base/cgi-bin/amw_status?status=1"
 check "status without login: the voice calls on disk" [ "$(tr -d '\r\n' <"$work/status.body")" = "$(voice_calls)" ]
+
+request gzip_list -H "Accept-Encoding: gzip" "$amweb"
+check "calls list asked for gzip: sent compressed" [ "$(header gzip_list content-encoding)" = gzip ]
+gunzip_is_page() { gzip -dc <"$work/gzip_list.body" | grep -qF "BEGIN CALLS TABLE"; }
+check "calls list asked for gzip: the page unpacked" gunzip_is_page
+request gzip_css -H "Accept-Encoding: gzip" "$base/amw.css"
+check "stylesheet asked for gzip: sent compressed" [ "$(header gzip_css content-encoding)" = gzip ]
+check "calls list asked for no encoding: sent as it is" [ -z "$(header list content-encoding)" ]
 
 request css "$base/amw.css"
 check "stylesheet through the Alias: text/css" [ "$(header css content-type)" = text/css ]

@@ -14,6 +14,7 @@ const { Report } = require('./lib/report');
 const { launch, Pages } = require('./lib/browser');
 const { login, logout } = require('./steps/session');
 const { calls_list } = require('./steps/calls_list');
+const { list_pages } = require('./steps/list_pages');
 const { playback } = require('./steps/playback');
 const { heard_flag, move_to_trashcan, trashcan } = require('./steps/call_actions');
 const { calls_log } = require('./steps/calls_log');
@@ -40,6 +41,7 @@ async function main() {
   try {
     await login(t);
     await calls_list(t);
+    await list_pages(t);
     const played = await playback(t);
     await heard_flag(t);
     await move_to_trashcan(t, played);

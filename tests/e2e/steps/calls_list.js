@@ -7,6 +7,10 @@ const disk = require('../lib/disk');
 const { follow, change_request } = require('../lib/browser');
 const { rows, expected_rows } = require('../lib/calls_page');
 
+// The lines of the sort rules file after the filter's four: oldest first, all rows, no
+// search, the first page.
+const LIST_CHOICE_DEFAULTS = 'list_newest_first=0\r\nlist_rows=0\r\nlist_search=\r\nlist_page=1\r\n';
+
 // The rows the calls list should show for the calls of a directory that pass a filter.
 async function listed_calls(page, dir, config, keep = () => true) {
   const calls = disk.calls(dir).filter((call) => call.kind !== 'other' && keep(call));
@@ -59,7 +63,8 @@ async function calls_list(t) {
       await listed_calls(page, data, config, (call) => call.target === 'Privat' && call.kind !== 'data'));
     report.equal('filter: sort rules file written',
       fs.existsSync(sort_rules) && fs.readFileSync(sort_rules, 'latin1'),
-      'list_voice_record=1\r\nlist_voice_call=1\r\nlist_data_call=0\r\nlist_target=Privat\r\n');
+      'list_voice_record=1\r\nlist_voice_call=1\r\nlist_data_call=0\r\nlist_target=Privat\r\n'
+      + LIST_CHOICE_DEFAULTS);
     report.equal('filter: the form shows the choice', await form_state(page),
       { checked: ['voice', 'recvoice'], first_option: 'Privat', selected: 'Privat' });
     await pages.look('calls-list-filtered');
@@ -72,8 +77,9 @@ async function calls_list(t) {
     await set_filter(page, { voice: true, data: true, recvoice: true, target: 'All targets' });
     report.equal('filter: all targets again', await rows(page), await listed_calls(page, data, config));
     report.equal('filter: sort rules back to everything', fs.readFileSync(sort_rules, 'latin1'),
-      'list_voice_record=1\r\nlist_voice_call=1\r\nlist_data_call=1\r\nlist_target=All\r\n');
+      'list_voice_record=1\r\nlist_voice_call=1\r\nlist_data_call=1\r\nlist_target=All\r\n'
+      + LIST_CHOICE_DEFAULTS);
   });
 }
 
-module.exports = { calls_list, listed_calls };
+module.exports = { calls_list, listed_calls, LIST_CHOICE_DEFAULTS };

@@ -1,0 +1,117 @@
+// list_pages.js: the calls list newest first in pages of 50, its last page, the caller
+// search and the summary, on a directory with more calls than a page holds.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const disk = require('../lib/disk');
+const { follow } = require('../lib/browser');
+const { rows } = require('../lib/calls_page');
+const { LIST_CHOICE_DEFAULTS } = require('./calls_list');
+
+const EXTRA_CALLS = 120;
+
+// Voice calls without a recording, numbered after the sample's, so that the list has three
+// pages of 50; their callers differ in case from the search below.
+function add_paging_calls(dir) {
+  const highest = Math.max(...disk.calls(dir).map((call) => Number(call.number)));
+  const names = [];
+  for (let i = 1; i <= EXTRA_CALLS; ++i) {
+    const number = String(highest + i).padStart(4, '0');
+    const name = `CALL${number}.IDX`;
+    const lines = [`Paging Caller ${number}`, '24.12.2026', '08:00:00', '0', 'Privat',
+      `CALL${number}.WAV`, '1', '0'];
+    fs.writeFileSync(path.join(dir, name), lines.map((line) => `${line}\r\n`).join(''), 'latin1');
+    names.push(name);
+  }
+  return names;
+}
+
+async function choose(page, { order, rows_per_page, search }) {
+  await page.selectOption('select[name=order]', order);
+  await page.selectOption('select[name=rows]', rows_per_page);
+  await page.fill('input[name=search]', search);
+  return follow(page, () => page.click('input[type=submit][value=Set]'));
+}
+
+// The range line and which of the four page words are links.
+async function page_links(page) {
+  return page.evaluate(() => {
+    const block = [...document.querySelectorAll('p')].find((p) => /^\s*(Calls|No calls)/.test(p.textContent));
+    if (!block) return null;
+    return {
+      range: block.textContent.match(/Calls \S+ of [\d,]+|No calls/)[0],
+      links: [...block.querySelectorAll('a')].map((a) => a.textContent),
+    };
+  });
+}
+
+// The summary caption and whether the browser shows it above the first row.
+async function summary(page) {
+  return page.evaluate(() => {
+    const caption = document.querySelector('caption');
+    if (!caption) return null;
+    const table = caption.closest('table');
+    return {
+      text: caption.textContent,
+      above_rows: caption.getBoundingClientRect().bottom <= table.rows[0].getBoundingClientRect().top,
+    };
+  });
+}
+
+async function list_pages(t) {
+  const { page, report, pages, data, base, config } = t;
+  const amweb = config.cgi_exe_name_amweb;
+  const sort_rules = path.join(data, 'sortrule.sem.127.0.0.1');
+
+  await report.step('3b. newest first in pages of 50, the last page, a search', async () => {
+    const extra = add_paging_calls(data);
+    try {
+      const listed = disk.calls(data).filter((call) => call.kind !== 'other');
+      const numbers = listed.map((call) => call.number).reverse();  // newest first
+      const total = listed.length;
+      const last_first = Math.floor((total - 1) / 50) * 50;
+      const new_recordings = listed.filter((call) => call.kind === 'recording' && !call.heard).length;
+      await page.goto(`${base}${amweb}`);
+      const response = await choose(page, { order: 'newest', rows_per_page: '50', search: '' });
+      report.equal('pages: the list came compressed through the web server',
+        response.headers()['content-encoding'], 'gzip');
+      report.equal('pages: newest first, 50 rows', (await rows(page)).map((row) => row.number),
+        numbers.slice(0, 50));
+      report.equal('pages: range and links on the first page', await page_links(page),
+        { range: `Calls 1\u201350 of ${total.toLocaleString('en-US')}`, links: ['Next', 'Last'] });
+      report.equal('pages: the summary stands above the rows', await summary(page), {
+        text: `${new_recordings === 0 ? 'No' : new_recordings} new recording${new_recordings === 1 ? '' : 's'}`,
+        above_rows: true,
+      });
+      await pages.look('calls-list-pages');
+
+      await follow(page, () => page.click('p a:text-is("Last")'));
+      report.equal('pages: the last page holds the oldest calls', (await rows(page)).map((row) => row.number),
+        numbers.slice(last_first));
+      report.equal('pages: range and links on the last page', await page_links(page),
+        { range: `Calls ${last_first + 1}\u2013${total} of ${total}`, links: ['First', 'Previous'] });
+      await page.goto(`${base}${amweb}`);
+      report.equal('pages: the list comes back on the page shown last',
+        (await rows(page)).map((row) => row.number), numbers.slice(last_first));
+
+      await choose(page, { order: 'newest', rows_per_page: '50', search: 'paging caller 01' });
+      const found = listed.filter((call) => call.caller.toLowerCase().includes('paging caller 01'))
+        .map((call) => call.number).reverse();
+      report.ok('pages: the search finds some of the added calls', found.length > 0, 'none');
+      report.equal('pages: search without regard to case, newest first, from the first page',
+        (await rows(page)).map((row) => row.number), found.slice(0, 50));
+      report.equal('pages: the search field keeps the text',
+        await page.inputValue('input[name=search]'), 'paging caller 01');
+      await pages.look('calls-list-search');
+
+      await choose(page, { order: 'oldest', rows_per_page: 'all', search: '' });
+      report.equal('pages: back to all rows, oldest first', fs.readFileSync(sort_rules, 'latin1')
+        .split('\r\n').slice(4).join('\r\n'), LIST_CHOICE_DEFAULTS);
+    } finally {
+      for (const name of extra) fs.rmSync(path.join(data, name), { force: true });
+    }
+  });
+}
+
+module.exports = { list_pages };
