@@ -5,8 +5,10 @@
  *
  *   durable_replace FILE PAGE_BYTES
  *
- * The content is written back unchanged, so that every run leaves the same file.
+ * The content is written back unchanged, so that every run leaves the same file. A page
+ * larger than a pipe goes through a pipe made larger first, as the programs do.
  */
+#define _GNU_SOURCE
 #include <fcntl.h>
 #include <libgen.h>
 #include <stdio.h>
@@ -61,13 +63,23 @@ static int replace(const char* target) {
   return ok;
 }
 
+// The page: the header and filler from one small block, written as it fills the pipe.
+static int write_page(size_t size) {
+  static char block[64 * 1024];
+  memset(block, 'x', sizeof block);
+  if (size < sizeof header - 1) size = sizeof header - 1;
+  if (size > sizeof block) fcntl(1, F_SETPIPE_SZ, 1024 * 1024);
+  if (!write_all(1, header, sizeof header - 1)) return 0;
+  size -= sizeof header - 1;
+  while (size > 0) {
+    size_t part = size < sizeof block ? size : sizeof block;
+    if (!write_all(1, block, part)) return 0;
+    size -= part;
+  }
+  return 1;
+}
+
 int main(int argc, char** argv) {
   if (argc != 3 || !replace(argv[1])) return 1;
-  size_t size = strtoul(argv[2], NULL, 10);
-  if (size < sizeof header - 1) size = sizeof header - 1;
-  char* page = malloc(size);
-  if (!page) return 1;
-  memcpy(page, header, sizeof header - 1);
-  memset(page + sizeof header - 1, 'x', size - (sizeof header - 1));
-  return write_all(1, page, size) ? 0 : 1;
+  return write_page(strtoul(argv[2], NULL, 10)) ? 0 : 1;
 }
