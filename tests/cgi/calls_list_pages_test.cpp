@@ -55,14 +55,15 @@ class CallsListPagesTest : public ::testing::Test {
   std::string stored_rules() const { return dir.read("sortrule.sem.192.168.1.20"); }
   void store_rules(const std::string& file) const { dir.write("sortrule.sem.192.168.1.20", file); }
 
-  // The callers of the rows, in page order (as the rows' caller cells hold them).
+  // The callers of the rows, in page order: the fourth cell of each row.
   static std::vector<std::string> callers(const std::string& page) {
     std::vector<std::string> shown;
-    const std::string table = page.substr(page.find("BEGIN CALLS TABLE"));
-    for (size_t at = table.find("<td>"); at != std::string::npos; at = table.find("<td>", at + 1)) {
-      size_t end = table.find("</td>", at);
-      std::string cell = table.substr(at + 4, end - at - 4);
-      if (cell.find("caller") != std::string::npos || cell.starts_with("M")) shown.push_back(cell);
+    const std::string row_start = "<tr ";  // a call's row, with its attributes
+    for (size_t row = page.find(row_start); row != std::string::npos;
+         row = page.find(row_start, row + 1)) {
+      size_t cell = row;
+      for (int n = 0; n < 4; ++n) cell = page.find("<td>", cell + 1);
+      shown.push_back(page.substr(cell + 4, page.find("</td>", cell) - cell - 4));
     }
     return shown;
   }
