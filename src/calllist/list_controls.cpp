@@ -72,7 +72,7 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules,
 void write_page_links(const request_context& context, line_builder& lines,
                       const call_window& window) {
   line_writer& out = lines.out();
-  out.line("<p align=center>");
+  out.line("<p class=\"pages\" align=center>");
   if (window.matching() == 0) {
     out.line("No calls");
   } else {

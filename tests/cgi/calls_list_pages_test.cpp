@@ -70,11 +70,12 @@ class CallsListPagesTest : public ::testing::Test {
 
   // The lines of the range and page links above the table; empty without pages.
   static std::vector<std::string> page_links(const std::string& page) {
-    size_t from = page.find("<p align=center>\r\n");
+    const std::string start = "<p class=\"pages\" align=center>\r\n";
+    size_t from = page.find(start);
     if (from == std::string::npos) return {};
     size_t to = page.find("</p>", from);
     std::vector<std::string> lines;
-    std::string block = page.substr(from + 18, to - from - 18);
+    std::string block = page.substr(from + start.size(), to - from - start.size());
     for (size_t start = 0, end; (end = block.find("\r\n", start)) != std::string::npos;
          start = end + 2)
       lines.push_back(block.substr(start, end - start));

@@ -22,7 +22,7 @@ async function target_filter(t) {
   await page.goto(`${base}${config.cgi_exe_name_amweb}`);
   await page.selectOption('select[name=target]', { label: 'Büro' });
   const change = await change_request(await follow(page, () => page.click('input[type=submit][value=Set]')));
-  report.ok('target "Büro": the form sends UTF-8', change && change.url.endsWith('&target=B%C3%BCro'),
+  report.ok('target "Büro": the form sends UTF-8', change && /&target=B%C3%BCro(&|$)/.test(change.url),
     change && change.url);
   report.equal('target "Büro": stored in code page 437', fs.readFileSync(sort_rules, 'latin1').split('\r\n')[3],
     'list_target=B\x81ro');
