@@ -46,12 +46,12 @@ write_report() {
   } >"$2"
 
   echo
-  printf '%-34s %8s  %-17s %10s  %-7s %s\n' case ratio "min to max" "peak mem" goal met
+  printf '%-40s %8s  %-17s %10s  %-7s %s\n' case ratio "min to max" "peak mem" goal met
   awk -F'\t' '{
     spread = ($4 != "" ? sprintf("%.2f to %.2f", $4, $5) : "")
     ratio = ($3 ~ /^[0-9.]+$/ ? sprintf("%.2f", $3) : $3)
     memory = ($6 != "" ? sprintf("%.1f MiB", $6 / 1024) : "")
-    printf "%-34s %8s  %-17s %10s  %-7s %s\n", $1, ratio, spread, memory, $7, $8
+    printf "%-40s %8s  %-17s %10s  %-7s %s\n", $1, ratio, spread, memory, $7, $8
   }' <<<"$rows"
   echo
   echo "ratio: program time / baseline time (through lighttpd: requests per second, program / baseline)"
