@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,10 @@ cgi_result run_cgi(const cgi_call& call) {
   close(err_pipe[1]);
   if (failed != 0) throw std::runtime_error("cannot start " + program);
   if (!call.body.empty()) {
+    // A program may end without reading its body (a refused request): the write then fails
+    // with EPIPE, which must not end the test process with SIGPIPE.
+    static const bool broken_pipe_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)broken_pipe_ignored;
     ssize_t ignored = write(in_pipe[1], call.body.data(), call.body.size());
     (void)ignored;
   }
