@@ -99,7 +99,15 @@ std::string find_config_directory(web_config& settings) {
   return std::string(last_resort_config_dir);
 }
 
-void read_config_line(web_config& settings, std::string_view line) {
+// An empty directory value counts as absent: it is not the root. The data directory then
+// comes from ANSAMAT (or is unknown), the trashcan is disabled, the log directory becomes
+// the data directory once loading is done.
+std::string absent_directory_value(const config_key& entry, const std::string& environment_dir) {
+  return entry.field == &web_config::ansamat_path ? environment_dir : std::string();
+}
+
+void read_config_line(web_config& settings, std::string_view line,
+                      const std::string& environment_dir) {
   // Each key ends with its only '=' and none is a prefix of another, so a line begins with a
   // key exactly when its text up to the first '=' is the key: one comparison of lengths
   // rules out most keys.
@@ -107,7 +115,9 @@ void read_config_line(web_config& settings, std::string_view line) {
   for (const config_key& entry : config_keys) {
     if (name != entry.key) continue;
     std::string_view value = line.substr(entry.key.size());
-    if (entry.kind == value_kind::directory)
+    if (entry.kind == value_kind::directory && value.empty())
+      settings.*entry.field = absent_directory_value(entry, environment_dir);
+    else if (entry.kind == value_kind::directory)
       settings.*entry.field = with_trailing_separator(native_path(value));
     else
       (settings.*entry.field).assign(value);  // into the default's room, without a new string
@@ -146,6 +156,7 @@ client_access read_address_rules(const std::string& config_dir, std::string_view
 client_access load_web_config(web_config& settings, const cgi_request& request,
                               activity_log& log, line_writer& out) {
   std::string config_dir = find_config_directory(settings);
+  const std::string environment_dir = settings.ansamat_path;
   bool limit_for_ip = false;
 
   line_reader file(config_dir + "ansamatweb.cfg");
@@ -154,13 +165,16 @@ client_access load_web_config(web_config& settings, const cgi_request& request,
   while (file.next_line(line)) {
     // Empty lines name no key; they are not worth a log line either.
     if (line.empty() || is_comment(line)) continue;
-    read_config_line(settings, line);
+    read_config_line(settings, line, environment_dir);
     // Any line that begins with the word switches the rules on, whatever follows it.
     if (line.starts_with(limit_for_ip_key)) limit_for_ip = true;
     log.write(line.starts_with(password_key) ? password_key
                                              : std::string_view(line).substr(0, 20));
   }
 
+  // Every file name would be relative to wherever the web server started us.
+  if (settings.ansamat_path.empty())
+    fail_with_page(out, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg");
   client_access access;
   if (limit_for_ip) access = read_address_rules(config_dir, request.remote_addr, out);
   settings.mp3_enabled = !settings.mp3_encoder.empty();

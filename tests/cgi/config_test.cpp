@@ -17,7 +17,7 @@ TEST(ConfigLoader, LogsEachLineByItsFirstTwentyCharacters) {
   dir.write("amw_limited.cfg", "# nobody\r\n");
   temp_dir cwd;
   cgi_result result = run_cgi({.program = "amw_status", .query = "none",
-                               .environment = {{"ANSAMATWEBCFG", dir.path()}},
+                               .environment = {{"ANSAMAT", dir.path()}},
                                .working_directory = cwd.path()});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "");
@@ -88,6 +88,51 @@ TEST(ConfigLoader, BackslashDirectoriesAndLaterLinesWin) {
   cgi_result result = run_cgi({.program = "amw_status", .query = "status=1&trashcan=yes",
                                .environment = {{"ANSAMAT", dir.path()}}});
   EXPECT_EQ(result.output, "Content-Type: text/plain\r\n\r\n1\r\n");
+}
+
+// An empty directory value is no directory at all, never the root: the move below would
+// otherwise rename the call's files into "/".
+TEST(ConfigLoader, EmptyDirectoryValuesCountAsAbsent) {
+  temp_dir data;
+  add_call(data, "", {.number = "0001"});
+  data.write("ansamatweb.cfg",
+             crlf_lines({"amw_log_path=" + data.path(), "ansamat_path=" + data.path() + "other/",
+                         "trashcan_path=" + data.path() + "trash/", "ansamat_path=",
+                         "trashcan_path=", "amw_log_path=", "free_access_for_ip=192.168.1.20"}));
+  temp_dir cwd;
+  cgi_result result = run_cgi({.program = "ansamatweb", .query = "move_call=0001",
+                               .environment = {{"ANSAMAT", data.path()}},
+                               .working_directory = cwd.path()});
+  EXPECT_EQ(result.exit_code, 0);
+  // The data directory is ANSAMAT's again and the trashcan is off: the call stays and is
+  // listed with its delete question; the log directory is the data directory after loading.
+  EXPECT_TRUE(data.exists("CALL0001.IDX"));
+  EXPECT_NE(result.output.find("askdelete=0001"), std::string::npos);
+  EXPECT_EQ(result.output.find("move_call=0001"), std::string::npos);
+  EXPECT_EQ(action_messages(data.path() + "ansamatweb.log",
+                            "Move call (IDX,WAV,ALW,MP3) to trashcan: 0001.")
+                .size(),
+            1u);
+}
+
+TEST(ConfigLoader, WithoutADataDirectoryEveryProgramAnswersAndTouchesNothing) {
+  temp_dir config;
+  config.write("ansamatweb.cfg", crlf_lines({"amw_log_path=" + config.path(), "ansamat_path=",
+                                             "trashcan_path=", "free_access_for_ip=192.168.1.20"}));
+  for (const char* program :
+       {"ansamatweb", "amw_caller", "amw_ports", "amw_remote", "amw_config", "amw_status"}) {
+    temp_dir cwd;
+    cgi_result result = run_cgi({.program = program, .query = "status",
+                                 .environment = {{"ANSAMATWEBCFG", config.path()}},
+                                 .working_directory = cwd.path()});
+    EXPECT_EQ(result.exit_code, 0) << program;
+    EXPECT_EQ(result.output,
+              html_page_header + "<html lang=\"en\">\r\n" +
+                  "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg\r\n")
+        << program;
+    EXPECT_FALSE(cwd.exists("ansamatweb.log")) << program;
+    EXPECT_FALSE(cwd.exists("192_168_1_20.sem")) << program;
+  }
 }
 
 }  // namespace
