@@ -12,6 +12,7 @@
 #include "common/page_frame.h"
 #include "common/text.h"
 #include "platform/paths.h"
+#include "platform/safe_open.h"
 #include "platform/unique_fd.h"
 
 namespace amw {
@@ -86,14 +87,6 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
   }
 }
 
-// The calls log opened for reading; nothing when it cannot be, and also for a directory.
-[[nodiscard]] unique_fd open_calls_log(const std::string& name) {
-  unique_fd log = open_file(name, O_RDONLY);
-  struct stat info;
-  if (log && (::fstat(log.get(), &info) != 0 || S_ISDIR(info.st_mode))) return unique_fd();
-  return log;
-}
-
 }  // namespace
 
 void show_calls_log(request_context& context, std::string_view after_key) {
@@ -106,7 +99,8 @@ void show_calls_log(request_context& context, std::string_view after_key) {
   std::string file_name = native_path(configured);
   unique_fd log_file;
   if (!file_name.empty()) {
-    log_file = open_calls_log(name_on_disk(file_name));
+    // Nothing when it cannot be opened, and also for a directory or FIFO of that name.
+    log_file = open_regular_file(name_on_disk(file_name), O_RDONLY);
     if (!log_file) {
       context.response.line("Cant open " + configured + " !");
       return;

@@ -12,12 +12,14 @@
 
 #include "calllist/call_actions.h"
 #include "calllist/call_index.h"
+#include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "platform/file_lock.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/safe_open.h"
 #include "platform/shell.h"
 #include "platform/unique_fd.h"
 
@@ -100,19 +102,18 @@ void stream_file(int input, const std::string& name) {
 // link in place of a recording is not followed out of the call directory.
 void send_file(line_writer& out, const std::string& path) {
   std::string name = name_on_disk(path);
-  unique_fd input = open_file(name, O_RDONLY | O_NOFOLLOW);
+  unique_fd input = open_regular_file(name, O_RDONLY | O_NOFOLLOW);
   if (!input) return;
-  struct stat info;
-  if (::fstat(input.get(), &info) == 0 && S_ISREG(info.st_mode)) {
-    out.flush();
-    stream_file(input.get(), name);
-  }
+  out.flush();
+  stream_file(input.get(), name);
 }
 
-// The encoder's file becomes the MP3 file only complete and on disk.
+// The encoder's file becomes the MP3 file only complete and on disk, and only when it is
+// still the regular file made for it.
 void finish_mp3(activity_log& log, const std::string& temporary, const std::string& mp3) {
-  unique_fd written = open_file(temporary, O_RDONLY);
-  if (!written) {
+  unique_fd written = open_regular_file(temporary, O_RDONLY | O_NOFOLLOW);
+  struct stat info;
+  if (!written || ::fstat(written.get(), &info) != 0 || info.st_size == 0) {
     log.write("Error - Encoder wrote no file " + std::string(name_part(temporary)));
     return;
   }
@@ -134,7 +135,12 @@ bool make_mp3(request_context& context, const std::string& directory,
   if (plain_file_exists(mp3)) return true;  // made by the request we waited for
   log.write("MP3 do not exist - creating...");
   std::string temporary = mp3_work_file(directory, call_number);
-  ::unlink(temporary.c_str());
+  // Made here, so that the encoder writes into a file of ours and not through a link planted
+  // under the name; it gets the mode of the files the front end makes.
+  if (!create_new_file(temporary)) {
+    log.write("Error - " + failure_text("create", temporary, errno));
+    return false;
+  }
   std::string wave = call_file_name(directory, call_number, ".wav");
   // Only the recording itself goes to the encoder, never what a link in its place names.
   struct stat entry;

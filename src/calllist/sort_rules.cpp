@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/safe_open.h"
 #include "platform/unique_fd.h"
 
 namespace amw {
@@ -57,8 +58,9 @@ size_t page_in(std::string_view text) { return std::max<size_t>(1, number_in(tex
 
 sort_rules read_sort_rules_file(const std::string& name) {
   sort_rules rules;
-  // The front end writes this file itself, always under this exact name.
-  line_reader file(open_file(name, O_RDONLY), name);
+  // The front end writes this file itself, always under this exact name: a link or anything
+  // but a regular file in its place was not made here.
+  line_reader file(open_regular_file(name, O_RDONLY | O_NOFOLLOW), name);
   if (!file.is_open()) return rules;
   std::string lines[rules_lines];
   size_t read = 0;

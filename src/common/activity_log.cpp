@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "common/text.h"
-#include "platform/io_error.h"
 #include "platform/local_time.h"
+#include "platform/safe_open.h"
 #include "platform/unique_fd.h"
 
 namespace amw {
@@ -31,18 +31,36 @@ int activity_log::descriptor() {
   descriptor_.reset();  // only appended to: every line went out in its own write
   open_directory_ = directory_;
   open_name_ = directory_ + "ansamatweb.log";
-  descriptor_ = open_file(open_name_, O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY, 0644);
+  descriptor_ = open_own_file(open_name_, O_WRONLY | O_APPEND | O_CREAT);
   return descriptor_.get();
 }
 
+namespace {
+
+// A byte below 0x20 or 0x7F becomes '?': no request, posted or queried, adds a line of its
+// own (CR LF, a lone LF) or hides one (ESC sequences).
+void append_printable(std::string& line, std::string_view text) {
+  size_t start = line.size();
+  line.append(text);
+  for (size_t i = start; i < line.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7f) line[i] = '?';
+  }
+}
+
+}  // namespace
+
 void activity_log::write(std::string_view message) {
-  line_.assign(time_stamp()).append(" - ").append(client_address_).append(" - ");
-  line_.append(message);
+  line_.assign(time_stamp()).append(" - ");
+  append_printable(line_, client_address_);
+  line_.append(" - ");
+  append_printable(line_, message);
   cut_text_in_place(line_);
   line_.append(line_end);
   int log = descriptor();
-  if (log < 0) return;
-  if (!write_all(log, line_)) throw_io_error("write", open_name_);
+  // A log that cannot take the line (a full disk) loses it, and the request goes on: the
+  // owner must still be able to log in and free space.
+  if (log >= 0) static_cast<void>(write_all(log, line_));
 }
 
 }  // namespace amw

@@ -12,8 +12,9 @@ namespace amw {
 // Appends "DD.MM.YYYY/HH:MM:SS - <client address> - <message>" (cut to 255 characters, CR LF)
 // to ansamatweb.log in the log directory in force. The file is opened for appending and
 // created when missing, never truncated, and each line is one write, so the lines of
-// requests running at the same time never interleave. A log that cannot be opened loses
-// the line silently.
+// requests running at the same time never interleave. Control bytes of the address and the
+// message are written as '?', so no line can be forged. A log that cannot be opened (also a
+// link or a directory in its place) or written (a full disk) loses the line silently.
 class activity_log {
  public:
   // The directory is watched, not copied: the configuration loader meets "amw_log_path="

@@ -11,6 +11,7 @@
 #include "platform/directory.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/safe_open.h"
 #include "platform/unique_fd.h"
 
 namespace amw {
@@ -48,7 +49,7 @@ bool copy_file(const std::string& source, const std::string& destination) {
   // A link in place of a file is not copied through: what it points to is not ours.
   unique_fd input = open_file(name_on_disk(source), O_RDONLY | O_NOFOLLOW);
   if (!input) return false;
-  unique_fd output = open_file(destination, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  unique_fd output = create_new_file(destination);
   if (!output) return false;
   std::string block(256 * 1024, '\0');
   bool complete = true;

@@ -24,7 +24,8 @@ std::string parent_dir(std::string_view directory);
 // links and other kinds of entry do not count.
 [[nodiscard]] bool plain_file_exists(const std::string& name);
 
-// Copies the bytes of source into destination (created or replaced); false when the source
+// Copies the bytes of source into destination (made anew: whatever had its name, a link
+// included, is removed first, never written through); false when the source
 // cannot be opened, the destination cannot be created, or a write stores less than asked.
 [[nodiscard]] bool copy_file(const std::string& source, const std::string& destination);
 

@@ -10,6 +10,7 @@
 
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/safe_open.h"
 
 namespace amw {
 
@@ -53,7 +54,7 @@ void file_replacement::refuse_when_ended(const char* operation) const {
 line_writer& file_replacement::writer() {
   refuse_when_ended("writer");
   if (state_ == state::written) return *writer_;
-  new_descriptor_ = open_file(new_file_, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, 0644);
+  new_descriptor_ = create_new_file(new_file_);
   if (!new_descriptor_) throw_io_error("create", new_file_);
   state_ = state::written;
   // The answering machine must keep the access it had to its file. Where the mode cannot be

@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "platform/safe_open.h"
 #include "platform/unique_fd.h"
 
 namespace amw {
@@ -153,11 +154,11 @@ bool has_control_byte(std::string_view text) {
 }
 
 bool file_readable(const std::string& name) {
-  return static_cast<bool>(open_file(name_on_disk(name), O_RDONLY));
+  return static_cast<bool>(open_regular_file(name_on_disk(name), O_RDONLY));
 }
 
 bool touch_file(const std::string& name) {
-  unique_fd file = open_file(name_on_disk(name), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  unique_fd file = open_own_file(name_on_disk(name), O_WRONLY | O_CREAT | O_TRUNC);
   if (!file) return false;
   // O_TRUNC on an empty file may leave its time alone; the token's time must become now.
   return ::futimens(file.get(), nullptr) == 0;

@@ -10,6 +10,7 @@
 
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/safe_open.h"
 
 namespace amw {
 
@@ -36,15 +37,26 @@ void cut_text_in_place(std::string& text) {
 }
 
 line_reader::line_reader(const std::string& file_name, links rule)
-    : line_reader(AT_FDCWD, file_name.c_str(), file_name, {}, rule) {}
+    : name_(file_name), capacity_(buffer_size) {
+  // A directory or FIFO in place of a file is a file that cannot be opened.
+  int flags = O_RDONLY | (rule == links::refuse ? O_NOFOLLOW : 0);
+  descriptor_ = open_regular_file(file_name, flags);
+  if (!descriptor_ && errno == ENOENT) {
+    name_ = name_on_disk(file_name);
+    if (name_ != file_name) descriptor_ = open_regular_file(name_, flags);
+  }
+}
 
+// The names come from a listing of ordinary files, so their kind is not looked at again: one
+// more system call for each of a hundred thousand records. O_NONBLOCK keeps a FIFO made since
+// from holding the open, and fill() reads one that became a directory as empty.
 line_reader::line_reader(int directory, const char* name, const std::string& path,
                          std::span<char> buffer, links rule)
     : name_(path),
       buffer_(buffer.data()),
       capacity_(buffer.empty() ? buffer_size : buffer.size()) {
   // Most names exist as given: the directory is searched only when they do not.
-  int flags = O_RDONLY | (rule == links::refuse ? O_NOFOLLOW : 0);
+  int flags = O_RDONLY | O_NONBLOCK | (rule == links::refuse ? O_NOFOLLOW : 0);
   descriptor_ = open_file_at(directory, name, flags);
   if (!descriptor_ && errno == ENOENT) {
     name_ = name_on_disk(path);
@@ -65,7 +77,8 @@ bool line_reader::fill() {
   do {
     count = ::read(descriptor_.get(), buffer_, capacity_);
   } while (count < 0 && errno == EINTR);
-  if (count < 0) throw_io_error("read", name_);
+  if (count < 0 && errno != EISDIR) throw_io_error("read", name_);
+  if (count < 0) count = 0;  // a directory where a listed file was: nothing to read
   position_ = 0;
   length_ = static_cast<size_t>(count);
   if (count == 0) at_end_ = true;

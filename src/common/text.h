@@ -29,7 +29,8 @@ void cut_text_in_place(std::string& text);
 class line_reader {
  public:
   // Opens a file for reading; the name is looked up without regard to case when it does not
-  // exist as given. is_open() tells whether that worked.
+  // exist as given. is_open() tells whether that worked: a directory, a FIFO or any other
+  // entry but a regular file is not opened.
   // With links::refuse a symbolic link is not followed: the file is then not open.
   enum class links { follow, refuse };
   explicit line_reader(const std::string& file_name, links rule = links::follow);
@@ -37,7 +38,8 @@ class line_reader {
   // it through the caller's buffer: for many small files of one directory, where a path walk
   // from the root and a block of the reader's own for each file cost more than the reading.
   // A name that does not exist as given is looked up as above. The directory (or AT_FDCWD)
-  // is only borrowed for the open.
+  // is only borrowed for the open. The names must come from a listing of ordinary files: the
+  // kind is not checked again, and an entry that became a directory meanwhile reads as empty.
   line_reader(int directory, const char* name, const std::string& path, std::span<char> buffer,
               links rule = links::follow);
   // Reads from a file the caller opened, and closes it; is_open() tells whether it was open.

@@ -4,10 +4,9 @@
 #include <string>
 
 #include "common/cross_site.h"
+#include "common/failure_page.h"
 #include "common/file_replacement.h"
 #include "common/form_value.h"
-#include "common/page_frame.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "configeditor/config_file.h"
 #include "configeditor/option_line.h"
@@ -15,15 +14,6 @@
 namespace amw {
 
 namespace {
-
-// A failure the user must see: the log line, then the warning as the whole answer.
-[[noreturn]] void fail_with_warning(request_context& context, std::string_view problem) {
-  context.log.write(std::string("Error - ").append(problem).append(" !"));
-  write_html_header(context.response);
-  context.response.line(
-      std::string("<font color=red size=6>Warning !!! - ").append(problem).append(" !!!</font>"));
-  end_program();
-}
 
 constexpr std::string_view cannot_open = "Cant open ansamat.cfg";
 constexpr std::string_view cannot_keep_old = "Cant rename (write) ansamat.cfg";
@@ -89,7 +79,13 @@ void update_option(request_context& context, std::string_view query) {
     refuse_form_value(context, named ? assignment.name.text : "the option",
                       assignment.line.fault);
   }
-  replace_options(context, assignment);
+  // A lock or new file that cannot be made (a link or a directory in its place, a read-only
+  // directory) is told, not a run-time error.
+  try {
+    replace_options(context, assignment);
+  } catch (const io_error& failure) {
+    fail_with_warning(context, failure_text(failure));
+  }
   context.change.emplace();
 }
 

@@ -5,10 +5,12 @@
 
 #include <cerrno>
 
+#include "platform/safe_open.h"
+
 namespace amw {
 
 std::variant<file_lock, file_lock::failure> file_lock::take(const std::string& lock_file) {
-  unique_fd descriptor = open_file(lock_file, O_RDWR | O_CREAT | O_NOCTTY, 0644);
+  unique_fd descriptor = open_own_file(lock_file, O_RDWR | O_CREAT);
   if (!descriptor) return failure{failure::step::open, errno};
   while (::flock(descriptor.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return failure{failure::step::lock, errno};

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/failure_page.h"
 #include "common/page_frame.h"
 #include "common/request.h"
 #include "common/startup.h"
@@ -20,15 +21,10 @@ namespace {
   end_program();
 }
 
-}  // namespace
-
-bool replace_table(request_context& context, const rule_table& table, const table_edit& edit) {
+// The replacement itself, once the table is known to be there.
+bool replace_existing_table(request_context& context, const rule_table& table,
+                            const std::string& path, const table_edit& edit) {
   const web_config& settings = context.config;
-  const std::string path = table_path(settings, table);
-  // Checked before the lock is taken: a missing data directory is the same handled failure
-  // as a missing table, not a run-time error about the lock file.
-  if (!file_readable(path))
-    fail_with_warning(context, table.open_failure_log, table.open_failure_page);
   file_replacement replacement(path, new_file_path(settings, table), old_file_path(settings, table));
   // Read under the lock, so that a change that finished a moment ago is not lost.
   line_reader current(replacement.target());
@@ -38,6 +34,23 @@ bool replace_table(request_context& context, const rule_table& table, const tabl
   if (!replacement.commit())
     fail_with_warning(context, table.keep_failure_log, table.keep_failure_page);
   return true;
+}
+
+}  // namespace
+
+bool replace_table(request_context& context, const rule_table& table, const table_edit& edit) {
+  const std::string path = table_path(context.config, table);
+  // Checked before the lock is taken: a missing data directory is the same handled failure
+  // as a missing table, not a run-time error about the lock file.
+  if (!file_readable(path))
+    fail_with_warning(context, table.open_failure_log, table.open_failure_page);
+  // A lock or new file that cannot be made (a link or a directory in its place, a read-only
+  // directory) is told, not a run-time error.
+  try {
+    return replace_existing_table(context, table, path, edit);
+  } catch (const io_error& failure) {
+    fail_with_warning(context, failure_text(failure));
+  }
 }
 
 }  // namespace amw

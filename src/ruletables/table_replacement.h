@@ -15,7 +15,9 @@ using table_edit = std::function<bool(line_reader& current, file_replacement& re
 // Runs the edit on the table under the table's lock and, when it wrote, makes its content the
 // table, the previous table kept as the old file. True when the table was replaced. When the
 // table cannot be opened, or the previous table cannot be kept, it logs the failure, answers
-// with the table's warning line and ends the program; the table is then as it was.
+// with the table's warning line and ends the program; the table is then as it was. So it does
+// with "Cant create am-nam.new: File exists" and the like for a lock or new file that cannot
+// be made.
 bool replace_table(request_context& context, const rule_table& table, const table_edit& edit);
 
 }  // namespace amw

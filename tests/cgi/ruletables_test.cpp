@@ -212,17 +212,18 @@ TEST(EntryToggleFailure, PreviousTableThatCannotBeKeptLeavesTheTable) {
   }
 }
 
-TEST(EntryToggleFailure, NewFileThatCannotBeWrittenIsARunTimeError) {
+// A directory in place of the new file is refused with the warning, never written into.
+TEST(EntryToggleFailure, NewFileThatCannotBeMadeIsTold) {
   const std::string table = "1|One|*|0|*|*|1|*|*\n";
   editor_data data({{"ansamat.nam", table}, {"am-nam.new/in_the_way", "x"}});
   cgi_result result = data.run("amw_caller", "skipstatus=1");
-  EXPECT_EQ(result.exit_code, EISDIR);
-  EXPECT_EQ(result.output, "");
-  EXPECT_NE(result.errors.find("am-nam.new"), std::string::npos) << result.errors;
-  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.output, warning_answer("Cant create am-nam.new: File exists"));
   EXPECT_EQ(data.dir.read("ansamat.nam"), table);
+  EXPECT_EQ(data.dir.read("am-nam.new/in_the_way"), "x");
   EXPECT_FALSE(data.dir.exists("am-nam.old"));
-  EXPECT_TRUE(data.messages().empty());
+  EXPECT_EQ(data.messages(),
+            (std::vector<std::string>{"Error - Cant create am-nam.new: File exists !"}));
 }
 
 TEST(EntryToggleFailure, CrossSiteRequestsAreRefused) {

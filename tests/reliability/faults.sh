@@ -156,6 +156,12 @@ check_kill_points() {
   done
 }
 
+# True when the injected fault was a write of an activity log line (it begins with the time
+# stamp): a failed log write loses its line and stops nothing.
+injected_into_log() {
+  grep -qE '^write\([0-9]+, "[0-9]{2}\.[0-9]{2}\.[0-9]{4}/.*INJECTED' "$WORK/fault.trace"
+}
+
 # Fails the Nth write, fsync, rename and link once with each error, until there is no Nth.
 # Before the fault reaches the replacement's rename nothing may change; a failure is either
 # handled (a page, exit code 0) or the run-time error line with the error number as exit code.
@@ -187,6 +193,7 @@ check_injected_errors() {
         # move has no one commit (each file is renamed on its own, and the others still go
         # when one fails), nor has the encoder's run.
         if awk '/INJECTED/ {exit} /^(rename|renameat2?)\(/ {found = 1} END {exit !found}' "$WORK/fault.trace"; then :
+        elif injected_into_log; then :  # the log line is lost, and the request goes on
         elif [ "$name" != mp3_creation ] && [ "$name" != move ] && [ "$(state)" != "$BEFORE" ] &&
           [ "$(state)" != "$OLD_COPIED" ]; then
           CHANGED_EARLY=$((CHANGED_EARLY + 1))

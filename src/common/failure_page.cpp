@@ -1,0 +1,33 @@
+// failure_page.cpp: the warning line of a failed change.
+#include "common/failure_page.h"
+
+#include <cstring>
+
+#include "common/html.h"
+#include "common/page_frame.h"
+#include "common/startup.h"
+#include "platform/paths.h"
+
+namespace amw {
+
+std::string failure_text(std::string_view operation, std::string_view file, int error_number) {
+  std::string text("Cant ");
+  text.append(operation).append(" ").append(name_part(file)).append(": ");
+  return text.append(std::strerror(error_number));
+}
+
+std::string failure_text(const io_error& failure) {
+  return failure_text(failure.operation(), failure.file(), failure.error_number());
+}
+
+void fail_with_warning(request_context& context, std::string_view problem) {
+  context.log.write(std::string("Error - ").append(problem).append(" !"));
+  write_html_header(context.response);
+  // A file name comes from a configured directory or a request: escaped like any value.
+  context.response.whole_line(std::string("<font color=red size=6>Warning !!! - ")
+                                  .append(html_text(problem, *context.config.machine_code_page))
+                                  .append(" !!!</font>"));
+  end_program();
+}
+
+}  // namespace amw

@@ -1,0 +1,22 @@
+// failure_page.h: a change that could not be made, told on the page and in the log.
+//
+// Nothing is reported done that was not done: a handler whose files could not be changed
+// answers with one line that says what failed and why, and logs the same.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/request_context.h"
+#include "platform/io_error.h"
+
+namespace amw {
+
+// "Cant <operation> <file's name>: <strerror>", e.g. "Cant create am-nam.new: File exists".
+std::string failure_text(std::string_view operation, std::string_view file, int error_number);
+std::string failure_text(const io_error& failure);
+
+// The log line "Error - <problem> !", then the one warning line as the whole answer.
+[[noreturn]] void fail_with_warning(request_context& context, std::string_view problem);
+
+}  // namespace amw

@@ -1,0 +1,50 @@
+// safe_open.cpp: no links followed for writing, regular files only, no wait on a FIFO.
+#include "platform/safe_open.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace amw {
+
+namespace {
+
+// The descriptor when it is a regular file; otherwise none, errno saying what it was.
+unique_fd only_regular(unique_fd file) {
+  if (!file) return file;
+  struct stat info;
+  if (::fstat(file.get(), &info) != 0) return unique_fd();
+  if (S_ISREG(info.st_mode)) return file;
+  file.reset();
+  errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  return unique_fd();
+}
+
+}  // namespace
+
+unique_fd open_own_file(const std::string& path, int flags) {
+  unique_fd file =
+      only_regular(open_file(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, created_file_mode));
+  // Writes to a regular file never block anyway; the flag only kept the open from waiting.
+  if (file && ::fcntl(file.get(), F_SETFL, flags & O_APPEND) != 0) return unique_fd();
+  return file;
+}
+
+unique_fd create_new_file(const std::string& path) {
+  ::unlink(path.c_str());  // a link, or what a writer that died left behind
+  return open_file(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, created_file_mode);
+}
+
+// Reads of a regular file ignore O_NONBLOCK, so the flag stays: one system call less for
+// each of the many small files a page reads.
+unique_fd open_regular_file(const std::string& path, int flags) {
+  return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY));
+}
+
+unique_fd open_regular_file_at(int directory, const char* name, int flags) {
+  return only_regular(open_file_at(directory, name, flags | O_NONBLOCK | O_NOCTTY));
+}
+
+}  // namespace amw
