@@ -81,7 +81,8 @@ void write_yes_and_no(request_context& context, std::string_view yes_query) {
   const std::string& program = context.config.cgi_exe_name_amweb;
   line_writer& out = context.response;
   out.line("<p>");
-  out.line("<a href=\"" + program + "?" + std::string(yes_query) + "\">Yes</a> &nbsp;&nbsp;");
+  // Whole: the query may hold an encoded value.
+  out.whole_line("<a href=\"" + program + "?" + std::string(yes_query) + "\">Yes</a> &nbsp;&nbsp;");
   out.line("<a href=\"" + program + "\">No</a>");
   out.line("</center>");
 }

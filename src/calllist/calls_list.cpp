@@ -48,7 +48,8 @@ void write_target_options(request_context& context, const sort_rules& rules) {
   const code_page& page = *context.config.machine_code_page;
   line_reader ports(context.config.ansamat_path + "ansamat.prt");
   if (!context.access.limited_access) {
-    if (rules.list_target != "All") out.line(" <option>" + html_text(rules.list_target, page));
+    if (rules.list_target != "All")
+      out.whole_line(" <option>" + html_text(rules.list_target, page));
     out.line(" <option>All targets");
   }
   if (!ports.is_open()) {
@@ -60,7 +61,7 @@ void write_target_options(request_context& context, const sort_rules& rules) {
   while (ports.next_line(line)) {
     if (line.starts_with('#')) continue;
     std::string_view name = port_name(line);
-    if (port_offered(context.access, name)) out.line(" <option>" + html_text(name, page));
+    if (port_offered(context.access, name)) out.whole_line(" <option>" + html_text(name, page));
   }
 }
 
@@ -213,7 +214,7 @@ void write_value_cell(line_builder& lines, std::string_view value, const code_pa
   text.append("<td>");
   append_shown(text, value, page);
   text.append("</td>");
-  lines.write();
+  lines.write_whole();
 }
 
 // Date, time, caller and target, escaped; the caller's letters converted as well.
@@ -254,7 +255,7 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
     text.append("<td align=center><b>");
     append_html_text(text, record.rec_time, *parts.page);
     text.append(" sec.</b></td>");
-    lines.write();
+    lines.write_whole();
     if (linked) {
       parts.action_start.write(lines, number);
       parts.play_link.write(lines, number);

@@ -157,16 +157,27 @@ std::string converted(std::string_view value, const entity_table& entities) {
   return text;
 }
 
+// Escaping never cuts: the 255-character cut applies to the value, before it is escaped, so
+// no entity, link or closing tag is ever cut off. Lines with escaped values are written whole.
+void append_escaped(std::string& to, std::string_view value, const entity_table& entities) {
+  static_cast<void>(append_replaced(to, cut_text(value), entities));
+}
+
+std::string escaped(std::string_view value, const entity_table& entities) {
+  std::string text;
+  text.reserve(value.size());
+  append_escaped(text, value, entities);
+  return text;
+}
+
 }  // namespace
 
-// Markup and numeric references alone are never cut: only the letter conversion has the 255
-// rule.
-void append_html_text(std::string& escaped, std::string_view value, const code_page& page) {
-  append_converted(escaped, value, entities_for(page).text);
+void append_html_text(std::string& to, std::string_view value, const code_page& page) {
+  append_escaped(to, value, entities_for(page).text);
 }
 
 std::string html_text(std::string_view value, const code_page& page) {
-  return converted(value, entities_for(page).text);
+  return escaped(value, entities_for(page).text);
 }
 
 std::string url_arg(std::string_view value) {
@@ -176,17 +187,17 @@ std::string url_arg(std::string_view value) {
 }
 
 void append_url_arg(std::string& encoded, std::string_view value) {
-  append_replaced(encoded, value, url_codes);
+  append_escaped(encoded, value, url_codes);
 }
 
 std::string umlauts_to_entities(std::string_view text) { return converted(text, letter_entities); }
 
 void append_machine_text(std::string& to, std::string_view value, const code_page& page) {
-  append_converted(to, value, entities_for(page).machine);
+  append_escaped(to, value, entities_for(page).machine);
 }
 
 std::string machine_text(std::string_view value, const code_page& page) {
-  return converted(value, entities_for(page).machine);
+  return escaped(value, entities_for(page).machine);
 }
 
 }  // namespace amw

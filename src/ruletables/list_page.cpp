@@ -27,7 +27,7 @@ void switch_cell::write(line_builder& lines, std::string_view key, bool active) 
   cell.append(before_key_);
   append_url_arg(cell, key);
   cell.append(after_key_[active]);
-  lines.write();
+  lines.write_whole();
 }
 
 std::string_view sound_file_part(std::string_view path) {

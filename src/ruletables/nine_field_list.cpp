@@ -62,12 +62,12 @@ void write_number_and_name(line_builder& lines, const nine_field_style& style,
   number.append(active ? " <td>&nbsp;" : " <td>&nbsp;<font size=2>");
   append_html_text(number, fields[0], page);
   number.append(active ? std::string_view("&nbsp;</td>") : style.inactive_number_end);
-  lines.write();
+  lines.write_whole();
   std::string& name = lines.start();
   name.append(active ? " <td>&nbsp;" : " <td>&nbsp;<font size=2>");
   append_machine_text(name, fields[1], page);
   name.append(active ? style.active_name_end : style.inactive_name_end);
-  lines.write();
+  lines.write_whole();
 }
 
 // The last cell of a row: the links that change and delete the entry, percent-encoded like
@@ -125,7 +125,7 @@ void write_row(line_builder& lines, const rule_table& table, const nine_field_st
     cell.append(column.before);
     column.append_shown(cell, value, page);
     cell.append(column.after);
-    lines.write();
+    lines.write_whole();
   }
   cells.actions.write(lines, fields[0]);
   out.line("</tr>");

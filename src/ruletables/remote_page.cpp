@@ -28,7 +28,7 @@ void write_action_cell(line_builder& lines, std::string_view action, std::string
     append_machine_text(cell, parameter, page);
   }
   cell.append("&nbsp;</td>");
-  lines.write();
+  lines.write_whole();
 }
 
 // Fields 4 and 5 are the machine's own and not shown; an inactive action differs from an
@@ -42,7 +42,7 @@ void write_row(line_builder& lines, const switch_cell& switches,
   key.append(" <td>&nbsp;");
   append_html_text(key, fields[0], page);
   key.append("&nbsp;</td>");
-  lines.write();
+  lines.write_whole();
   write_action_cell(lines, fields[1], fields[2], page);
   out.line("</tr>");
 }

@@ -84,9 +84,23 @@ TEST(MachineText, KeepsTheSevenNamedEntitiesAndWritesOtherBytesAsReferences) {
   EXPECT_EQ(machine_text("\x9d\x81", code_page_850), "&#216;&uuml;");
 }
 
+// A caller name of many '&' with a letter, a key of many '*': what a page writes of them
+// ends with a whole entity; only the value itself is cut to 255 characters.
+TEST(Escaping, NeverCutsAnEntity) {
+  std::string ampersands;
+  for (int i = 0; i < 100; ++i) ampersands += "&amp;";
+  EXPECT_EQ(machine_text(std::string(100, '&') + "\x84", code_page_437), ampersands + "&auml;");
+  EXPECT_EQ(html_text(std::string(300, '<'), code_page_437).size(), 255u * 4);
+  EXPECT_EQ(html_text(std::string(300, '\x81'), code_page_437).size(), 255u * 6);
+  EXPECT_EQ(url_arg(std::string(90, '*')).size(), 270u);
+  std::string appended = "<td>";
+  append_machine_text(appended, std::string(300, '\x9a'), code_page_437);
+  EXPECT_TRUE(appended.ends_with("&Uuml;")) << appended;
+}
+
 // The conversion as it is defined: each letter in table order, every occurrence replaced and
-// the text cut to 255 characters after each replacement.
-std::string defined_umlauts_to_entities(std::string text) {
+// the text cut to 255 characters after each replacement (for pages: no cut after the value's).
+std::string defined_umlauts_to_entities(std::string text, bool cut = true) {
   const std::pair<char, std::string> letters[] = {
       {'\x84', "&auml;"}, {'\x94', "&ouml;"}, {'\x81', "&uuml;"}, {'\x8e', "&Auml;"},
       {'\x99', "&Ouml;"}, {'\x9a', "&Uuml;"}, {'\xe1', "&szlig;"},
@@ -94,7 +108,7 @@ std::string defined_umlauts_to_entities(std::string text) {
   for (const auto& [byte, entity] : letters) {
     for (size_t at = text.find(byte); at != std::string::npos; at = text.find(byte, at)) {
       text.replace(at, 1, entity);
-      if (text.size() > 255) text.resize(255);
+      if (cut && text.size() > 255) text.resize(255);
     }
   }
   return text;
@@ -144,10 +158,11 @@ TEST(MachineText, OnePassGivesTheBytesOfTheDefinition) {
       bool plain = random() % 4 != 0;
       text += plain ? 'x' : alphabet[random() % alphabet.size()];
     }
-    ASSERT_EQ(html_text(text, code_page_437), defined_html_text(text)) << text;
+    const std::string value = text.substr(0, 255);
+    ASSERT_EQ(html_text(text, code_page_437), defined_html_text(value)) << text;
     ASSERT_EQ(umlauts_to_entities(text), defined_umlauts_to_entities(text)) << text;
     ASSERT_EQ(machine_text(text, code_page_437),
-              defined_umlauts_to_entities(defined_html_text(text, true)))
+              defined_umlauts_to_entities(defined_html_text(value, true), false))
         << text;
     std::string appended = "head";
     append_machine_text(appended, text, code_page_437);
