@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <stdexcept>
 #include <variant>
 
@@ -83,17 +84,32 @@ void file_replacement::sync_directory() const {
 
 // The old file becomes the previous target itself, byte for byte, and the target keeps its
 // name throughout: a hard link, made under a name of its own and renamed over the old file,
-// so that the old file is never absent either. False when that cannot be done.
-bool file_replacement::keep_old_file(const std::string& old_file_name) const {
-  std::string old_file = name_on_disk(old_file_name);
+// so that the old file is never absent either. Where the file system has no hard links, the
+// target itself is renamed to the old file, and the table is absent until the new file is
+// renamed in. Says which was done, or that neither could be.
+file_replacement::old_file_kept file_replacement::keep_old_file(const std::string& old_file) const {
   std::string link_name =
       std::string(directory_part(old_file)) + "." + std::string(name_part(old_file)) + ".new";
   ::unlink(link_name.c_str());  // left by a writer that died here
-  if (::link(target_.c_str(), link_name.c_str()) != 0) return false;
+  if (::link(target_.c_str(), link_name.c_str()) != 0) {
+    bool no_hard_links = errno == EPERM || errno == ENOTSUP || errno == EMLINK;
+    if (no_hard_links && ::rename(target_.c_str(), old_file.c_str()) == 0)
+      return old_file_kept::target_moved;
+    return old_file_kept::not_kept;
+  }
   bool kept = ::rename(link_name.c_str(), old_file.c_str()) == 0;
   // Also after a rename onto a name of the same file, which leaves both names in place.
   ::unlink(link_name.c_str());
-  return kept;
+  return kept ? old_file_kept::by_link : old_file_kept::not_kept;
+}
+
+// After the target was moved to the old file, a failed rename puts it back, so that the
+// table is not lost; the old file of the time before is gone then.
+void file_replacement::rename_new_file(const std::string& old_file, old_file_kept how) const {
+  if (::rename(new_file_.c_str(), target_.c_str()) == 0) return;
+  int error = errno;
+  if (how == old_file_kept::target_moved) ::rename(old_file.c_str(), target_.c_str());
+  throw io_error("rename", new_file_, error);
 }
 
 bool file_replacement::commit() {
@@ -102,11 +118,13 @@ bool file_replacement::commit() {
   // replacement rolled back, so that the new file never lingers half-finished.
   try {
     finish_new_file();
-    if (old_file_ && !keep_old_file(*old_file_)) {
+    std::string old_file = old_file_ ? name_on_disk(*old_file_) : std::string();
+    old_file_kept how = old_file_ ? keep_old_file(old_file) : old_file_kept::no_old_file;
+    if (how == old_file_kept::not_kept) {
       rollback();
       return false;
     }
-    if (::rename(new_file_.c_str(), target_.c_str()) != 0) throw_io_error("rename", new_file_);
+    rename_new_file(old_file, how);
   } catch (...) {
     rollback();
     throw;

@@ -4,7 +4,9 @@
 // target, and commits: the new file is flushed to disk, the previous file is kept as the
 // old file by a hard link (when an old name is given), the new file is renamed over the
 // target and the directory is flushed. Readers see either the old or the new content; the
-// target is never absent, nor is the old file once there is one. Writers of one target are
+// target is never absent, nor is the old file once there is one. On a file system without
+// hard links (vfat, some network mounts) the target is renamed to the old file instead, and
+// is absent for the moment until the new file is renamed in. Writers of one target are
 // serialised with a file_lock, held from construction until the replacement goes, so what was
 // read under it is still what is replaced.
 //
@@ -66,7 +68,9 @@ class file_replacement {
 
   void refuse_when_ended(const char* operation) const;
   void finish_new_file();
-  [[nodiscard]] bool keep_old_file(const std::string& old_file) const;
+  enum class old_file_kept { no_old_file, by_link, target_moved, not_kept };
+  [[nodiscard]] old_file_kept keep_old_file(const std::string& old_file) const;
+  void rename_new_file(const std::string& old_file, old_file_kept how) const;
   void sync_directory() const;
 
   file_lock lock_;
