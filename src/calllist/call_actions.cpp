@@ -4,21 +4,26 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
+#include <variant>
 
 #include "calllist/call_files.h"
 #include "calllist/call_index.h"
 #include "calllist/call_notices.h"
 #include "calllist/playback.h"
 #include "common/cross_site.h"
+#include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "platform/directory.h"
+#include "platform/file_lock.h"
 #include "platform/paths.h"
 
 namespace amw {
@@ -62,6 +67,12 @@ std::string move_error_line(std::string_view name, std::string_view extension) {
 
 bool belongs_to_trashcan(std::string_view name) {
   return is_call_file(name) || wildcard_match("sortrule.sem.*", name);
+}
+
+// Tells a failure to delete, other than of a member that is not there.
+void delete_or_fail(request_context& context, const std::string& name) {
+  if (::unlink(name.c_str()) != 0 && errno != ENOENT)
+    fail_with_warning(context, failure_text("delete", name, errno));
 }
 
 // The page of a question, up to its own lines.
@@ -126,6 +137,22 @@ void write_no_call_to_delete(request_context& context) {
 
 }  // namespace
 
+file_lock lock_calls(request_context& context, const std::string& directory) {
+  std::variant<file_lock, file_lock::failure> taken = file_lock::take(call_lock_name(directory));
+  if (const file_lock::failure* failed = std::get_if<file_lock::failure>(&taken))
+    fail_with_warning(context, "Cant lock the calls in " + directory + ": " +
+                                   std::strerror(failed->error_number));
+  return std::move(std::get<file_lock>(taken));
+}
+
+call_locks lock_both_directories(request_context& context) {
+  const web_config& settings = context.config;
+  call_locks locks{lock_calls(context, settings.ansamat_path), std::nullopt};
+  if (!same_entry(settings.trashcan_path, settings.ansamat_path))
+    locks.trashcan.emplace(lock_calls(context, settings.trashcan_path));
+  return locks;
+}
+
 std::string call_number_argument(std::string_view after_key) {
   return after_key.empty() ? std::string() : std::string(after_key.substr(1, 4));
 }
@@ -144,8 +171,13 @@ void change_status(request_context& context, std::string_view after_key) {
   if (!acceptable(context, number, directory)) return;
   std::string path = call_file_name(directory, number, ".IDX");
   // A stale link to a call deleted meanwhile changes nothing; the list shows what is left,
-  // and so it does for a record that cannot be opened: it shows the flag as it stands.
-  if (plain_file_exists(path)) (void)change_heard_flag(path);
+  // and so it does for a record that cannot be opened: it shows the flag as it stands. A
+  // record that cannot be replaced (a read-only directory) is told.
+  try {
+    if (plain_file_exists(path)) (void)change_heard_flag(path);
+  } catch (const io_error& failure) {
+    fail_with_warning(context, failure_text(failure));
+  }
   context.change = page_after_change{"", call_row_id(number)};
 }
 
@@ -182,9 +214,11 @@ void delete_call(request_context& context, std::string_view after_key) {
   if (refuse_cross_site(context, "deletecall")) return;
   const std::string& directory = context.calls.directory;
   if (!acceptable(context, number, directory)) return;
-  // A member that is not there (a call without a recording) is nothing to delete.
+  file_lock lock = lock_calls(context, directory);
+  // A member that is not there (a call without a recording) is nothing to delete; the first
+  // that cannot be deleted ends the delete, so the call stays listed.
   for (std::string_view extension : call_extensions)
-    (void)erase_file(directory + "CALL" + number + std::string(extension));
+    delete_or_fail(context, call_file_name(directory, number, extension));
   // What an encoder left when its request was killed outright belongs to the call too.
   ::unlink(mp3_work_file(directory, number).c_str());
   context.change.emplace();
@@ -197,17 +231,25 @@ void move_call(request_context& context, std::string_view after_key) {
   const web_config& settings = context.config;
   // Always from the data directory, also when the request comes in trashcan mode.
   if (!settings.trashcan_enabled || !acceptable(context, number, settings.ansamat_path)) return;
+  call_locks locks = lock_both_directories(context);
   bool index_moved = false;
+  std::string failure;
   for (std::string_view extension : call_extensions) {
     std::string source = call_file_name(settings.ansamat_path, number, extension);
     std::string name(name_part(source));
-    if (move_into_trashcan(source, settings.trashcan_path + name))
+    // A member that is not there (no ALW, no MP3 yet) is logged, but no failure of the move.
+    bool present = any_entry_matches(source);
+    if (move_into_trashcan(source, settings.trashcan_path + name)) {
       index_moved = index_moved || extension == ".IDX";
-    else
-      context.log.write(move_error_line(name, extension));
+      continue;
+    }
+    int error = errno;
+    context.log.write(move_error_line(name, extension));
+    if (present && failure.empty()) failure = failure_text("move", name, error);
   }
   // An unfinished MP3 of a killed request is not worth keeping: the trashcan's is made anew.
   ::unlink(mp3_work_file(settings.ansamat_path, number).c_str());
+  if (!failure.empty()) fail_with_warning(context, failure);
   // The notice, with its undo, only for a call that is now in the trashcan.
   context.change.emplace();
   if (index_moved) context.change = notice_page(call_notice_kind::moved, number);
@@ -224,8 +266,9 @@ void empty_trashcan(request_context& context) {
     return;
   }
   const std::string& trashcan = settings.trashcan_path;
+  file_lock lock = lock_calls(context, trashcan);
   for (std::string_view name : search_directory(trashcan + "*.*", entry_kind::ordinary_files))
-    if (belongs_to_trashcan(name)) ::unlink((trashcan + std::string(name)).c_str());
+    if (belongs_to_trashcan(name)) delete_or_fail(context, trashcan + std::string(name));
   context.change.emplace();
 }
 

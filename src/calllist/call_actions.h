@@ -8,10 +8,12 @@
 // reports nothing, and the calls list follows as it always did.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/request_context.h"
+#include "platform/file_lock.h"
 
 namespace amw {
 
@@ -26,6 +28,18 @@ void empty_trashcan(request_context& context);                         // "del_t
 void ask_empty_trashcan(request_context& context);
 // Back from the trashcan into the data directory (see call_restore.cpp).
 void restore_call(request_context& context, std::string_view after_key);
+
+// The lock of a directory's call files (see call_lock_name), held until it goes; one that
+// cannot be taken (a read-only directory, a link in its place) is told and ends the request.
+file_lock lock_calls(request_context& context, const std::string& directory);
+
+// Both directories' locks, for what moves calls between them: always the data directory's
+// first, and the trashcan's not again when it is the data directory.
+struct call_locks {
+  file_lock data;
+  std::optional<file_lock> trashcan;
+};
+call_locks lock_both_directories(request_context& context);
 
 // The call number in the text after an action's key: the four characters after the one that
 // ends the key (the '=' of the links), or fewer where the text ends sooner. Not yet checked.

@@ -3,7 +3,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "common/cross_site.h"
+#include "common/failure_page.h"
 #include "common/file_helpers.h"
 
 namespace amw {
@@ -26,11 +29,14 @@ void switch_trashcan_mode(request_context& context) {
   if (refuse_cross_site(context, "trashcan")) return;
   const web_config& settings = context.config;
   call_directory& calls = context.calls;
-  // The page that follows shows the mode the semaphore is then in, whatever that is.
+  // The page that follows shows the mode the semaphore is then in; a switch that could not
+  // be made is told (a semaphore another request removed a moment ago is no failure).
+  const std::string semaphore = trashcan_semaphore(settings);
   if (calls.trashcan_mode) {
-    (void)erase_file(trashcan_semaphore(settings));
-  } else {
-    (void)touch_file(trashcan_semaphore(settings));
+    if (!erase_file(semaphore) && errno != ENOENT)
+      fail_with_warning(context, failure_text("delete", semaphore, errno));
+  } else if (!touch_file(semaphore)) {
+    fail_with_warning(context, failure_text("create", semaphore, errno));
   }
   choose_call_directory(context);
   context.change.emplace();

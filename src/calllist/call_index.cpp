@@ -14,13 +14,9 @@ namespace {
 
 constexpr size_t record_lines = 8;
 
-// The new file of an index rewrite and the lock of all index rewrites of a directory: one
-// lock for the directory, so that deleted calls leave no lock files behind.
+// The new file of an index rewrite.
 std::string new_index_name(const std::string& path) {
   return std::string(directory_part(path)) + "." + std::string(name_part(path)) + ".new";
-}
-std::string index_lock_name(const std::string& path) {
-  return std::string(directory_part(path)) + ".callindex.lock";
 }
 
 }  // namespace
@@ -79,7 +75,8 @@ void for_each_call_record(const std::string& directory,
 }
 
 bool change_heard_flag(const std::string& path) {
-  file_replacement replacement(path, new_index_name(path), std::nullopt, index_lock_name(path));
+  file_replacement replacement(path, new_index_name(path), std::nullopt,
+                               call_lock_name(std::string(directory_part(path))));
   line_reader file(replacement.target(), line_reader::links::refuse);
   if (!file.is_open()) return false;
   line_writer& output = replacement.writer();
@@ -98,6 +95,9 @@ bool change_heard_flag(const std::string& path) {
     output.whole_line(number == 7 || number == 8 ? flag_line(number, "") : "");
   return replacement.commit();
 }
+
+// One lock for the directory, so that deleted calls leave no lock files behind.
+std::string call_lock_name(const std::string& directory) { return directory + ".callindex.lock"; }
 
 name_list scan_call_index(const std::string& directory) {
   return search_directory(directory + "*.idx", entry_kind::ordinary_files);

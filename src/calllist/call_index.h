@@ -61,6 +61,11 @@ void for_each_call_record(const std::string& directory,
 // replaced through a new file and a rename. False when the file cannot be opened.
 [[nodiscard]] bool change_heard_flag(const std::string& path);
 
+// The lock that every change of a directory's call files takes: the heard-flag rewrite,
+// delete, move, restore and emptying the trashcan. So a flip racing a delete cannot bring the
+// index back, and a flip racing a move cannot leave the call in both directories.
+std::string call_lock_name(const std::string& directory);
+
 // The index files of a directory ("*.idx" without regard to case, ordinary files only), in
 // name order, so calls come in call-number order.
 name_list scan_call_index(const std::string& directory);

@@ -47,6 +47,9 @@ void restore_call(request_context& context, std::string_view after_key) {
   if (!settings.trashcan_enabled || !is_call_number(number) ||
       !call_allowed(context, settings.trashcan_path, number))
     return;
+  // Both directories' calls change, as for a move: a flip racing the restore cannot leave the
+  // call in both.
+  call_locks locks = lock_both_directories(context);
   if (!holds_call(settings.trashcan_path, number)) {
     context.change.emplace();  // restored meanwhile, or deleted: the list shows what is left
     return;

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
+#include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/login_throttle.h"
 #include "common/page_frame.h"
@@ -180,17 +182,15 @@ void check_session(request_context& context) {
     ask_for_login(context, cookie.empty() ? "" : session_ended);
   }
   context.log.write("Refresh token for ip !");
-  // A token that cannot be renewed still admits this request; it ages and asks again.
-  (void)renew_session_token(token);
+  // A session that cannot be renewed is not renewed: that is told, not passed over.
+  if (!renew_session_token(token)) fail_with_warning(context, failure_text("renew", token, errno));
 }
 
-void login(request_context& context, std::string_view form) {
-  if (!context.request.query_posted) {
-    context.log.write("Login refused: not sent by POST !");
-    write_login_form(context);
-    end_program();
-  }
-  log_account_data(context);
+namespace {
+
+// The account check under the failed-login count: a refused or wrong login ends the program
+// with the form; a correct one clears the address's count.
+void check_account_counted(request_context& context, std::string_view form) {
   login_throttle throttle(context.config.ansamat_path, context.request.remote_addr);
   if (long wait = throttle.seconds_to_wait(); wait > 0) {
     std::string minutes = minutes_text(wait);
@@ -205,10 +205,31 @@ void login(request_context& context, std::string_view form) {
     end_program();
   }
   throttle.record_success();
-  context.log.write("User login !");
+}
+
+}  // namespace
+
+void login(request_context& context, std::string_view form) {
+  if (!context.request.query_posted) {
+    context.log.write("Login refused: not sent by POST !");
+    write_login_form(context);
+    end_program();
+  }
+  log_account_data(context);
+  // No login is checked without its count: a count file that cannot be locked or replaced
+  // (a read-only directory) is told.
+  try {
+    check_account_counted(context, form);
+  } catch (const io_error& failure) {
+    fail_with_warning(context, failure_text(failure));
+  }
   std::string secret = new_session_secret();
-  // Without a token the next page asks for the login again, which is all that can be done.
-  (void)write_session_token(session_token_name(context), secret);
+  // Without a token the next page would ask for the login again without a word: the login
+  // has not succeeded, and says why.
+  const std::string token = session_token_name(context);
+  if (!write_session_token(token, secret))
+    fail_with_warning(context, failure_text("create", token, errno));
+  context.log.write("User login !");
   context.response.line(session_cookie_line(secret, context.request.https));
   context.access = client_access::full();
 }

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "cgi/cgi_run.h"
-#include "cgi/fixtures.h"
+#include "cgi/ruletables_fixture.h"
 
 namespace amw::test {
 namespace {
@@ -21,7 +21,8 @@ const std::string mp3_error_tail =
 std::vector<std::string> names_in(const std::string& directory) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory))
-    names.push_back(entry.path().filename().string());
+    if (!entry.path().filename().string().ends_with(".lock"))
+      names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -210,19 +211,18 @@ TEST_F(CallActionsTest, MoveCallReplacesTheTrashcansFilesOfThatNumberWhateverThe
   EXPECT_FALSE(dir.exists("CALL0004.IDX"));
 }
 
-TEST_F(CallActionsTest, MoveCallWithoutATrashcanDirectoryKeepsEveryFile) {
+TEST_F(CallActionsTest, MoveCallWithoutATrashcanDirectoryKeepsEveryFileAndSaysSo) {
   configure("trashcan_path=" + dir.path() + "missing/\r\n");
   add_full_call("", "0012");
   auto before = snapshot(dir.path());
-  // Nothing went into the trashcan: no notice, no undo.
-  EXPECT_EQ(run("move_call=0012").output, see_other("/cgi-bin/ansamatweb"));
+  cgi_result result = run("move_call=0012");
   EXPECT_EQ(snapshot(dir.path()), before);
+  const std::string problem =
+      "Cant lock the calls in " + dir.path() + "missing/: No such file or directory";
+  EXPECT_EQ(result.output, warning_answer(problem));
   EXPECT_EQ(messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0012."),
             (std::vector<std::string>{"Move call (IDX,WAV,ALW,MP3) to trashcan: 0012.",
-                                      " Error: Cant move CALL0012.WAV to trashcan",
-                                      " Error: Cant move CALL0012.IDX to trashcan",
-                                      " Error: Cant move CALL0012.ALW to trashcan",
-                                      " Error: Cant move CALL0012.MP3" + mp3_error_tail}));
+                                      "Error - " + problem + " !"}));
 }
 
 // A small file system of its own for the trashcan, so a move has to copy.
@@ -263,11 +263,13 @@ TEST_F(CallActionsTest, MoveCallAcrossFileSystemsCopiesAndAFailedCopyKeepsTheSou
   EXPECT_FALSE(dir.exists("small/CALL0002.WAV"));  // no broken copy is left in the trashcan
   EXPECT_EQ(dir.read("small/CALL0002.IDX"), data["CALL0002.IDX"]);
   EXPECT_FALSE(dir.exists("CALL0002.IDX"));
-  EXPECT_EQ(messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0002."),
-            (std::vector<std::string>{"Move call (IDX,WAV,ALW,MP3) to trashcan: 0002.",
-                                      " Error: Cant move CALL0002.WAV to trashcan",
-                                      " Error: Cant move CALL0002.ALW to trashcan",
-                                      " Error: Cant move CALL0002.MP3" + mp3_error_tail}));
+  EXPECT_EQ(
+      messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0002."),
+      (std::vector<std::string>{"Move call (IDX,WAV,ALW,MP3) to trashcan: 0002.",
+                                " Error: Cant move CALL0002.WAV to trashcan",
+                                " Error: Cant move CALL0002.ALW to trashcan",
+                                " Error: Cant move CALL0002.MP3" + mp3_error_tail,
+                                "Error - Cant move CALL0002.WAV: No space left on device !"}));
 }
 
 TEST_F(CallActionsTest, EmptyTrashcanDeletesOnlyCallFilesAndSortRules) {

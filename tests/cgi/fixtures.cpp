@@ -69,7 +69,7 @@ std::map<std::string, std::string> snapshot(const std::string& directory) {
   std::map<std::string, std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
     std::string name = fs::relative(entry.path(), directory).string();
-    if (name == "ansamatweb.log") continue;
+    if (name == "ansamatweb.log" || name.ends_with(".lock")) continue;
     entries[name] = entry.is_directory() ? "<dir>" : read_file(entry.path().string());
   }
   return entries;

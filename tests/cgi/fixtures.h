@@ -74,7 +74,7 @@ struct menu_links {
 std::vector<std::string> menu_bar(const menu_links& links);
 
 // Every entry under a directory: files with their bytes, directories marked; the activity
-// log left out.
+// log and the lock files left out.
 std::map<std::string, std::string> snapshot(const std::string& directory);
 
 // The messages one action logged: those from the first that equals first_message on, up to
