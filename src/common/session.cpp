@@ -204,7 +204,13 @@ void check_account_counted(request_context& context, std::string_view form) {
     write_login_form(context, "Wrong name or password.");
     end_program();
   }
-  throttle.record_success();
+  // A count that cannot be cleared (a full disk) keeps an owner who knows the password out no
+  // longer than its window: the login goes on.
+  try {
+    throttle.record_success();
+  } catch (const io_error& failure) {
+    context.log.write("Error - " + failure_text(failure) + " !");
+  }
 }
 
 }  // namespace

@@ -43,20 +43,46 @@ std::string read_token(const std::string& token) {
   return content;
 }
 
+bool disk_full(int error_number) { return error_number == ENOSPC || error_number == EDQUOT; }
+
+// On a full disk a new token has no block to go to. A token of our own that is already there
+// has one: its content is written over in place (a token is as long as every other), so the
+// owner can still log in to delete calls and free space. A reader may meet a mix of the two
+// secrets for a moment, which admits nobody.
+bool overwrite_session_token(const std::string& token, const std::string& content) {
+  unique_fd descriptor = open_file(token, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  struct stat info;
+  if (!descriptor || ::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<size_t>(info.st_size) != content.size())
+    return false;
+  for (size_t done = 0; done < content.size();) {
+    ssize_t count = ::pwrite(descriptor.get(), content.data() + done, content.size() - done,
+                             static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    done += static_cast<size_t>(count);
+  }
+  return ::fsync(descriptor.get()) == 0 && descriptor.close();
+}
+
 }  // namespace
 
 bool write_session_token(const std::string& token, std::string_view secret) {
+  const std::string content = token_content(secret);
   // mkostemp creates the file itself (O_EXCL): never a file a link points to.
   std::string new_file =
       std::string(directory_part(token)) + "." + std::string(name_part(token)) + ".XXXXXX";
   unique_fd descriptor(::mkostemp(new_file.data(), O_CLOEXEC));
-  if (!descriptor) return false;
-  bool written = ::fchmod(descriptor.get(), token_mode) == 0 &&
-                 write_all(descriptor.get(), token_content(secret));
+  if (!descriptor) return disk_full(errno) && overwrite_session_token(token, content);
+  bool written =
+      ::fchmod(descriptor.get(), token_mode) == 0 && write_all(descriptor.get(), content);
   written = descriptor.close() && written;
   // rename replaces a link at the token's name; it does not write through it.
   if (written && ::rename(new_file.c_str(), token.c_str()) == 0) return true;
+  const int error = errno;
   ::unlink(new_file.c_str());
+  if (disk_full(error) && overwrite_session_token(token, content)) return true;
+  errno = error;
   return false;
 }
 

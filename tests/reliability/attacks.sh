@@ -326,7 +326,8 @@ full_disk_step() {
     form) grep -q 'Authorization required' "$WORK/out" || why+="no login form; " ;;
     list) grep -q '=0001' "$WORK/out" || why+="no calls list; " ;;
     delete) [ -e "$DATA/CALL0001.WAV" ] && why+="the call was not deleted; " ;;
-    login_after) grep -q '^Set-Cookie: amw_session=' "$WORK/out" || why+="not logged in; " ;;
+    login_again | login_after)
+      grep -q '^Set-Cookie: amw_session=' "$WORK/out" || why+="not logged in; " ;;
   esac
   TRIED=$((TRIED + 1))
   [ -n "$why" ] && { STOPPED=$((STOPPED + 1)); echo "$name: $why" >>"$DETAIL"; }
@@ -347,14 +348,17 @@ check_full_disk() {
   # The owner's address is admitted freely; the client's needs its login.
   small_web_config $'amw_user=user\r\namw_password=secret\r\nsession_timeout=900\r\n'
   set_web_option free_access_for_ip "$owner"
+  # The client has logged in before the disk filled up: its token is there.
+  ADDR=$ADDR post ansamatweb "name=user&password=secret" >/dev/null 2>&1
   head -c 1000000 /dev/zero >"$DATA/filler" 2>/dev/null
   DETAIL=$WORK/attack_full.detail
   : >"$DETAIL"
   TRIED=0 STOPPED=0 LOGIN_TOLD=0
   full_disk_step form "$ADDR" ""
-  # A session token holds its hash and needs a block of its own: the login may be refused,
-  # but says so.
-  full_disk_step login "$ADDR" login
+  # A client with a token logs in again: its token is written over where it stands.
+  full_disk_step login_again "$ADDR" login
+  # A first token needs a block of its own: that login may be refused, but says so.
+  full_disk_step login 10.8.8.8 login
   full_disk_step list "$owner" ""
   full_disk_step delete "$owner" deletecall=0001
   full_disk_step login_after "$ADDR" login
