@@ -2,7 +2,8 @@
  * program, and prints the median time ratio and the peak memory of each.
  *
  *   runner [--reps N] [--min-reps N] [--max-seconds S] [--expect TEXT]... [--reject TEXT]...
- *          [--stderr FILE] -- [NAME=VALUE]... PROGRAM [ARG]... --- [NAME=VALUE]... BASELINE [ARG]...
+ *          [--stderr FILE] -- [NAME=VALUE]... PROGRAM [ARG]... --- [NAME=VALUE]... BASELINE
+ * [ARG]...
  *
  * Each command gets exactly the NAME=VALUE pairs before its path as its environment (a web
  * server passes nothing else), /dev/null as standard input, and a pipe as standard output
@@ -97,10 +98,8 @@ static void scan_chunk(struct marker_scan* scan, const char* data, size_t length
   memcpy(joined, scan->carry, scan->carry_length);
   memcpy(joined + scan->carry_length, data, length);
   size_t total = scan->carry_length + length;
-  scan_list(joined, total, scan->markers->expect, scan->markers->expect_count,
-            scan->expect_found);
-  scan_list(joined, total, scan->markers->reject, scan->markers->reject_count,
-            scan->reject_found);
+  scan_list(joined, total, scan->markers->expect, scan->markers->expect_count, scan->expect_found);
+  scan_list(joined, total, scan->markers->reject, scan->markers->reject_count, scan->reject_found);
   scan->carry_length = total < sizeof scan->carry ? total : sizeof scan->carry;
   memmove(scan->carry, joined + total - scan->carry_length, scan->carry_length);
 }
@@ -120,8 +119,7 @@ static struct run_result run_once(const struct command* command, int stderr_fd,
   struct run_result result = {0, 0, 0};
   double start = now_seconds();
   pid_t child;
-  int spawned = posix_spawn(&child, command->argv[0], &actions, NULL, command->argv,
-                            command->envp);
+  int spawned = posix_spawn(&child, command->argv[0], &actions, NULL, command->argv, command->envp);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   if (spawned != 0) fail(strerror(spawned), command->argv[0]);
@@ -149,8 +147,7 @@ static struct run_result run_once(const struct command* command, int stderr_fd,
   return result;
 }
 
-static void warm_up(const struct command* command, const struct markers* markers,
-                    int stderr_fd) {
+static void warm_up(const struct command* command, const struct markers* markers, int stderr_fd) {
   struct marker_scan scan;
   memset(&scan, 0, sizeof scan);
   scan.markers = markers;
@@ -192,15 +189,20 @@ int main(int argc, char** argv) {
   for (; i < argc && strcmp(argv[i], "--") != 0; ++i) {
     const char* value = i + 1 < argc ? argv[i + 1] : NULL;
     if (!value) fail("option without value", argv[i]);
-    if (!strcmp(argv[i], "--reps")) reps = atoi(value);
-    else if (!strcmp(argv[i], "--min-reps")) min_reps = atoi(value);
-    else if (!strcmp(argv[i], "--max-seconds")) max_seconds = atof(value);
-    else if (!strcmp(argv[i], "--stderr")) stderr_path = value;
+    if (!strcmp(argv[i], "--reps"))
+      reps = atoi(value);
+    else if (!strcmp(argv[i], "--min-reps"))
+      min_reps = atoi(value);
+    else if (!strcmp(argv[i], "--max-seconds"))
+      max_seconds = atof(value);
+    else if (!strcmp(argv[i], "--stderr"))
+      stderr_path = value;
     else if (!strcmp(argv[i], "--expect") && markers.expect_count < max_markers)
       markers.expect[markers.expect_count++] = value;
     else if (!strcmp(argv[i], "--reject") && markers.reject_count < max_markers)
       markers.reject[markers.reject_count++] = value;
-    else fail("unknown option", argv[i]);
+    else
+      fail("unknown option", argv[i]);
     ++i;
   }
   if (i >= argc) fail("usage: runner [options] -- PROGRAM... --- BASELINE...", NULL);
@@ -253,7 +255,7 @@ int main(int argc, char** argv) {
   double median_ratio = median(ratios, pairs);
   double min_ratio = ratios[0], max_ratio = ratios[pairs - 1]; /* sorted by median() */
   printf("%.4f %.4f %.4f %.6f %.6f %ld %ld %lld %lld %d\n", median_ratio, min_ratio, max_ratio,
-         median(program_times, pairs), median(baseline_times, pairs), program_peak,
-         baseline_peak, program_bytes, baseline_bytes, pairs);
+         median(program_times, pairs), median(baseline_times, pairs), program_peak, baseline_peak,
+         program_bytes, baseline_bytes, pairs);
   return 0;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # test.sh: builds everything and runs every test, on a fresh machine too.
 #
-# Stages: packages (installed when run as root), the Release build with unit and program
-# tests, the browser and web server tests, the reliability suite, the Debian package
+# Stages: packages (installed when run as root), the source format, the Release build with
+# unit and program tests, the browser and web server tests, the reliability suite, the Debian package
 # (built, installed, served and purged), the same unit and program tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
 # Set AMW_QUICK=1 to run only the first build's tests.
@@ -20,6 +20,12 @@ for list in tests/e2e/packages.txt tests/reliability/packages.txt tests/package/
   [ -f "$list" ] && extra_lists+=("$list")
 done
 scripts/install-deps.sh scripts/packages.txt "${extra_lists[@]}"
+
+stage "source format"
+# Every C and C++ file as .clang-format has it; the fuzzers' inputs are data, not source.
+find src tests tools bench \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) \
+  -not -path '*/corpus/*' -not -path '*/regressions/*' -not -path '*/node_modules/*' -print0 |
+  xargs -0 clang-format --dry-run --Werror
 
 stage "build (Release)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

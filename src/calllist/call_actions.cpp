@@ -32,8 +32,7 @@ namespace {
 
 // The call's index record when this client may see it: nothing when the record cannot be
 // read, or, under limited access, when it names another target.
-std::optional<call_record> allowed_record(const client_access& access,
-                                          const std::string& directory,
+std::optional<call_record> allowed_record(const client_access& access, const std::string& directory,
                                           std::string_view call_number) {
   std::optional<call_record> record =
       read_call_record(call_file_name(directory, call_number, ".IDX"));
@@ -103,10 +102,9 @@ void write_delete_question(request_context& context, const call_record& record) 
   write_question_start(context, "Are you sure to delete the call ?");
   // Written whole: an escaped value may be longer than the line limit, and a cut would
   // break an entity.
-  context.response.whole_line("<h3>" + html_text(record.call_date, page) + " / " +
-                              html_text(record.call_time, page) + " <br> " +
-                              html_text(record.caller, page) + " <br> " +
-                              html_text(record.target, page));
+  context.response.whole_line(
+      "<h3>" + html_text(record.call_date, page) + " / " + html_text(record.call_time, page) +
+      " <br> " + html_text(record.caller, page) + " <br> " + html_text(record.target, page));
   write_yes_and_no(context, "deletecall=" + url_arg(record.call_number));
 }
 
@@ -128,8 +126,9 @@ std::string empty_trashcan_question(size_t calls) {
 // names no call at all.
 void write_no_call_to_delete(request_context& context) {
   line_writer& out = context.response;
-  out.line("<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call cannot be "
-           "shown.&nbsp;</b></h2></td></tr></table>");
+  out.line(
+      "<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call cannot be "
+      "shown.&nbsp;</b></h2></td></tr></table>");
   out.line("<center><br><br><br>");
   out.line("<a href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
   out.line("</center>");

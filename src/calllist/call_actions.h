@@ -19,7 +19,7 @@ namespace amw {
 
 // Each takes the text after its key: "=" and the call number, as the links send them.
 void change_status(request_context& context, std::string_view after_key);  // heard <-> unheard
-void ask_delete(request_context& context, std::string_view after_key);  // the question first
+void ask_delete(request_context& context, std::string_view after_key);     // the question first
 void delete_call(request_context& context, std::string_view after_key);
 void move_call(request_context& context, std::string_view after_key);  // into the trashcan
 void empty_trashcan(request_context& context);                         // "del_trash"

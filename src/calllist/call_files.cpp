@@ -59,8 +59,7 @@ bool same_entry(const std::string& a, const std::string& b) {
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-bool move_file(const std::string& source, const std::string& destination,
-               existing_file existing) {
+bool move_file(const std::string& source, const std::string& destination, existing_file existing) {
   if (rename_file(source, destination, existing)) return true;
   if (errno != EXDEV) return false;
   // Across file systems rename says EXDEV before it looks for the source: a missing member

@@ -15,14 +15,14 @@
 namespace amw {
 
 struct call_record {
-  std::string caller;     // line 1
-  std::string call_date;  // line 2
-  std::string call_time;  // line 3
-  std::string rec_time;   // line 4: "0" means no recording
-  std::string target;     // line 5: the port that took the call
-  std::string file_name;  // line 6: "CALL" + call number + ...
-  bool heard = true;      // line 7 is not exactly "0"
-  bool voice = false;     // line 8 is exactly "0"
+  std::string caller;       // line 1
+  std::string call_date;    // line 2
+  std::string call_time;    // line 3
+  std::string rec_time;     // line 4: "0" means no recording
+  std::string target;       // line 5: the port that took the call
+  std::string file_name;    // line 6: "CALL" + call number + ...
+  bool heard = true;        // line 7 is not exactly "0"
+  bool voice = false;       // line 8 is exactly "0"
   std::string call_number;  // characters 5 to 8 of line 6
 
   bool has_recording() const { return rec_time != "0"; }

@@ -27,9 +27,7 @@ const notice_text& text_of(call_notice_kind kind) {
 
 }  // namespace
 
-std::string call_row_id(std::string_view call_number) {
-  return "call" + std::string(call_number);
-}
+std::string call_row_id(std::string_view call_number) { return "call" + std::string(call_number); }
 
 page_after_change notice_page(call_notice_kind kind, std::string_view call_number) {
   return {std::string(notice_key(kind)).append(call_number), "notice"};

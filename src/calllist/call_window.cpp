@@ -9,10 +9,14 @@ namespace {
 
 bool kind_listed(call_kind kind, const sort_rules& rules) {
   switch (kind) {
-    case call_kind::voice_call: return rules.list_voice_call;
-    case call_kind::voice_record: return rules.list_voice_record;
-    case call_kind::data_call: return rules.list_data_call;
-    case call_kind::none: return false;
+    case call_kind::voice_call:
+      return rules.list_voice_call;
+    case call_kind::voice_record:
+      return rules.list_voice_record;
+    case call_kind::data_call:
+      return rules.list_data_call;
+    case call_kind::none:
+      return false;
   }
   return false;
 }
@@ -55,8 +59,7 @@ std::string_view call_window::name_at(size_t position) const {
 }
 
 bool call_window::passes(const call_record& record, call_kind kind) {
-  return of_target(record, target_) && kind_listed(kind, rules_) &&
-         search_.matches(record.caller);
+  return of_target(record, target_) && kind_listed(kind, rules_) && search_.matches(record.caller);
 }
 
 void call_window::count_new_recording(const call_record& record, call_kind kind) {

@@ -72,11 +72,11 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   line_writer& out = context.response;
   out.line("<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>");
   lines.write({"<tr><td valign=top>&nbsp;&nbsp;<a href=\"", settings.cgi_exe_name_amweb,
-              "?trashcan\"><img src=\"", settings.trashcan_pic,
-              "\" alt=\"De- Aktivating Trashcan\" border=0></a></td>"});
+               "?trashcan\"><img src=\"", settings.trashcan_pic,
+               "\" alt=\"De- Aktivating Trashcan\" border=0></a></td>"});
   out.line("<td align=center>");
-  lines.write({"<form action=\"", settings.cgi_exe_name_amweb,
-               "\" method=get accept-charset=\"utf-8\">"});
+  lines.write(
+      {"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get accept-charset=\"utf-8\">"});
   out.line("<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>");
   out.line("<input type=hidden name=\"sorting\" value=\"\">");
   write_kind_checkbox(lines, "voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;");
@@ -93,12 +93,12 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   out.line("</tr></table></form></td>");
   if (context.calls.trashcan_mode) {
     lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
-                "?ask_del_trash\"><img src=\"", settings.delete_trashcan_pic,
-                "\" border=0 alt=\"Delete ALL Calls !\"></a></td>"});
+                 "?ask_del_trash\"><img src=\"", settings.delete_trashcan_pic,
+                 "\" border=0 alt=\"Delete ALL Calls !\"></a></td>"});
   } else if (!settings.amw_calls_log.empty()) {
     lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
-                "?callslog\"><img src=\"", settings.calls_log_pic,
-                "\" border=0 alt=\"Calls Log\"></a></td>"});
+                 "?callslog\"><img src=\"", settings.calls_log_pic,
+                 "\" border=0 alt=\"Calls Log\"></a></td>"});
   }
   out.line("</tr></table>");
 }
@@ -125,7 +125,7 @@ struct numbered_lines {
 // of a hundred thousand calls would otherwise put each of them together as often. Where a
 // picture says whether a recording was heard, [0] is the unheard and [1] the heard one.
 struct row_parts {
-  numbered_line row_start;        // with the row's id
+  numbered_line row_start;  // with the row's id
   std::string unlinked_row_start;
   std::string voice_call_cell;
   std::string data_call_cell;

@@ -71,8 +71,7 @@ void write_filter_form(request_context& context, std::string_view file_name,
 // One row per line that holds the filter text, alternating unshaded and shaded.
 void write_rows(request_context& context, line_reader& log, const calls_log_filter& filter) {
   line_writer& out = context.response;
-  const std::string shaded_cell =
-      "<tr><td bgcolor=" + context.config.html_table_color + ">&#160;";
+  const std::string shaded_cell = "<tr><td bgcolor=" + context.config.html_table_color + ">&#160;";
   bool shaded = false;
   std::string line, row;  // reused: a log of a million lines costs no allocation per line
   while (log.next_line(line)) {

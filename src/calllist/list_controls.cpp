@@ -25,14 +25,14 @@ void write_choice_start(line_builder& lines, std::string_view label, std::string
   lines.write({"<select id=\"", name, "\" name=\"", name, "\" size=1>"});
 }
 
-void write_page_link(const request_context& context, line_builder& lines,
-                     std::string_view label, size_t page, bool linked, std::string_view end) {
+void write_page_link(const request_context& context, line_builder& lines, std::string_view label,
+                     size_t page, bool linked, std::string_view end) {
   if (!linked) {
     lines.write({label, end});
     return;
   }
-  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?listpage=",
-               std::to_string(page), "\">", label, "</a>", end});
+  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?listpage=", std::to_string(page),
+               "\">", label, "</a>", end});
 }
 
 }  // namespace
@@ -47,8 +47,7 @@ std::string count_text(size_t count) {
   return text;
 }
 
-void write_list_choice_fields(line_builder& lines, const sort_rules& rules,
-                              const code_page& page) {
+void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page) {
   line_writer& out = lines.out();
   write_choice_start(lines, "Order", "order");
   write_option(lines, "oldest", !rules.list_newest_first, "Oldest first");

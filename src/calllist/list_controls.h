@@ -18,8 +18,7 @@ std::string count_text(size_t count);
 // The form's cells for the order, the rows per page and the search text, each showing the
 // stored choice. They follow the target select, as the form's query must have them.
 // The search text is in the machine's code page and shown as the page shows callers' bytes.
-void write_list_choice_fields(line_builder& lines, const sort_rules& rules,
-                              const code_page& page);
+void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page);
 
 // Above a list of pages: "Calls 101–200 of 5,000" and the first, previous, next and last
 // links; at an edge the two links that would lead nowhere are plain words.

@@ -12,8 +12,8 @@ namespace {
 
 using amw::key_match;
 using amw::page_only;
-using amw::then;
 using amw::show_calls_list_with_notice;
+using amw::then;
 using notice = amw::call_notice_kind;
 
 // The notice keys stand before the actions: "restored=" begins as "restore" does.
@@ -27,8 +27,8 @@ constexpr amw::dispatch_row calls_list_rows[] = {
      then::end},
     {key_match::query_begins, "not_restored=", show_calls_list_with_notice<notice::not_restored>,
      then::end},
-    {key_match::query_begins, "restored_in_part=",
-     show_calls_list_with_notice<notice::restored_in_part>, then::end},
+    {key_match::query_begins,
+     "restored_in_part=", show_calls_list_with_notice<notice::restored_in_part>, then::end},
     {key_match::query_begins, "callslog", amw::show_calls_log, then::end},
     {key_match::query_begins, "trashcan", page_only<amw::switch_trashcan_mode>, then::redirect},
     {key_match::query_begins, "sorting", amw::set_sort_rules, then::redirect},

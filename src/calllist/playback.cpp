@@ -28,9 +28,9 @@ namespace amw {
 namespace {
 
 struct form_texts {
-  std::string_view name;          // in the log line
+  std::string_view name;  // in the log line
   std::string_view content_type;
-  std::string_view extension;     // of the file sent and of the name in the header
+  std::string_view extension;  // of the file sent and of the name in the header
 };
 
 constexpr form_texts wav_form{"wav", "audio/x-wav", ".WAV"};
@@ -73,9 +73,12 @@ void copy_blocks(int input, const std::string& name) {
     std::string_view rest(block.data(), static_cast<size_t>(count));
     while (!rest.empty()) {
       ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
-      if (written < 0 && errno == EAGAIN) wait_for_output();
-      else if (written < 0 && errno != EINTR) throw_io_error("write", "standard output");
-      else if (written > 0) rest.remove_prefix(static_cast<size_t>(written));
+      if (written < 0 && errno == EAGAIN)
+        wait_for_output();
+      else if (written < 0 && errno != EINTR)
+        throw_io_error("write", "standard output");
+      else if (written > 0)
+        rest.remove_prefix(static_cast<size_t>(written));
     }
   }
 }

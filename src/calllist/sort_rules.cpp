@@ -129,12 +129,11 @@ std::string_view choice_field(std::string_view choices, std::string_view name) {
 }
 
 // Reads the order, rows and search fields; the fault of the search, if any.
-form_fault read_list_choices(std::string_view choices, const code_page& page,
-                             sort_rules& rules) {
+form_fault read_list_choices(std::string_view choices, const code_page& page, sort_rules& rules) {
   rules.list_newest_first = choice_field(choices, "order") == "newest";
   rules.list_rows = page_size_in(choice_field(choices, "rows"));
-  form_value search = decode_form_value(choice_field(choices, "search"), page,
-                                        max_text_length - search_key.size());
+  form_value search =
+      decode_form_value(choice_field(choices, "search"), page, max_text_length - search_key.size());
   rules.list_search = std::move(search.text);
   return search.fault;
 }

@@ -18,8 +18,8 @@ const std::string& activity_log::time_stamp() {
   if (moment != stamp_formed_for_) {
     local_time now = to_local_time(moment);
     char text[32];
-    std::snprintf(text, sizeof text, "%02d.%02d.%02d/%02d:%02d:%02d", now.day, now.month,
-                  now.year, now.hour, now.minute, now.second);
+    std::snprintf(text, sizeof text, "%02d.%02d.%02d/%02d:%02d:%02d", now.day, now.month, now.year,
+                  now.hour, now.minute, now.second);
     stamp_ = text;
     stamp_formed_for_ = moment;
   }

@@ -15,7 +15,7 @@
 namespace amw {
 
 struct code_page {
-  std::string_view number;                // "437" or "850"
+  std::string_view number;               // "437" or "850"
   std::array<char32_t, 128> upper_half;  // the Unicode character of each byte from 0x80 on
 };
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "common/page_frame.h"
 #include "common/file_helpers.h"
+#include "common/page_frame.h"
 #include "common/startup.h"
 #include "common/text.h"
 #include "platform/environment.h"
@@ -135,9 +135,8 @@ client_access read_address_rules(const std::string& config_dir, std::string_view
   while (rules.next_line(line)) {
     if (is_comment(line)) continue;
     size_t bar = line.find('|');
-    std::string_view rule_address = bar == std::string::npos
-                                        ? std::string_view()
-                                        : std::string_view(line).substr(0, bar);
+    std::string_view rule_address =
+        bar == std::string::npos ? std::string_view() : std::string_view(line).substr(0, bar);
     if (rule_address != address) continue;
     std::string_view targets = std::string_view(line).substr(bar + 1);
     if (!targets.empty() && targets[0] == '*') {
@@ -153,8 +152,8 @@ client_access read_address_rules(const std::string& config_dir, std::string_view
 
 }  // namespace
 
-client_access load_web_config(web_config& settings, const cgi_request& request,
-                              activity_log& log, line_writer& out) {
+client_access load_web_config(web_config& settings, const cgi_request& request, activity_log& log,
+                              line_writer& out) {
   std::string config_dir = find_config_directory(settings);
   const std::string environment_dir = settings.ansamat_path;
   bool limit_for_ip = false;
@@ -168,8 +167,7 @@ client_access load_web_config(web_config& settings, const cgi_request& request,
     read_config_line(settings, line, environment_dir);
     // Any line that begins with the word switches the rules on, whatever follows it.
     if (line.starts_with(limit_for_ip_key)) limit_for_ip = true;
-    log.write(line.starts_with(password_key) ? password_key
-                                             : std::string_view(line).substr(0, 20));
+    log.write(line.starts_with(password_key) ? password_key : std::string_view(line).substr(0, 20));
   }
 
   // Every file name would be relative to wherever the web server started us.

@@ -79,7 +79,7 @@ struct client_access {
 // are on) and returns what the client may see. Each line read is logged to log, whose
 // directory is settings.amw_log_path. When a file cannot be opened it writes the one-line
 // error page to out and ends the program.
-client_access load_web_config(web_config& settings, const cgi_request& request,
-                              activity_log& log, line_writer& out);
+client_access load_web_config(web_config& settings, const cgi_request& request, activity_log& log,
+                              line_writer& out);
 
 }  // namespace amw

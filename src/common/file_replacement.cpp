@@ -48,8 +48,8 @@ file_replacement::file_replacement(const std::string& target, std::string new_fi
 // logic_error is checked in the release build the programs run as, where an assert is not.
 void file_replacement::refuse_when_ended(const char* operation) const {
   if (state_ == state::committed || state_ == state::rolled_back)
-    throw std::logic_error(std::string(operation) + " of a replacement that has ended: " +
-                           new_file_);
+    throw std::logic_error(std::string(operation) +
+                           " of a replacement that has ended: " + new_file_);
 }
 
 line_writer& file_replacement::writer() {
@@ -141,7 +141,7 @@ void file_replacement::rollback() {
       return;
     case state::written:
       writer_.reset();
-      new_descriptor_.reset();  // the file goes, so a failed close loses nothing
+      new_descriptor_.reset();      // the file goes, so a failed close loses nothing
       ::unlink(new_file_.c_str());  // a new file that is gone already is as good as removed
       break;
     case state::locked:

@@ -24,13 +24,20 @@ form_value decode_form_value(std::string_view encoded, const code_page& page, si
 std::string refusal_text(std::string_view field, form_fault fault, const code_page& page) {
   std::string text = "Refused: the value of " + html_text(field, page);
   switch (fault) {
-    case form_fault::none: break;
-    case form_fault::control_byte: text += " holds a control character"; break;
-    case form_fault::not_utf8: text += " is not UTF-8 text"; break;
+    case form_fault::none:
+      break;
+    case form_fault::control_byte:
+      text += " holds a control character";
+      break;
+    case form_fault::not_utf8:
+      text += " is not UTF-8 text";
+      break;
     case form_fault::not_in_code_page:
       text.append(" holds a character that code page ").append(page.number).append(" lacks");
       break;
-    case form_fault::too_long: text += " does not fit its line of 255 characters"; break;
+    case form_fault::too_long:
+      text += " does not fit its line of 255 characters";
+      break;
   }
   return text + ". Nothing was changed.";
 }

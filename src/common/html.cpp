@@ -104,8 +104,9 @@ constexpr entity_table url_codes = [] {
     bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
                  (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
                  byte == '~';
-    if (!plain) table = table.with(static_cast<unsigned char>(byte),
-                                   std::string_view(percent_codes[byte].data(), 3));
+    if (!plain)
+      table = table.with(static_cast<unsigned char>(byte),
+                         std::string_view(percent_codes[byte].data(), 3));
   }
   return table;
 }();
@@ -146,8 +147,7 @@ bool append_replaced(std::string& to, std::string_view value, const entity_table
 // replaced at once, cut once to 255 - when there was any letter at all.
 void append_converted(std::string& to, std::string_view value, const entity_table& entities) {
   size_t start = to.size();
-  if (append_replaced(to, value, entities))
-    to.resize(std::min(to.size(), start + max_text_length));
+  if (append_replaced(to, value, entities)) to.resize(std::min(to.size(), start + max_text_length));
 }
 
 std::string converted(std::string_view value, const entity_table& entities) {

@@ -105,8 +105,7 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
 // Read apart from the other fields: a Cookie header may carry other sites' cookies of this
 // host and be longer than the 255 characters a field keeps.
 void read_session_fields(cgi_request& context) {
-  context.session_cookie =
-      session_cookie_value(environment_value("HTTP_COOKIE").value_or(""));
+  context.session_cookie = session_cookie_value(environment_value("HTTP_COOKIE").value_or(""));
   cut_text_in_place(context.session_cookie);
   context.https = equals_ignoring_case(environment_value("HTTPS").value_or(""), "on") ||
                   equals_ignoring_case(environment_value("REQUEST_SCHEME").value_or(""), "https");

@@ -69,8 +69,8 @@ void log_account_data(request_context& context) {
   size_t first_equals = query.find('=');
   size_t second_equals = query.find('=', first_equals + 1);
   context.log.write("Check Account Data: " + (second_equals == std::string::npos
-                                                   ? query
-                                                   : query.substr(0, second_equals + 1)));
+                                                  ? query
+                                                  : query.substr(0, second_equals + 1)));
 }
 
 // The form sends "<name>&password=<password>": the name is what comes before the next '='
@@ -113,7 +113,7 @@ long session_timeout_seconds(std::string_view value) {
   if (value.empty()) return 0;
   long result = 0;
   for (char c : value) {
-    int digit = c >= '0' && c <= '9'   ? c - '0'
+    int digit = c >= '0' && c <= '9'                 ? c - '0'
                 : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
                                                      : -1;
@@ -270,8 +270,7 @@ void refuse_limited_client(request_context& context) {
   if (!context.access.limited_access) return;
   context.log.write("Access refused: limited client.");
   write_page_top(context, "AnsaMatWeb - Access denied");
-  context.response.line(
-      "<p><center><b>This page is not available from your address.</b></center>");
+  context.response.line("<p><center><b>This page is not available from your address.</b></center>");
   context.response.line("</BODY></HTML>");
   end_program();
 }

@@ -39,7 +39,8 @@ void refuse_limited_client(request_context& context);
 
 // True when the named file was last written more than the given seconds ago, or on a
 // moment more than two seconds in the future.
-[[nodiscard]] bool file_older_than(const std::string& name, long seconds, std::time_t now = std::time(nullptr));
+[[nodiscard]] bool file_older_than(const std::string& name, long seconds,
+                                   std::time_t now = std::time(nullptr));
 
 // The configured session timeout in seconds: decimal, or '$' and hexadecimal digits, after
 // leading spaces; any other text (a trailing space included) gives 0.

@@ -28,7 +28,7 @@ const char* first_line_mark(const char* begin, const char* end) {
   }
   return stop;
 }
-}
+}  // namespace
 
 std::string_view cut_text(std::string_view text) { return text.substr(0, max_text_length); }
 
@@ -52,9 +52,7 @@ line_reader::line_reader(const std::string& file_name, links rule)
 // from holding the open, and fill() reads one that became a directory as empty.
 line_reader::line_reader(int directory, const char* name, const std::string& path,
                          std::span<char> buffer, links rule)
-    : name_(path),
-      buffer_(buffer.data()),
-      capacity_(buffer.empty() ? buffer_size : buffer.size()) {
+    : name_(path), buffer_(buffer.data()), capacity_(buffer.empty() ? buffer_size : buffer.size()) {
   // Most names exist as given: the directory is searched only when they do not.
   int flags = O_RDONLY | O_NONBLOCK | (rule == links::refuse ? O_NOFOLLOW : 0);
   descriptor_ = open_file_at(directory, name, flags);

@@ -6,9 +6,9 @@ namespace amw {
 namespace {
 
 struct sequence_form {
-  size_t length;      // bytes in the sequence, the lead byte included
+  size_t length;       // bytes in the sequence, the lead byte included
   char32_t lead_bits;  // the value bits of the lead byte
-  char32_t smallest;  // the smallest character that needs this length
+  char32_t smallest;   // the smallest character that needs this length
 };
 
 // What a lead byte begins; a length of 0 for a byte that cannot lead (a continuation byte,

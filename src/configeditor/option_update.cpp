@@ -76,8 +76,7 @@ void update_option(request_context& context, std::string_view query) {
   }
   if (assignment.line.fault != form_fault::none) {
     bool named = assignment.name.fault == form_fault::none;
-    refuse_form_value(context, named ? assignment.name.text : "the option",
-                      assignment.line.fault);
+    refuse_form_value(context, named ? assignment.name.text : "the option", assignment.line.fault);
   }
   // A lock or new file that cannot be made (a link or a directory in its place, a read-only
   // directory) is told, not a run-time error.

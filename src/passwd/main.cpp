@@ -25,7 +25,8 @@ struct arguments {
 
 constexpr const char* usage =
     "usage: ansamatweb-passwd [--stdin] [--config FILE]\n"
-    "Sets the password of the login in ansamatweb.cfg (default " AMW_CONFIG_FILE ").\n"
+    "Sets the password of the login in ansamatweb.cfg (default " AMW_CONFIG_FILE
+    ").\n"
     "  --stdin        read the password from the first line of standard input\n"
     "  --config FILE  the configuration file to change\n";
 
@@ -70,9 +71,14 @@ int set_password(const arguments& args) {
 int main(int argc, char** argv) {
   arguments args;
   switch (parse_arguments(argc, argv, args)) {
-    case parsed::help: std::fputs(usage, stdout); return 0;
-    case parsed::misuse: std::fputs(usage, stderr); return 2;
-    case parsed::run: break;
+    case parsed::help:
+      std::fputs(usage, stdout);
+      return 0;
+    case parsed::misuse:
+      std::fputs(usage, stderr);
+      return 2;
+    case parsed::run:
+      break;
   }
   try {
     return set_password(args);

@@ -41,10 +41,14 @@ line_result read_line(int descriptor, std::string& line) {
 
 std::string line_problem(line_result result) {
   switch (result) {
-    case line_result::read: return "";
-    case line_result::end_of_input: return "no password given";
-    case line_result::too_long: return "the password is too long";
-    case line_result::error: return std::string("cannot read the password: ") + strerror(errno);
+    case line_result::read:
+      return "";
+    case line_result::end_of_input:
+      return "no password given";
+    case line_result::too_long:
+      return "the password is too long";
+    case line_result::error:
+      return std::string("cannot read the password: ") + strerror(errno);
   }
   return "";
 }
@@ -107,8 +111,7 @@ password_answer ask_on_terminal() {
   }
   std::string again;
   answer.problem = line_problem(ask(terminal, "New password: ", answer.password));
-  if (answer.problem.empty())
-    answer.problem = line_problem(ask(terminal, "Repeat it: ", again));
+  if (answer.problem.empty()) answer.problem = line_problem(ask(terminal, "Repeat it: ", again));
   if (answer.problem.empty() && again != answer.password)
     answer.problem = "the two passwords differ";
   wipe(again);

@@ -6,9 +6,8 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <cstring>
-
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "platform/paths.h"
@@ -76,7 +75,8 @@ class wildcard {
     pattern_ = pattern;
     // "*.idx" and the like: a suffix compared without regard to case, without fnmatch.
     std::string_view suffix = pattern.substr(std::min<size_t>(1, pattern.size()));
-    by_suffix_ = pattern.starts_with('*') && suffix.find_first_of("*?[\\") == std::string_view::npos;
+    by_suffix_ =
+        pattern.starts_with('*') && suffix.find_first_of("*?[\\") == std::string_view::npos;
     if (by_suffix_) suffix_ = suffix;
   }
 

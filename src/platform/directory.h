@@ -14,8 +14,8 @@ enum class entry_kind {
   any_entry,       // every entry: directories and dot files included
 };
 
-// The names of one directory search, sorted by name without regard to case. The names are kept in one block, so a
-// directory of a hundred thousand calls costs a few bytes per call.
+// The names of one directory search, sorted by name without regard to case. The names are kept in
+// one block, so a directory of a hundred thousand calls costs a few bytes per call.
 class name_list {
  public:
   size_t size() const { return offsets_.size(); }
@@ -29,8 +29,12 @@ class name_list {
    public:
     iterator(const name_list* list, size_t index) : list_(list), index_(index) {}
     std::string_view operator*() const { return (*list_)[index_]; }
-    iterator& operator++() { ++index_; return *this; }
+    iterator& operator++() {
+      ++index_;
+      return *this;
+    }
     bool operator!=(const iterator& other) const { return index_ != other.index_; }
+
    private:
     const name_list* list_;
     size_t index_;

@@ -10,5 +10,4 @@ local_time to_local_time(std::time_t moment) {
           parts.tm_hour,        parts.tm_min,     parts.tm_sec};
 }
 
-
 }  // namespace amw

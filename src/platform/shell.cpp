@@ -72,8 +72,8 @@ class signal_watch {
 
 // The child's start: its own process group, standard output onto standard error, the
 // signal mask we had, and default actions for what we ignore or watch.
-pid_t start_shell(const std::string& shell, const std::string& command,
-                  const sigset_t& child_mask, int& error_number) {
+pid_t start_shell(const std::string& shell, const std::string& command, const sigset_t& child_mask,
+                  int& error_number) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);

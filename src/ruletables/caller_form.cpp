@@ -49,8 +49,7 @@ void write_sound_select(line_writer& out, std::string_view id, std::string_view 
                         const code_page& page) {
   std::string line;
   append_pieces(line, {"<tr><td><label for=\"", id, "\">", label,
-                       "</label></td><td><font size=2><select id=\"", id, "\" name=\"", id,
-                       "\">"});
+                       "</label></td><td><font size=2><select id=\"", id, "\" name=\"", id, "\">"});
   out.line(line);
   write_sound_options(out, chosen, configured_directory, page);
   out.line("</select></font></td></tr>");
@@ -119,10 +118,10 @@ void write_caller_form(request_context& context, const caller_form_fields& form,
       "type=text name=\"name\" size=25 maxlength=45" +
       value_attribute(form.name, page) + "></td></tr>");
   out.line("<tr><td>&nbsp;</td></tr>");
-  write_sound_select(out, "welcome", "Welcome Soundfile:", form.welcome,
-                     settings.welcome_wav_path, page);
-  write_sound_select(out, "ringing", "Ringing Soundfile:", form.ringing,
-                     settings.ringing_wav_path, page);
+  write_sound_select(out, "welcome", "Welcome Soundfile:", form.welcome, settings.welcome_wav_path,
+                     page);
+  write_sound_select(out, "ringing", "Ringing Soundfile:", form.ringing, settings.ringing_wav_path,
+                     page);
   out.whole_line(
       "<tr><td><label for=\"callb\">Callback number:</label></td><td><input id=\"callb\" "
       "type=text name=\"callb\" size=15 maxlength=20" +

@@ -16,8 +16,7 @@ constexpr reaction_cell caller_reactions[] = {
 };
 
 constexpr nine_field_style caller_style = {
-    .links = {&web_config::cgi_exe_name_caller, &web_config::caller1_pic,
-              &web_config::caller0_pic},
+    .links = {&web_config::cgi_exe_name_caller, &web_config::caller1_pic, &web_config::caller0_pic},
     .row_start = "<tr>",
     .inactive_number_end = "&nbsp;</font></td>",
     .active_name_end = "</td>",

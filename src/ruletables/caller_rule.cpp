@@ -26,9 +26,9 @@ struct sent_field {
 };
 
 constexpr sent_field sent_fields[] = {
-    {"number", &caller_form_fields::number},   {"name", &caller_form_fields::name},
-    {"welcome", &caller_form_fields::welcome}, {"ringing", &caller_form_fields::ringing},
-    {"callb", &caller_form_fields::callback},  {"react", &caller_form_fields::reaction},
+    {"number", &caller_form_fields::number},     {"name", &caller_form_fields::name},
+    {"welcome", &caller_form_fields::welcome},   {"ringing", &caller_form_fields::ringing},
+    {"callb", &caller_form_fields::callback},    {"react", &caller_form_fields::reaction},
     {"maxrec", &caller_form_fields::max_record}, {"adelay", &caller_form_fields::answer_delay},
 };
 
@@ -47,12 +47,16 @@ void take_sent_field(caller_form_fields& form, std::string_view pair, const code
 // Why a sent value could not be read, as a field's refusal says it.
 std::string unreadable_fault(form_fault fault, const code_page& page) {
   switch (fault) {
-    case form_fault::none: break;
-    case form_fault::control_byte: return "may not hold control characters";
-    case form_fault::not_utf8: return "is not UTF-8 text";
+    case form_fault::none:
+      break;
+    case form_fault::control_byte:
+      return "may not hold control characters";
+    case form_fault::not_utf8:
+      return "is not UTF-8 text";
     case form_fault::not_in_code_page:
       return "holds a character that code page " + std::string(page.number) + " lacks";
-    case form_fault::too_long: return "makes the rule longer than 255 characters";
+    case form_fault::too_long:
+      return "makes the rule longer than 255 characters";
   }
   return {};
 }
@@ -190,7 +194,8 @@ caller_form_fields parse_caller_form(std::string_view form, const code_page& pag
   return fields;
 }
 
-caller_form_fields form_of_rule(const std::vector<std::string>& fields, const web_config& settings) {
+caller_form_fields form_of_rule(const std::vector<std::string>& fields,
+                                const web_config& settings) {
   caller_form_fields form;
   form.mode = "change";
   form.number = fields[0];

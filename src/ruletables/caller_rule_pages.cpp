@@ -33,7 +33,8 @@ void write_delete_form(request_context& context, std::string_view key) {
   const std::string& program = context.config.cgi_exe_name_caller;
   const code_page& page = *context.config.machine_code_page;
   out.line("<form method=post action=\"" + program + "\" accept-charset=\"utf-8\">");
-  out.whole_line("<input type=hidden name=\"removecaller\" value=\"" + html_attr(key, page) + "\">");
+  out.whole_line("<input type=hidden name=\"removecaller\" value=\"" + html_attr(key, page) +
+                 "\">");
   out.line("<center><input type=submit value=\"Yes\"> &nbsp; <a href=\"" + program +
            "\">No</a></center>");
   out.line("</form>");

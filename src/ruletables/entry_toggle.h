@@ -7,8 +7,8 @@
 
 namespace amw {
 
-// For the key of a query "skipstatus=" + key: switches the active flag of every entry line whose key is
-// the percent-decoded key ("1" becomes "0", anything else "1") and logs each switch. The
+// For the key of a query "skipstatus=" + key: switches the active flag of every entry line whose
+// key is the percent-decoded key ("1" becomes "0", anything else "1") and logs each switch. The
 // table is replaced safely: the new content is written completely, the previous table is
 // kept as the old file, and the table is never absent. Every other line is written back
 // whole as it was. Writes nothing on success but reports the change (the list page follows);

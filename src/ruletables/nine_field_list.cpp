@@ -29,12 +29,13 @@ struct value_column {
   std::string_view after;
 };
 
+// The columns after the Reaction: Welcome, Ringing, MaxRecTime, AnswerDelay and CallBack.
 constexpr value_column value_columns[] = {
-    {3, " <td align=center>&nbsp;<font size=2><b>", append_sound_file, "</b></font></td>"},  // Welcome
-    {8, " <td align=center>&nbsp;<font size=2><b>", append_sound_file, "</b></font></td>"},  // Ringing
-    {5, " <td align=center><font size=2><b>", append_html_text, "</b></font></td>"},  // MaxRecTime
-    {6, " <td align=center><font size=2><b>", append_html_text, "</b></font></td>"},  // AnswerDelay
-    {9, " <td align=center><font size=2>", append_html_text, "</b></font></td>"},     // CallBack
+    {3, " <td align=center>&nbsp;<font size=2><b>", append_sound_file, "</b></font></td>"},
+    {8, " <td align=center>&nbsp;<font size=2><b>", append_sound_file, "</b></font></td>"},
+    {5, " <td align=center><font size=2><b>", append_html_text, "</b></font></td>"},
+    {6, " <td align=center><font size=2><b>", append_html_text, "</b></font></td>"},
+    {9, " <td align=center><font size=2>", append_html_text, "</b></font></td>"},
 };
 
 void write_column_heads(line_writer& out) {
@@ -78,8 +79,7 @@ class action_cell {
     if (style.edit_key.empty()) return;
     const std::string& program = settings.*style.links.program;
     append_pieces(before_edit_, {" <td><font size=2><a href=\"", program, "?", style.edit_key});
-    append_pieces(before_delete_,
-                  {"\">Edit</a> &nbsp;<a href=\"", program, "?", style.delete_key});
+    append_pieces(before_delete_, {"\">Edit</a> &nbsp;<a href=\"", program, "?", style.delete_key});
   }
 
   void write(line_builder& lines, std::string_view key) const {

@@ -13,8 +13,8 @@ namespace amw {
 
 namespace {
 
-constexpr entry_switch remote_links = {&web_config::cgi_exe_name_remote,
-                                       &web_config::remote1_pic, &web_config::remote0_pic};
+constexpr entry_switch remote_links = {&web_config::cgi_exe_name_remote, &web_config::remote1_pic,
+                                       &web_config::remote0_pic};
 
 // The action with its parameter; a single space is no parameter, unless the action is a
 // program path (it holds a backslash), whose parameter is always shown.

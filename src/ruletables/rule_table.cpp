@@ -54,9 +54,7 @@ std::string_view table_key(std::string_view line) {
 
 bool skipped_by_lists(std::string_view line) { return line.empty() || line.front() == '#'; }
 
-bool kept_by_toggle(std::string_view line) {
-  return skipped_by_lists(line) || line.front() == ' ';
-}
+bool kept_by_toggle(std::string_view line) { return skipped_by_lists(line) || line.front() == ' '; }
 
 bool is_entry_of(std::string_view line, std::string_view key) {
   std::string_view seen = cut_text(line);

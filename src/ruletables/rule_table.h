@@ -22,12 +22,12 @@
 namespace amw {
 
 struct rule_table {
-  std::string_view file_name;      // the table in the data directory
-  std::string_view new_file_name;  // the replacement, written completely before it goes in
-  std::string_view old_file_name;  // the table as it was before the latest toggle
-  size_t field_count;              // fields per entry line
-  size_t flag_field;               // the active flag, counted from 1
-  size_t log_field;                // the field a toggle's log line names, counted from 1
+  std::string_view file_name;       // the table in the data directory
+  std::string_view new_file_name;   // the replacement, written completely before it goes in
+  std::string_view old_file_name;   // the table as it was before the latest toggle
+  size_t field_count;               // fields per entry line
+  size_t flag_field;                // the active flag, counted from 1
+  size_t log_field;                 // the field a toggle's log line names, counted from 1
   std::string_view switch_off_log;  // + field + "\"."
   std::string_view switch_on_log;   // + field + "\"."
   std::string_view open_failure_log;

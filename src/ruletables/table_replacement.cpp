@@ -25,7 +25,8 @@ namespace {
 bool replace_existing_table(request_context& context, const rule_table& table,
                             const std::string& path, const table_edit& edit) {
   const web_config& settings = context.config;
-  file_replacement replacement(path, new_file_path(settings, table), old_file_path(settings, table));
+  file_replacement replacement(path, new_file_path(settings, table),
+                               old_file_path(settings, table));
   // Read under the lock, so that a change that finished a moment ago is not lost.
   line_reader current(replacement.target());
   if (!current.is_open())

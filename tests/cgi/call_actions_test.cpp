@@ -32,9 +32,11 @@ class CallActionsTest : public ::testing::Test {
   void SetUp() override { configure(""); }
 
   void configure(const std::string& extra_lines) {
-    write_web_config(dir, "free_access_for_ip=192.168.1.20\r\n"
-                          "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
-                          "html_body_line=<body>\r\n" + extra_lines);
+    write_web_config(dir,
+                     "free_access_for_ip=192.168.1.20\r\n"
+                     "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
+                     "html_body_line=<body>\r\n" +
+                         extra_lines);
   }
 
   // Runs one request with a fresh activity log.
@@ -148,7 +150,7 @@ TEST_F(CallActionsTest, DeleteCallRemovesTheWholeSetAsItIsOnDisk) {
   dir.write("CALL0001.ALW", "alw");
   dir.write("Call0001.Mp3", "mp3");
   dir.write(".CALL0001.new.mp3", "half made");  // left by an encoder whose request was killed
-  add_call(dir, "", {.number = "0002"});  // no recording, no MP3
+  add_call(dir, "", {.number = "0002"});        // no recording, no MP3
   dir.write("CALL0002.ALW", "alw");
   add_full_call("", "0003");
   auto untouched = snapshot(dir.path());
@@ -273,10 +275,10 @@ TEST_F(CallActionsTest, MoveCallAcrossFileSystemsCopiesAndAFailedCopyKeepsTheSou
 }
 
 TEST_F(CallActionsTest, EmptyTrashcanDeletesOnlyCallFilesAndSortRules) {
-  for (const char* name : {"CALL0001.IDX", "call0001.wav", "CALL0001.Alw", "CALL0002.MP3",
-                           "sortrule.sem.192.168.1.20", "sortrule.sem.10.0.0.1", "notes.txt",
-                           "CALL0001.TXT", "CALL12345.IDX", "CALLabcd.IDX", "CALL0003.IDX/inner",
-                           ".hidden"})
+  for (const char* name :
+       {"CALL0001.IDX", "call0001.wav", "CALL0001.Alw", "CALL0002.MP3", "sortrule.sem.192.168.1.20",
+        "sortrule.sem.10.0.0.1", "notes.txt", "CALL0001.TXT", "CALL12345.IDX", "CALLabcd.IDX",
+        "CALL0003.IDX/inner", ".hidden"})
     dir.write(std::string("trash/") + name, "x");
   add_full_call("", "0005");
   dir.write("sortrule.sem.192.168.1.20", "rules of the data directory\r\n");
@@ -298,16 +300,16 @@ TEST_F(CallActionsTest, EmptyTrashcanNeverEmptiesTheDataDirectory) {
   add_full_call("", "0001");
   dir.write("sortrule.sem.192.168.1.20", "rules\r\n");
   fs::create_directory_symlink(dir.path(), dir.path() + "link");
-  for (const std::string& trashcan : {dir.path(), dir.path() + ".", dir.path() + "link/",
-                                      dir.path() + "trash/.."}) {
+  for (const std::string& trashcan :
+       {dir.path(), dir.path() + ".", dir.path() + "link/", dir.path() + "trash/.."}) {
     configure("trashcan_path=" + trashcan + "\r\n");
     auto before = snapshot(dir.path());
     run("del_trash");
     EXPECT_EQ(snapshot(dir.path()), before) << trashcan;
-    EXPECT_EQ(messages("Delete all files in trashcan !"),
-              (std::vector<std::string>{
-                  "Delete all files in trashcan !",
-                  " Error: The trashcan is the data directory - nothing deleted"}))
+    EXPECT_EQ(
+        messages("Delete all files in trashcan !"),
+        (std::vector<std::string>{"Delete all files in trashcan !",
+                                  " Error: The trashcan is the data directory - nothing deleted"}))
         << trashcan;
   }
 }
@@ -351,10 +353,10 @@ TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLin
                   "<p>", "<a href=\"/cgi-bin/ansamatweb?deletecall=0042\">Yes</a> &nbsp;&nbsp;",
                   "<a href=\"/cgi-bin/ansamatweb\">No</a>", "</center>"});
   const std::string no_call =
-      page_start + crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call "
-                               "cannot be shown.&nbsp;</b></h2></td></tr></table>",
-                               "<center><br><br><br>", "<a href=\"/cgi-bin/ansamatweb\">Back</a>",
-                               "</center>"});
+      page_start +
+      crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call "
+                  "cannot be shown.&nbsp;</b></h2></td></tr></table>",
+                  "<center><br><br><br>", "<a href=\"/cgi-bin/ansamatweb\">Back</a>", "</center>"});
   EXPECT_EQ(run("askdelete=0007").output, question);
   EXPECT_EQ(messages("Ask for deleting call: 0007."),
             (std::vector<std::string>{"Ask for deleting call: 0007."}));
@@ -392,8 +394,7 @@ TEST_F(CallActionsTest, RestoreMovesEachMemberBackUnderItsName) {
                                       "CALL0005.WAV"}));
   // In trashcan mode the list it goes back to is the trashcan's: it opens at the notice.
   dir.write("trashcan.sem", "");
-  EXPECT_EQ(run("restore_call=0005").output,
-            see_other("/cgi-bin/ansamatweb?restored=0005#notice"));
+  EXPECT_EQ(run("restore_call=0005").output, see_other("/cgi-bin/ansamatweb?restored=0005#notice"));
   EXPECT_EQ(dir.read("CALL0005.MP3"), "mp3 of 0005");
   // A call that is no longer in the trashcan: nothing to do, the list as it is.
   auto after = snapshot(dir.path());
@@ -444,16 +445,16 @@ TEST_F(CallActionsTest, RestoreAcrossFileSystemsCopiesAndAFailedCopyKeepsTheTras
   EXPECT_FALSE(dir.exists("small/CALL0002.WAV"));  // no broken copy in the data directory
   EXPECT_EQ(dir.read("small/CALL0002.IDX"), trash["trash/CALL0002.IDX"]);
   const std::string line = "Restore call (IDX,WAV,ALW,MP3) from trashcan: 0002.";
-  EXPECT_EQ(messages(line), (std::vector<std::string>{
-                                line, " Error: Cant restore CALL0002.WAV from trashcan"}));
+  EXPECT_EQ(messages(line),
+            (std::vector<std::string>{line, " Error: Cant restore CALL0002.WAV from trashcan"}));
 }
 
 TEST_F(CallActionsTest, EmptyingTheTrashcanAsksWithTheNumberOfCalls) {
   auto question = [&](const std::string& calls) {
     return page_start +
            crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to "
-                       "delete all " + calls +
-                           " in the trashcan ?&nbsp;</b></h2></td></tr></table>",
+                       "delete all " +
+                           calls + " in the trashcan ?&nbsp;</b></h2></td></tr></table>",
                        "<center><br><br><br>", "<p>",
                        "<a href=\"/cgi-bin/ansamatweb?del_trash\">Yes</a> &nbsp;&nbsp;",
                        "<a href=\"/cgi-bin/ansamatweb\">No</a>", "</center>"});
@@ -495,8 +496,8 @@ TEST_F(CallActionsTest, NoticesNameOnlyAFourDigitCallNumber) {
             with_notice("<p id=\"notice\" align=center><b>Call 0004 not restored: the data "
                         "directory holds a call of that number.</b></p>"));
   // A link from elsewhere cannot make the page say more.
-  for (const char* query : {"moved=<b>1</b>", "moved=%3Cb%3E", "restored=12", "moved=",
-                            "restored=0004%22"})
+  for (const char* query :
+       {"moved=<b>1</b>", "moved=%3Cb%3E", "restored=12", "moved=", "restored=0004%22"})
     EXPECT_EQ(run(query).output, plain_list) << query;
 }
 

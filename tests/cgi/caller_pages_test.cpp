@@ -99,39 +99,33 @@ TEST(CallerList, ShowsEveryEntryWithItsCellRules) {
           row("0302222", head_cells("0302222", "0302222", "J&ouml;rg", true), all_default(6)),
           // An asterisk among other characters is not the default.
           row("0303333", head_cells("0303333", "0303333", "Busy Bee", false),
-              {" <td align=center><font size=2><b>Busy</b></font></td>",
-               sound_cell("hallo*.wav"), default_cell, time_cell("30"), default_cell,
-               callback_cell("0401112200")}),
+              {" <td align=center><font size=2><b>Busy</b></font></td>", sound_cell("hallo*.wav"),
+               default_cell, time_cell("30"), default_cell, callback_cell("0401112200")}),
           // Any flag other than "1" is inactive; a drive without backslash still goes.
           row("0304444", head_cells("0304444", "0304444", "Refuser", false),
-              {" <td align=center><font size=2><b>Refuse</b></font></td>",
-               sound_cell("gruss.wav"), default_cell, default_cell, time_cell("0"),
-               default_cell}),
+              {" <td align=center><font size=2><b>Refuse</b></font></td>", sound_cell("gruss.wav"),
+               default_cell, default_cell, time_cell("0"), default_cell}),
           row("0305555", head_cells("0305555", "0305555", "Unavailable", false),
               {" <td align=center><font size=2><b>Unavailable</b></font></td>", default_cell,
                default_cell, default_cell, default_cell, default_cell}),
           // No Reaction cell: the Welcome cell stands under the Reaction head.
           row("0306666", head_cells("0306666", "0306666", "Reaction 4", true),
-              {sound_cell("welcome.wav"), default_cell, default_cell, default_cell,
-               default_cell}),
+              {sound_cell("welcome.wav"), default_cell, default_cell, default_cell, default_cell}),
           row("0307777", head_cells("0307777", "0307777", "No reaction", false),
-              {sound_cell("welcome.wav"), default_cell, default_cell, default_cell,
-               default_cell}),
+              {sound_cell("welcome.wav"), default_cell, default_cell, default_cell, default_cell}),
           // The missing middle fields are empty, the rest is the CallBack.
           row("123", head_cells("123", "123", "Max", false),
-              {sound_cell(""), sound_cell(""), time_cell(""), time_cell(""),
-               callback_cell("x")}),
+              {sound_cell(""), sound_cell(""), time_cell(""), time_cell(""), callback_cell("x")}),
           row("%200800111", head_cells("%200800111", " 0800111", "Space first", true),
-              {normal_cell, default_cell, default_cell, default_cell, default_cell,
-               default_cell}),
+              {normal_cell, default_cell, default_cell, default_cell, default_cell, default_cell}),
           // Values are escaped; the key travels percent-encoded.
-          row("%2B4930", head_cells("%2B4930", "+4930",
+          row("%2B4930",
+              head_cells("%2B4930", "+4930",
                          "&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;", true),
-              {normal_cell, default_cell, default_cell, time_cell("&lt;1&gt;"),
-               time_cell("&amp;2"), callback_cell("+49 30|more|bars")}),
+              {normal_cell, default_cell, default_cell, time_cell("&lt;1&gt;"), time_cell("&amp;2"),
+               callback_cell("+49 30|more|bars")}),
           row("%2A5%26x", head_cells("%2A5%26x", "*5&amp;x", "Star", true),
-              {normal_cell, default_cell, default_cell, default_cell, default_cell,
-               default_cell}),
+              {normal_cell, default_cell, default_cell, default_cell, default_cell, default_cell}),
           // No separator: an empty key, every field empty but the last.
           row("", head_cells("", "", "", false),
               {sound_cell(""), sound_cell(""), time_cell(""), time_cell(""),
@@ -151,8 +145,8 @@ TEST(CallerList, MissingTableIsShownInPlaceOfTheRows) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output,
             caller_list_top() + "<b>File ANSAMAT.NAM not found !</b>\r\n" + page_end);
-  EXPECT_EQ(data.messages(), (std::vector<std::string>{"Display caller list.",
-                                                       "Error - Cant open ansamat.nam !"}));
+  EXPECT_EQ(data.messages(),
+            (std::vector<std::string>{"Display caller list.", "Error - Cant open ansamat.nam !"}));
 }
 
 TEST(CallerList, TableIsFoundWhateverTheCaseOfItsName) {
@@ -245,11 +239,10 @@ TEST(CallerForm, OffersTheWaveFilesOfBothSoundDirectories) {
   std::string welcome = sounds.path() + "welcome\\";
   for (char& c : welcome)
     if (c == '/') c = '\\';
-  editor_data data({}, "welcome_wav_path=" + welcome + "\r\nringing_wav_path=" + sounds.path() +
-                           "ringing/\r\n");
-  const std::string expected =
-      caller_form({{"A&amp;B.wav", "a&amp;b.wav"}, {"b.wav", "b.wav"}, {"Hallo.WAV", "hallo.wav"}},
-                  {});
+  editor_data data(
+      {}, "welcome_wav_path=" + welcome + "\r\nringing_wav_path=" + sounds.path() + "ringing/\r\n");
+  const std::string expected = caller_form(
+      {{"A&amp;B.wav", "a&amp;b.wav"}, {"b.wav", "b.wav"}, {"Hallo.WAV", "hallo.wav"}}, {});
   for (std::string query : {"editcaller=0", "editcaller=12", "editcaller="}) {
     cgi_result result = data.run("amw_caller", query);
     EXPECT_EQ(result.exit_code, 0) << query;

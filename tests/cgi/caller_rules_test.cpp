@@ -41,8 +41,7 @@ class caller_rules {
  public:
   explicit caller_rules(const std::string& config_lines = editor_config_lines())
       : data({{"ansamat.nam", original_table}, {"am-nam.old", "an older table\r\n"}},
-             "welcome_wav_path=" + welcome_dir() + "\r\nringing_wav_path=" + ringing_dir() +
-                 "\r\n",
+             "welcome_wav_path=" + welcome_dir() + "\r\nringing_wav_path=" + ringing_dir() + "\r\n",
              config_lines) {
     sounds.write("welcome/Hallo.WAV", "RIFF");
     sounds.write("welcome/gruss.wav", "RIFF");
@@ -72,14 +71,14 @@ std::string quoted(const std::string& what, const std::string& name) {
 // A whole form body with the fields a case does not name as the empty form sends them.
 std::string form_body(std::map<std::string, std::string> fields) {
   std::map<std::string, std::string> sent = {
-      {"savecaller", "add"}, {"number", ""},     {"name", ""},  {"welcome", "Default"},
-      {"ringing", "Default"}, {"callb", ""},     {"react", "Default"}, {"maxrec", ""},
-      {"adelay", ""},
+      {"savecaller", "add"},  {"number", ""},         {"name", ""},
+      {"welcome", "Default"}, {"ringing", "Default"}, {"callb", ""},
+      {"react", "Default"},   {"maxrec", ""},         {"adelay", ""},
   };
   for (const auto& [name, value] : fields) sent[name] = value;
   std::string body = "savecaller=" + sent["savecaller"];
-  for (const char* name : {"number", "name", "welcome", "ringing", "callb", "react", "maxrec",
-                           "adelay"})
+  for (const char* name :
+       {"number", "name", "welcome", "ringing", "callb", "react", "maxrec", "adelay"})
     body += std::string("&") + name + "=" + sent[name];
   return body;
 }
@@ -103,40 +102,55 @@ TEST(CallerRuleSave, AddsChangesInPlaceAndDeletesKeepingThePreviousTable) {
     std::vector<std::string> logged;
   } cases[] = {
       {"new number, sound files chosen",
-       form_body({{"number", "%2B4930"}, {"name", "Neu+Kunde"}, {"welcome", "gruss.wav"},
-                  {"ringing", "Klingel.wav"}, {"react", "Busy"}, {"maxrec", "0030"},
+       form_body({{"number", "%2B4930"},
+                  {"name", "Neu+Kunde"},
+                  {"welcome", "gruss.wav"},
+                  {"ringing", "Klingel.wav"},
+                  {"react", "Busy"},
+                  {"maxrec", "0030"},
                   {"adelay", "Default"}}),
-       appended(original_lines, "+4930|Neu Kunde|" + welcome + "gruss.wav|1|30|*|1|" + ringing +
-                                    "Klingel.wav|*"),
+       appended(original_lines,
+                "+4930|Neu Kunde|" + welcome + "gruss.wav|1|30|*|1|" + ringing + "Klingel.wav|*"),
        {quoted("Add", "Neu Kunde")}},
       // Typed text arrives in UTF-8 and is stored in the machine's code page.
-      {"name in UTF-8", form_body({{"number", "0305"}, {"name", "M%C3%BCller+%C3%84"}}),
+      {"name in UTF-8",
+       form_body({{"number", "0305"}, {"name", "M%C3%BCller+%C3%84"}}),
        appended(original_lines, "0305|M\x81ller \x8e|*|*|*|*|1|*|*"),
        {quoted("Add", "M\x81ller \x8e")}},
       {"every default; the DTMF signs of a number",
-       form_body({{"number", "*5%23"}}), appended(original_lines, "*5#||*|*|*|*|1|*|*"),
+       form_body({{"number", "*5%23"}}),
+       appended(original_lines, "*5#||*|*|*|*|1|*|*"),
        {quoted("Add", "")}},
       // The first line of the number, where it stands, keeping its flag; the second stays.
       {"change of an inactive rule",
-       form_body({{"savecaller", "change"}, {"number", "0302222"}, {"name", "Bertram"},
-                  {"welcome", "Hallo.WAV"}, {"callb", "0401"}, {"react", "Unavail."},
-                  {"maxrec", "0"}, {"adelay", "9999"}}),
-       with(original_lines, 2,
-            "0302222|Bertram|" + welcome + "Hallo.WAV|3|0|9999|0|*|0401"),
+       form_body({{"savecaller", "change"},
+                  {"number", "0302222"},
+                  {"name", "Bertram"},
+                  {"welcome", "Hallo.WAV"},
+                  {"callb", "0401"},
+                  {"react", "Unavail."},
+                  {"maxrec", "0"},
+                  {"adelay", "9999"}}),
+       with(original_lines, 2, "0302222|Bertram|" + welcome + "Hallo.WAV|3|0|9999|0|*|0401"),
        {quoted("Change", "Bertram")}},
       {"change of a number the table does not hold adds it",
        form_body({{"savecaller", "change"}, {"number", "0305"}, {"name", "Neu"}}),
-       appended(original_lines, "0305|Neu|*|*|*|*|1|*|*"), {quoted("Add", "Neu")}},
+       appended(original_lines, "0305|Neu|*|*|*|*|1|*|*"),
+       {quoted("Add", "Neu")}},
       // 255 characters are a whole line still.
-      {"longest line", form_body({{"number", "0309"}, {"callb", std::string(236, '1')}}),
+      {"longest line",
+       form_body({{"number", "0309"}, {"callb", std::string(236, '1')}}),
        appended(original_lines, "0309||*|*|*|*|1|*|" + std::string(236, '1')),
        {quoted("Add", "")}},
       // Every line of the key goes; the line that begins with a space is no entry.
-      {"delete", "removecaller=0302222",
+      {"delete",
+       "removecaller=0302222",
        {original_lines[0], original_lines[1], original_lines[4], original_lines[5]},
        {quoted("Delete", "Bert"), quoted("Delete", "Bert 2")}},
-      {"delete of a code-page name", "removecaller=0304444",
-       {original_lines.begin(), original_lines.end() - 1}, {quoted("Delete", "J\x94rg")}},
+      {"delete of a code-page name",
+       "removecaller=0304444",
+       {original_lines.begin(), original_lines.end() - 1},
+       {quoted("Delete", "J\x94rg")}},
   };
   for (const auto& c : cases) {
     caller_rules rules;
@@ -144,8 +158,8 @@ TEST(CallerRuleSave, AddsChangesInPlaceAndDeletesKeepingThePreviousTable) {
     EXPECT_EQ(result.exit_code, 0) << c.what;
     EXPECT_EQ(result.output, redirect) << c.what;
     std::string expected = crlf_lines(c.table);
-    for (const auto& [mark, dir] : {std::pair(welcome, rules.welcome_dir()),
-                                    std::pair(ringing, rules.ringing_dir())})
+    for (const auto& [mark, dir] :
+         {std::pair(welcome, rules.welcome_dir()), std::pair(ringing, rules.ringing_dir())})
       if (size_t at = expected.find(mark); at != std::string::npos)
         expected.replace(at, mark.size(), dir);
     EXPECT_EQ(rules.table(), expected) << c.what;
@@ -195,7 +209,8 @@ TEST(CallerRuleSave, RefusedFormsAreShownAgainAndWriteNothing) {
       // The name differs in case; and a ringing sound is not a welcome sound.
       {{{"welcome", "hallo.wav"}}, {"Welcome Soundfile: is not one of the sound files offered."}},
       {{{"welcome", "Klingel.wav"}}, {"Welcome Soundfile: is not one of the sound files offered."}},
-      {{{"ringing", "%2Ftmp%2Fx.wav"}}, {"Ringing Soundfile: is not one of the sound files offered."}},
+      {{{"ringing", "%2Ftmp%2Fx.wav"}},
+       {"Ringing Soundfile: is not one of the sound files offered."}},
       {{{"react", "Unavailable"}}, {"Reaction: is not one of the reactions."}},
       {{{"react", "3"}}, {"Reaction: is not one of the reactions."}},
       {{{"maxrec", "10000"}}, {"Max Record Time: " + time_range}},
@@ -223,9 +238,9 @@ TEST(CallerRuleSave, RefusedFormsAreShownAgainAndWriteNothing) {
     EXPECT_TRUE(result.output.starts_with(page_start("Ansamat-(Web)-Caller-List"))) << body;
     std::string refusals;
     for (const std::string& refusal : c.refusals) refusals += refusal_line(refusal);
-    EXPECT_NE(result.output.find("<p>\r\n\r\n" + refusals + "<form method=post"),
-              std::string::npos)
-        << body << "\n" << result.output;
+    EXPECT_NE(result.output.find("<p>\r\n\r\n" + refusals + "<form method=post"), std::string::npos)
+        << body << "\n"
+        << result.output;
     const std::string number_input = "name=\"number\" size=15 maxlength=20";
     EXPECT_NE(result.output.find(c.number_shown.empty()
                                      ? number_input + ">"
@@ -251,21 +266,27 @@ TEST(CallerRuleForm, IsFilledWithTheStoredRuleOrAsSent) {
        {"<input type=hidden name=\"savecaller\" value=\"change\">",
         "id=\"number\" type=text name=\"number\" size=15 maxlength=20 value=\"0302222\"></td></tr>",
         "type=text name=\"name\" size=25 maxlength=45 value=\"Bert\"></td></tr>",
-        "  <option value=\"Hallo.WAV\" selected> hallo.wav", "  <option value=\"Klingel.wav\"> klingel.wav",
+        "  <option value=\"Hallo.WAV\" selected> hallo.wav",
+        "  <option value=\"Klingel.wav\"> klingel.wav",
         "type=text name=\"callb\" size=15 maxlength=20 value=\"0309\"></td></tr>",
         "  <option selected> Busy",
         "type=text name=\"maxrec\" size=5 maxlength=5 value=\"30\"></td>",
         "type=text name=\"adelay\" size=5 maxlength=5 value=\"2\"></td></tr>"}},
       // A sound or reaction the form does not offer is shown as what it is, not as Default.
-      {"stored rule with values the form does not offer", "changecaller=0304444",
-       {"maxlength=45 value=\"J&#246;rg\"></td></tr>", "  <option value=\"gone.wav\" selected> gone.wav",
-        "  <option selected> 7"}},
-      {"no such rule: a new one of the number", "changecaller=%2B49",
+      {"stored rule with values the form does not offer",
+       "changecaller=0304444",
+       {"maxlength=45 value=\"J&#246;rg\"></td></tr>",
+        "  <option value=\"gone.wav\" selected> gone.wav", "  <option selected> 7"}},
+      {"no such rule: a new one of the number",
+       "changecaller=%2B49",
        {"<input type=hidden name=\"savecaller\" value=\"add\">",
         "type=text name=\"number\" size=15 maxlength=20 value=\"+49\"></td></tr>"}},
       {"sent values escaped",
-       form_body({{"number", "%231"}, {"name", "%3Cb%3E%22A%22+%26"}, {"welcome", "gruss.wav"},
-                  {"react", "Refuse"}, {"maxrec", "12"}}),
+       form_body({{"number", "%231"},
+                  {"name", "%3Cb%3E%22A%22+%26"},
+                  {"welcome", "gruss.wav"},
+                  {"react", "Refuse"},
+                  {"maxrec", "12"}}),
        {"maxlength=45 value=\"&lt;b&gt;&quot;A&quot; &amp;\"></td></tr>",
         "  <option value=\"gruss.wav\" selected> gruss.wav", "  <option selected> Refuse",
         "type=text name=\"maxrec\" size=5 maxlength=5 value=\"12\"></td>"}},
@@ -275,7 +296,8 @@ TEST(CallerRuleForm, IsFilledWithTheStoredRuleOrAsSent) {
                                                            : rules.data.run("amw_caller", c.query);
     for (const std::string& line : c.lines)
       EXPECT_NE(result.output.find(line + "\r\n"), std::string::npos)
-          << c.what << ": " << line << "\n" << result.output;
+          << c.what << ": " << line << "\n"
+          << result.output;
     EXPECT_EQ(rules.table(), original_table) << c.what;
   }
 }
@@ -297,7 +319,8 @@ TEST(CallerRuleDelete, AsksFirst) {
                             "</form>", "</body></html>"}));
   EXPECT_EQ(rules.data.messages(), (std::vector<std::string>{"Delete Caller."}));
   // A number without a rule: the list, where it is not either.
-  EXPECT_TRUE(is_list_page(caller_editor, rules.data.run("amw_caller", "deletecaller=0309").output));
+  EXPECT_TRUE(
+      is_list_page(caller_editor, rules.data.run("amw_caller", "deletecaller=0309").output));
   EXPECT_EQ(rules.table(), original_table);
   EXPECT_FALSE(rules.data.dir.exists("am-nam.new"));
 }
@@ -317,16 +340,36 @@ TEST(CallerRuleSave, OnlyTheOwnersPostedFormsChangeTheTable) {
     std::string output_start;
     std::vector<std::string> logged;
   } cases[] = {
-      {"cross-site save", editor_config_lines(), "", save, {{"HTTP_SEC_FETCH_SITE", "cross-site"}},
-       "list", {"Refused cross-site request: save_caller_rule", "Display caller list."}},
-      {"cross-site delete", editor_config_lines(), "", "removecaller=0301111",
-       {{"HTTP_HOST", "amw.local"}, {"HTTP_REFERER", "http://elsewhere.example/"}}, "list",
+      {"cross-site save",
+       editor_config_lines(),
+       "",
+       save,
+       {{"HTTP_SEC_FETCH_SITE", "cross-site"}},
+       "list",
+       {"Refused cross-site request: save_caller_rule", "Display caller list."}},
+      {"cross-site delete",
+       editor_config_lines(),
+       "",
+       "removecaller=0301111",
+       {{"HTTP_HOST", "amw.local"}, {"HTTP_REFERER", "http://elsewhere.example/"}},
+       "list",
        {"Refused cross-site request: delete_caller_rule", "Display caller list."}},
       {"save as a link", editor_config_lines(), save, "", {}, "list", {"Display caller list."}},
-      {"delete as a link", editor_config_lines(), "removecaller=0301111", "", {}, "list",
+      {"delete as a link",
+       editor_config_lines(),
+       "removecaller=0301111",
+       "",
+       {},
+       "list",
        {"Display caller list."}},
-      {"no session", account, "", save, {}, html_header + "<head>\r\n <meta name=\"viewport\" "
-       "content=\"width=device-width, initial-scale=1\">\r\n <title>AnsaMatWeb - Security Check",
+      {"no session",
+       account,
+       "",
+       save,
+       {},
+       html_header + "<head>\r\n <meta name=\"viewport\" "
+                     "content=\"width=device-width, initial-scale=1\">\r\n <title>AnsaMatWeb - "
+                     "Security Check",
        {}},
       {"limited client", limited, "", "removecaller=0301111", {}, html_header, {}},
   };
@@ -357,7 +400,8 @@ TEST(CallerRuleSave, SavesAndTogglesAtOnceLoseNothing) {
   caller_rules rules;
   const std::string file = rules.data.dir.path() + "ansamat.nam";
   std::vector<std::string> lines = {"# the caller rules"};
-  for (int k = 0; k < writers; k += 2) lines.push_back("03000" + std::to_string(k) + "|Toggled|*|0|*|*|1|*|*");
+  for (int k = 0; k < writers; k += 2)
+    lines.push_back("03000" + std::to_string(k) + "|Toggled|*|0|*|*|1|*|*");
   write_file(file, crlf_lines(lines));
   // The number a saving writer adds in a round.
   auto added_number = [](int k, int i) { return "0399" + std::to_string(k) + std::to_string(i); };
@@ -365,23 +409,26 @@ TEST(CallerRuleSave, SavesAndTogglesAtOnceLoseNothing) {
   concurrent_outcome outcome = run_while_reading({
       .writers = writers,
       .rounds = rounds,
-      .request = [&](int k, int i) {
-        cgi_call call{.program = "amw_caller",
-                      .environment = {{"ANSAMAT", rules.data.dir.path()}}};
-        if (k % 2 == 0) {
-          call.query = "skipstatus=03000" + std::to_string(k);
-        } else {
-          call.body = form_body({{"number", added_number(k, i)}, {"name", "Added"}});
-        }
-        return call;
-      },
-      .page_ok = [](const std::string& output) {
-        return output == redirect || is_list_page(caller_editor, output);
-      },
+      .request =
+          [&](int k, int i) {
+            cgi_call call{.program = "amw_caller",
+                          .environment = {{"ANSAMAT", rules.data.dir.path()}}};
+            if (k % 2 == 0) {
+              call.query = "skipstatus=03000" + std::to_string(k);
+            } else {
+              call.body = form_body({{"number", added_number(k, i)}, {"name", "Added"}});
+            }
+            return call;
+          },
+      .page_ok =
+          [](const std::string& output) {
+            return output == redirect || is_list_page(caller_editor, output);
+          },
       .watched_file = file,
-      .is_whole = [&](const std::string& content) {
-        return content.starts_with(lines.front()) && content.ends_with("\r\n");
-      },
+      .is_whole =
+          [&](const std::string& content) {
+            return content.starts_with(lines.front()) && content.ends_with("\r\n");
+          },
   });
   EXPECT_EQ(outcome.absent, 0) << "of " << outcome.reads << " reads";
   EXPECT_EQ(outcome.partial, 0) << "of " << outcome.reads << " reads";

@@ -24,8 +24,8 @@ std::string rules_file(const std::string& kinds_and_target, const std::string& n
   return kinds_and_target + crlf_lines({"list_newest_first=" + newest, "list_rows=" + rows,
                                         "list_search=" + search, "list_page=" + page});
 }
-const std::string every_kind = crlf_lines(
-    {"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"});
+const std::string every_kind =
+    crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"});
 
 class CallsListPagesTest : public ::testing::Test {
  protected:
@@ -91,8 +91,8 @@ class CallsListPagesTest : public ::testing::Test {
 };
 
 std::string link(const std::string& label, int page, const std::string& end) {
-  return "<a href=\"/cgi-bin/ansamatweb?listpage=" + std::to_string(page) + "\">" + label +
-         "</a>" + end;
+  return "<a href=\"/cgi-bin/ansamatweb?listpage=" + std::to_string(page) + "\">" + label + "</a>" +
+         end;
 }
 
 TEST_F(CallsListPagesTest, OrderAndPages) {
@@ -103,22 +103,52 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
     int first_caller, last_caller;
     std::vector<std::string> links;
   } cases[] = {
-      {"first page", "0", "100", "1", 1, 100,
+      {"first page",
+       "0",
+       "100",
+       "1",
+       1,
+       100,
        {"Calls 1&ndash;100 of 250 &nbsp;", "First |", "Previous |", link("Next", 2, " |"),
         link("Last", 3, "")}},
-      {"a middle page", "0", "100", "2", 101, 200,
+      {"a middle page",
+       "0",
+       "100",
+       "2",
+       101,
+       200,
        {"Calls 101&ndash;200 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
         link("Next", 3, " |"), link("Last", 3, "")}},
-      {"the last page, short", "0", "100", "3", 201, 250,
+      {"the last page, short",
+       "0",
+       "100",
+       "3",
+       201,
+       250,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 2, " |"),
         "Next |", "Last"}},
-      {"a page past the end shows the last", "0", "200", "9", 201, 250,
+      {"a page past the end shows the last",
+       "0",
+       "200",
+       "9",
+       201,
+       250,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
         "Next |", "Last"}},
-      {"newest first", "1", "50", "2", 200, 151,
+      {"newest first",
+       "1",
+       "50",
+       "2",
+       200,
+       151,
        {"Calls 51&ndash;100 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
         link("Next", 3, " |"), link("Last", 5, "")}},
-      {"newest first, last page", "1", "50", "5", 50, 1,
+      {"newest first, last page",
+       "1",
+       "50",
+       "5",
+       50,
+       1,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 4, " |"),
         "Next |", "Last"}},
       {"newest first, all rows", "1", "0", "3", 250, 1, {}},
@@ -140,10 +170,9 @@ TEST_F(CallsListPagesTest, ChoicesComeFromTheFormAndPagesFromTheLinks) {
   add_numbered_calls(120);
   std::string shown =
       after("sorting=&display=voice&target=All+targets&order=newest&rows=50&search=CALLER-01");
-  EXPECT_EQ(stored_rules(),
-            rules_file(crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0",
-                                   "list_target=All"}),
-                       "1", "50", "CALLER-01", "1"));
+  EXPECT_EQ(stored_rules(), rules_file(crlf_lines({"list_voice_record=0", "list_voice_call=1",
+                                                   "list_data_call=0", "list_target=All"}),
+                                       "1", "50", "CALLER-01", "1"));
   // Callers 0100 to 0120 hold "caller-01", newest first.
   EXPECT_EQ(callers(shown).front(), "caller-0120");
   EXPECT_EQ(callers(shown).size(), 21u);
@@ -175,7 +204,8 @@ TEST_F(CallsListPagesTest, ChoicesComeFromTheFormAndPagesFromTheLinks) {
   page("sorting=&display=data&target=All&order=oldest&rows=50&search=a%0D%0Alist_page%3D9");
   EXPECT_EQ(stored_rules(), before);
   // Decoded from UTF-8 like the target: a character code page 437 lacks is refused by name.
-  std::string refused = page("sorting=&display=data&target=All&order=oldest&rows=50&search=%E2%82%AC");
+  std::string refused =
+      page("sorting=&display=data&target=All&order=oldest&rows=50&search=%E2%82%AC");
   EXPECT_NE(refused.find("Refused: the value of search holds a character that code page 437 "
                          "lacks. Nothing was changed."),
             std::string::npos);
@@ -186,8 +216,8 @@ TEST_F(CallsListPagesTest, SearchFoldsCaseInTheCodePage) {
   add_call(dir, "", {.caller = "M\x81ller", .rec_time = "4", .target = "Office", .number = "0001"});
   add_call(dir, "", {.caller = "M\x9aLLER 0301234", .target = "Office", .number = "0002"});
   add_call(dir, "", {.caller = "Mueller", .target = "Office", .number = "0003"});
-  add_call(dir, "", {.caller = "M\x81ller data", .target = "Office", .number = "0004",
-                     .voice = "1"});
+  add_call(dir, "",
+           {.caller = "M\x81ller data", .target = "Office", .number = "0004", .voice = "1"});
   add_call(dir, "", {.caller = "M\x81ller home", .target = "Privat", .number = "0005"});
   add_call(dir, "", {.caller = "M\x84rz 0301234", .target = "Office", .number = "0006"});
   const std::string kinds_all = "&display=voice&display=data&display=recvoice";
@@ -201,8 +231,7 @@ TEST_F(CallsListPagesTest, SearchFoldsCaseInTheCodePage) {
        {"M&auml;rz 0301234"}},
       {"sorting=" + kinds_all + "&target=All&order=oldest&rows=all&search=0301234",
        {"M&Uuml;LLER 0301234", "M&auml;rz 0301234"}},
-      {"sorting=" + kinds_all + "&target=All&order=oldest&rows=all&search=MUELLER",
-       {"Mueller"}},
+      {"sorting=" + kinds_all + "&target=All&order=oldest&rows=all&search=MUELLER", {"Mueller"}},
       // Combined with the kinds and the target.
       {"sorting=&display=voice&display=data&target=Office&order=newest&rows=50&search=%C3%BC",
        {"M&uuml;ller data", "M&Uuml;LLER 0301234"}},
@@ -239,8 +268,8 @@ TEST_F(CallsListPagesTest, SummaryCountsTheNewRecordingsTheClientMaySee) {
   add_call(dir, "", {.rec_time = "0", .target = "Privat", .number = "0004", .heard = "0"});
   EXPECT_EQ(summary(page()), "2 new recordings");
   // The filter narrows the rows, not the summary: the count says what is new.
-  store_rules(rules_file(crlf_lines({"list_voice_record=0", "list_voice_call=1",
-                                     "list_data_call=0", "list_target=Office"}),
+  store_rules(rules_file(crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0",
+                                     "list_target=Office"}),
                          "0", "50", "x", "1"));
   std::string shown = page();
   EXPECT_EQ(summary(shown), "2 new recordings");

@@ -27,11 +27,11 @@ const std::string port_table =
     "5678|Privat|*|0|*|*|0|*|*\r\n"
     " 99|Allgemein|*|0|*|*|1|*|*\r\n"  // a leading space is no comment
     "4711|A&B <x>|*\r\n"
-    "42|OnlyOneBar\r\n";               // no second field: an empty name
+    "42|OnlyOneBar\r\n";  // no second field: an empty name
 
 const std::vector<std::string> all_port_options = {
-    " <option>Office", " <option>Office2", " <option>Privat", " <option>Allgemein",
-    " <option>A&amp;B &lt;x&gt;", " <option>"};
+    " <option>Office",    " <option>Office2",           " <option>Privat",
+    " <option>Allgemein", " <option>A&amp;B &lt;x&gt;", " <option>"};
 
 const std::vector<std::string> full_menu = menu_bar({"/cgi-bin/ansamatweb", "/cgi-bin/amw_caller"});
 
@@ -72,7 +72,8 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
       {"<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>",
        "<tr><td valign=top>&nbsp;&nbsp;<a href=\"/cgi-bin/ansamatweb?trashcan\"><img "
        "src=\"/pic/amw_trashcan.gif\" alt=\"De- Aktivating Trashcan\" border=0></a></td>",
-       "<td align=center>", "<form action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\">",
+       "<td align=center>",
+       "<form action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\">",
        "<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>",
        "<input type=hidden name=\"sorting\" value=\"\">",
        "<label><input type=checkbox name=display value=\"voice\" checked><font "
@@ -88,23 +89,22 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
                {"<td valign=\"center\"><input type=submit value=\"Set\"></td>",
                 "</tr></table></form></td>"});
   top = joined(joined(top, corner_link), {"</tr></table>"});
-  std::vector<std::string> table = joined(
-      {"<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>",
-       "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
-       "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
-       "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
-      rows);
+  std::vector<std::string> table =
+      joined({"<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>",
+              "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
+              "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
+              "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
+             rows);
   table = joined(table, {"<caption>" + caption + "</caption>", "</table>", "</BODY> </HTML>"});
-  return html_page_header + crlf_lines(top) +
-         "\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n" + crlf_lines(table);
+  return html_page_header + crlf_lines(top) + "\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n" +
+         crlf_lines(table);
 }
 
 // The sort rules file a submitted form leaves: its four filter lines, then the list's
 // choices (by default oldest first, all rows, no search, the first page).
 std::string stored_rules(std::vector<std::string> filter_lines,
                          const std::vector<std::string>& choice_lines = {
-                             "list_newest_first=0", "list_rows=0", "list_search=",
-                             "list_page=1"}) {
+                             "list_newest_first=0", "list_rows=0", "list_search=", "list_page=1"}) {
   return crlf_lines(joined(std::move(filter_lines), choice_lines));
 }
 
@@ -116,8 +116,7 @@ class CallsListTest : public ::testing::Test {
   }
 
   // A request of the browser that logged in; its session is fresh.
-  cgi_result run(const std::string& query,
-                 std::map<std::string, std::string> environment = {}) {
+  cgi_result run(const std::string& query, std::map<std::string, std::string> environment = {}) {
     environment["ANSAMAT"] = dir.path();
     environment.insert(write_session(dir));
     return run_cgi({.program = "ansamatweb", .query = query, .environment = environment});
@@ -154,10 +153,10 @@ class CallsListTest : public ::testing::Test {
   // One call of each kind with the targets the filter tests need.
   void add_filter_calls() {
     add_call(dir, "", {.caller = "caller-0001", .target = "Office", .number = "0001"});
-    add_call(dir, "", {.caller = "caller-0002", .rec_time = "9", .target = "Office",
-                       .number = "0002"});
-    add_call(dir, "", {.caller = "caller-0003", .target = "Office", .number = "0003",
-                       .voice = "1"});
+    add_call(dir, "",
+             {.caller = "caller-0002", .rec_time = "9", .target = "Office", .number = "0002"});
+    add_call(dir, "",
+             {.caller = "caller-0003", .target = "Office", .number = "0003", .voice = "1"});
     add_call(dir, "", {.caller = "caller-0004", .target = "Office2", .number = "0004"});
     add_call(dir, "", {.caller = "caller-0005", .target = "office", .number = "0005"});
     add_call(dir, "", {.caller = "caller-0006", .target = "Allgemein", .number = "0006"});
@@ -168,18 +167,32 @@ class CallsListTest : public ::testing::Test {
 };
 
 TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
-  add_call(dir, "", {.caller = "<script>alert('x')</script>", .target = "Privat",
-                     .number = "0001"});
-  add_call(dir, "", {.caller = "M\x81ller & S\x94hne", .rec_time = "12", .target = "Office",
-                     .number = "0002", .heard = "0"});
-  add_call(dir, "", {.caller = "heard", .date = "08.03.2003", .time = "<b>", .rec_time = "00",
-                     .target = "A&B", .number = "0003", .heard = "2"});
+  add_call(dir, "",
+           {.caller = "<script>alert('x')</script>", .target = "Privat", .number = "0001"});
+  add_call(dir, "",
+           {.caller = "M\x81ller & S\x94hne",
+            .rec_time = "12",
+            .target = "Office",
+            .number = "0002",
+            .heard = "0"});
+  add_call(dir, "",
+           {.caller = "heard",
+            .date = "08.03.2003",
+            .time = "<b>",
+            .rec_time = "00",
+            .target = "A&B",
+            .number = "0003",
+            .heard = "2"});
   add_call(dir, "", {.caller = "data", .number = "0004", .voice = "1"});
-  add_call(dir, "", {.caller = "data with recording", .rec_time = "5", .number = "0005",
-                     .voice = "1"});  // no kind: never listed
+  add_call(dir, "",
+           {.caller = "data with recording",
+            .rec_time = "5",
+            .number = "0005",
+            .voice = "1"});  // no kind: never listed
   dir.write("call0006.idx", index_file({.caller = "lower case name", .number = "0006"}));
   // A damaged record: its call number is no number, so it goes into no link.
-  dir.write("CALL0007.IDX", crlf_lines({"damaged", "d", "t", "3", "Office", "CALLx7\"<", "0", "0"}));
+  dir.write("CALL0007.IDX",
+            crlf_lines({"damaged", "d", "t", "3", "Office", "CALLx7\"<", "0", "0"}));
   dir.write("CALL0008.IDX", crlf_lines({"short", "d", "t", "0", "Office"}));  // data, no number
   dir.write("README.TXT", "not a call");
 
@@ -194,45 +207,81 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
            "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Move Call to Trashcan\"></a>" + end;
   };
   std::vector<std::string> rows = {
-      row("0001"), "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
+      row("0001"),
+      "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
       "<td>07.03.2003</td>",
-      "<td>09:05:41</td>", "<td>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</td>",
-      "<td>Privat</td>", "<td>&nbsp;</td>", move_link("0001", "</td>"), "</tr>",
+      "<td>09:05:41</td>",
+      "<td>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</td>",
+      "<td>Privat</td>",
+      "<td>&nbsp;</td>",
+      move_link("0001", "</td>"),
+      "</tr>",
 
       row("0002"),
       "<td><a href=\"/cgi-bin/ansamatweb?change=0002\"><img src=\"/pic/amw_voicerecord.gif\" "
       "border=0 alt=\"Change status to unlisten\"></a></td>",
-      "<td>07.03.2003</td>", "<td>09:05:41</td>", "<td>M&uuml;ller &amp; S&ouml;hne</td>",
-      "<td>Office</td>", "<td align=center><b>12 sec.</b></td>", move_link("0002", ""),
+      "<td>07.03.2003</td>",
+      "<td>09:05:41</td>",
+      "<td>M&uuml;ller &amp; S&ouml;hne</td>",
+      "<td>Office</td>",
+      "<td align=center><b>12 sec.</b></td>",
+      move_link("0002", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0002\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>",
+      "</tr>",
 
       row("0003"),
       "<td><a href=\"/cgi-bin/ansamatweb?change=0003\"><img src=\"/pic/amw_voicecall.gif\" "
       "border=0 alt=\"Change status to listen\"></a></td>",
-      "<td>08.03.2003</td>", "<td>&lt;b&gt;</td>", "<td>heard</td>", "<td>A&amp;B</td>",
-      "<td align=center><b>00 sec.</b></td>", move_link("0003", ""),
+      "<td>08.03.2003</td>",
+      "<td>&lt;b&gt;</td>",
+      "<td>heard</td>",
+      "<td>A&amp;B</td>",
+      "<td align=center><b>00 sec.</b></td>",
+      move_link("0003", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0003\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>",
+      "</tr>",
 
-      row("0004"), "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
+      row("0004"),
+      "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
       "<td>07.03.2003</td>",
-      "<td>09:05:41</td>", "<td>data</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
-      move_link("0004", "</td>"), "</tr>",
+      "<td>09:05:41</td>",
+      "<td>data</td>",
+      "<td>Privat</td>",
+      "<td>&nbsp;</td>",
+      move_link("0004", "</td>"),
+      "</tr>",
 
-      row("0006"), "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
+      row("0006"),
+      "<td><img src=\"/pic/amw_voicecall.gif\" alt=\"Voice Call\"></td>",
       "<td>07.03.2003</td>",
-      "<td>09:05:41</td>", "<td>lower case name</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
-      move_link("0006", "</td>"), "</tr>",
+      "<td>09:05:41</td>",
+      "<td>lower case name</td>",
+      "<td>Privat</td>",
+      "<td>&nbsp;</td>",
+      move_link("0006", "</td>"),
+      "</tr>",
 
-      unnumbered_row, "<td><img src=\"/pic/amw_voicerecord.gif\" alt=\"New Recording\"></td>",
-      "<td>d</td>", "<td>t</td>",
-      "<td>damaged</td>", "<td>Office</td>", "<td align=center><b>3 sec.</b></td>",
-      "<td>&nbsp;</td>", "</tr>",
+      unnumbered_row,
+      "<td><img src=\"/pic/amw_voicerecord.gif\" alt=\"New Recording\"></td>",
+      "<td>d</td>",
+      "<td>t</td>",
+      "<td>damaged</td>",
+      "<td>Office</td>",
+      "<td align=center><b>3 sec.</b></td>",
+      "<td>&nbsp;</td>",
+      "</tr>",
 
-      unnumbered_row, "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
-      "<td>d</td>", "<td>t</td>",
-      "<td>short</td>", "<td>Office</td>", "<td>&nbsp;</td>", "<td>&nbsp;</td>", "</tr>",
+      unnumbered_row,
+      "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
+      "<td>d</td>",
+      "<td>t</td>",
+      "<td>short</td>",
+      "<td>Office</td>",
+      "<td>&nbsp;</td>",
+      "<td>&nbsp;</td>",
+      "</tr>",
   };
   cgi_result result = run("");
   EXPECT_EQ(result.exit_code, 0);
@@ -254,8 +303,8 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
     return "<td class=\"actions\"><a class=\"restore\" href=\"/cgi-bin/ansamatweb?restore_call=" +
            number +
            "\"><img src=\"/pic/amw_restore.gif\" border=0 alt=\"Restore Call\"></a>\r\n"
-           "<a class=\"delete\" href=\"/cgi-bin/ansamatweb?askdelete=" + number +
-           "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Delete Call\"></a>" + end;
+           "<a class=\"delete\" href=\"/cgi-bin/ansamatweb?askdelete=" +
+           number + "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Delete Call\"></a>" + end;
   };
   auto row = [](const std::string& number) {
     return "<tr id=\"call" + number + "\" bgcolor=\"#E0E0E0\">";
@@ -264,15 +313,25 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
       row("0009"),
       "<td><a href=\"/cgi-bin/ansamatweb?change=0009\"><img src=\"/pic/amw_voicecall.gif\" "
       "border=0 alt=\"Change status to listen\"></a></td>",
-      "<td>07.03.2003</td>", "<td>09:05:41</td>", "<td>trashed</td>", "<td>Privat</td>",
-      "<td align=center><b>4 sec.</b></td>", delete_link("0009", ""),
-      "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0009\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>", "</tr>",
-
-      row("0010"), "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
       "<td>07.03.2003</td>",
-      "<td>09:05:41</td>", "<td>trashed data</td>", "<td>Privat</td>", "<td>&nbsp;</td>",
-      delete_link("0010", "</td>"), "</tr>",
+      "<td>09:05:41</td>",
+      "<td>trashed</td>",
+      "<td>Privat</td>",
+      "<td align=center><b>4 sec.</b></td>",
+      delete_link("0009", ""),
+      "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0009\">",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>",
+      "</tr>",
+
+      row("0010"),
+      "<td><img src=\"/pic/amw_datacall.gif\" alt=\"Data Call\"></td>",
+      "<td>07.03.2003</td>",
+      "<td>09:05:41</td>",
+      "<td>trashed data</td>",
+      "<td>Privat</td>",
+      "<td>&nbsp;</td>",
+      delete_link("0010", "</td>"),
+      "</tr>",
   };
   cgi_result result = run("");
   EXPECT_EQ(result.output,
@@ -314,37 +373,41 @@ TEST_F(CallsListTest, SettingTheFilter) {
     std::vector<std::string> first_options;  // before the port names
   } cases[] = {
       {"sorting=" + all_kinds + "&target=All+targets",
-       stored_rules({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
+       stored_rules(
+           {"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
        {"caller-0001", "caller-0002", "caller-0003", "caller-0004", "caller-0005", "caller-0006",
         "caller-0007"},
        {" <option>All targets"}},
       {"sorting=&display=voice&target=All+targets",
-       stored_rules({"list_voice_record=0", "list_voice_call=1", "list_data_call=0", "list_target=All"}),
+       stored_rules(
+           {"list_voice_record=0", "list_voice_call=1", "list_data_call=0", "list_target=All"}),
        {"caller-0001", "caller-0004", "caller-0005", "caller-0006", "caller-0007"},
        {" <option>All targets"}},
       {"sorting=&display=recvoice&display=data&target=Office",
-       stored_rules({"list_voice_record=1", "list_voice_call=0", "list_data_call=1",
-                   "list_target=Office"}),
+       stored_rules(
+           {"list_voice_record=1", "list_voice_call=0", "list_data_call=1", "list_target=Office"}),
        {"caller-0002", "caller-0003"},
        {" <option>Office", " <option>All targets"}},
       // A port whose name begins with "All" is a target of its own.
       {"sorting=" + all_kinds + "&target=Allgemein",
        stored_rules({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
-                   "list_target=Allgemein"}),
+                     "list_target=Allgemein"}),
        {"caller-0006"},
        {" <option>Allgemein", " <option>All targets"}},
       // Fully decoded, so the name arrives as typed; echoed escaped.
       {"sorting=" + all_kinds + "&target=A%26B+1%2C2",
-       stored_rules({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
-                   "list_target=A&B 1,2"}),
+       stored_rules(
+           {"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=A&B 1,2"}),
        {"caller-0007"},
        {" <option>A&amp;B 1,2", " <option>All targets"}},
       {"sorting=&target=All",
-       stored_rules({"list_voice_record=0", "list_voice_call=0", "list_data_call=0", "list_target=All"}),
+       stored_rules(
+           {"list_voice_record=0", "list_voice_call=0", "list_data_call=0", "list_target=All"}),
        {},
        {" <option>All targets"}},
       {"sorting" + all_kinds,
-       stored_rules({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
+       stored_rules(
+           {"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"}),
        {"caller-0001", "caller-0002", "caller-0003", "caller-0004", "caller-0005", "caller-0006",
         "caller-0007"},
        {" <option>All targets"}},
@@ -364,21 +427,28 @@ TEST_F(CallsListTest, SettingTheFilter) {
 
 TEST_F(CallsListTest, RefusedFilterChangesLeaveTheFileAsItWas) {
   add_filter_calls();
-  const std::string stored =
-      crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0", "list_target=Office"});
+  const std::string stored = crlf_lines(
+      {"list_voice_record=0", "list_voice_call=1", "list_data_call=0", "list_target=Office"});
   struct {
     const char* what;
     std::string query;
     std::map<std::string, std::string> environment;
     std::string log_line;
   } cases[] = {
-      {"line break in the target", "sorting=&display=data&target=X%0D%0Alist_target%3DAll", {},
+      {"line break in the target",
+       "sorting=&display=data&target=X%0D%0Alist_target%3DAll",
+       {},
        "Sorting rules refused: the target holds a control character."},
-      {"NUL in the target", "sorting=&display=data&target=X%00", {},
+      {"NUL in the target",
+       "sorting=&display=data&target=X%00",
+       {},
        "Sorting rules refused: the target holds a control character."},
-      {"cross-site", "sorting=&display=data&target=All+targets",
-       {{"HTTP_SEC_FETCH_SITE", "cross-site"}}, "Refused cross-site request: sorting"},
-      {"other host in the referer", "sorting=&display=data&target=All+targets",
+      {"cross-site",
+       "sorting=&display=data&target=All+targets",
+       {{"HTTP_SEC_FETCH_SITE", "cross-site"}},
+       "Refused cross-site request: sorting"},
+      {"other host in the referer",
+       "sorting=&display=data&target=All+targets",
        {{"HTTP_HOST", "amw.example:8080"}, {"HTTP_REFERER", "http://evil.example/x"}},
        "Refused cross-site request: sorting"},
   };
@@ -394,7 +464,7 @@ TEST_F(CallsListTest, RefusedFilterChangesLeaveTheFileAsItWas) {
   run("sorting=&display=data&target=All+targets", {{"HTTP_SEC_FETCH_SITE", "same-origin"}});
   EXPECT_EQ(dir.read("sortrule.sem.192.168.1.20"),
             stored_rules({"list_voice_record=0", "list_voice_call=0", "list_data_call=1",
-                        "list_target=All"}));
+                          "list_target=All"}));
 }
 
 TEST_F(CallsListTest, SortRulesFileIsReadByPosition) {
@@ -404,18 +474,20 @@ TEST_F(CallsListTest, SortRulesFileIsReadByPosition) {
     std::string file;
     std::vector<std::string> callers;
   } cases[] = {
-      {"keys are not checked", crlf_lines({"xxxxxxxxxxxxxxxxxx1", "yyyyyyyyyyyyyyyy0",
-                                           "zzzzzzzzzzzzzzz0", "123456789012Office"}),
+      {"keys are not checked",
+       crlf_lines(
+           {"xxxxxxxxxxxxxxxxxx1", "yyyyyyyyyyyyyyyy0", "zzzzzzzzzzzzzzz0", "123456789012Office"}),
        {"caller-0002"}},
-      {"a line too short gives false", crlf_lines({"list_voice", "list_voice_call=1",
-                                                   "list_data_call=1", "list_target=Office"}),
+      {"a line too short gives false",
+       crlf_lines({"list_voice", "list_voice_call=1", "list_data_call=1", "list_target=Office"}),
        {"caller-0001", "caller-0003"}},
-      {"only exactly 1 is true", crlf_lines({"list_voice_record=y", "list_voice_call=2",
-                                             "list_data_call=1", "list_target=All"}),
+      {"only exactly 1 is true",
+       crlf_lines(
+           {"list_voice_record=y", "list_voice_call=2", "list_data_call=1", "list_target=All"}),
        {"caller-0003"}},
       // No target line: the filter is empty text, which no call here has.
-      {"missing target line", crlf_lines({"list_voice_record=1", "list_voice_call=1",
-                                          "list_data_call=1"}),
+      {"missing target line",
+       crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1"}),
        {}},
   };
   for (const auto& c : cases) {
@@ -435,9 +507,8 @@ TEST_F(CallsListTest, TrashcanKeepsSortRulesOfItsOwn) {
 
 TEST_F(CallsListTest, MissingPortTable) {
   ::unlink((dir.path() + "ansamat.prt").c_str());
-  dir.write("sortrule.sem.192.168.1.20",
-            crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
-                        "list_target=Office"}));
+  dir.write("sortrule.sem.192.168.1.20", crlf_lines({"list_voice_record=1", "list_voice_call=1",
+                                                     "list_data_call=1", "list_target=Office"}));
   cgi_result result = run("");
   EXPECT_EQ(options_shown(result.output),
             (std::vector<std::string>{" <option>Office", " <option>All targets",
@@ -457,15 +528,15 @@ TEST_F(CallsListTest, LimitedClientSeesItsTargetsOnly) {
   add_filter_calls();
   write_web_config(dir, list_config + "limit_for_ip\r\n");
   // What the client stored earlier does not widen its view.
-  dir.write("sortrule.sem.192.168.1.20",
-            crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1",
-                        "list_target=All"}));
+  dir.write("sortrule.sem.192.168.1.20", crlf_lines({"list_voice_record=1", "list_voice_call=1",
+                                                     "list_data_call=1", "list_target=All"}));
   struct {
     std::string rule;
     std::vector<std::string> options;
     std::vector<std::string> callers;
   } cases[] = {
-      {"192.168.1.20|Office", {" <option>Office", " <option>Office2"},
+      {"192.168.1.20|Office",
+       {" <option>Office", " <option>Office2"},
        {"caller-0001", "caller-0002", "caller-0003"}},
       {"192.168.1.20|Allgemein", {" <option>Allgemein"}, {"caller-0006"}},
       {"192.168.1.20|A&B 1,2", {}, {"caller-0007"}},
@@ -504,8 +575,10 @@ TEST_F(CallsListTest, AddressThatCouldNameAnotherDirectoryStoresNothing) {
   // With a directory "sortrule.sem.x" the address "x/../../escaped" would name a file
   // beside the data directory.
   dir.write("sortrule.sem.x/.keep", "");
-  dir.write("ansamatweb.cfg", dir.read("ansamatweb.cfg") + "free_access_for_ip=x/../../escaped\r\n");
-  cgi_result result = run_cgi({.program = "ansamatweb", .query = "sorting=&display=data&target=All",
+  dir.write("ansamatweb.cfg",
+            dir.read("ansamatweb.cfg") + "free_access_for_ip=x/../../escaped\r\n");
+  cgi_result result = run_cgi({.program = "ansamatweb",
+                               .query = "sorting=&display=data&target=All",
                                .remote_addr = "x/../../escaped",
                                .environment = {{"ANSAMAT", dir.path()}}});
   EXPECT_EQ(callers_shown(result.output).size(), 7u);  // the defaults

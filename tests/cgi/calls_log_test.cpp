@@ -19,16 +19,11 @@ const std::string page_start =
 const std::string menu_end = "</tr></table>\r\n";
 
 const std::vector<std::string> calls_log = {
-    "01.02.2003 10:00:01 Busy 0301234",
-    "01.02.2003 10:05:00 Call from <0301234> & recorded",
-    "01.02.2003 11:00:00 busy 0401",
-    "01.02.2003 12:00:00 two words in a line",
-    "01.02.2003 12:30:00 two+words as sent",
-    "02.02.2003 08:00:00 Busy again",
-    "02.02.2003 09:00:00 A&B port",
-    "02.02.2003 09:30:00 nothing",
-    "03.02.2003 10:00:00 Busy third",
-    "03.02.2003 11:00:00 end",
+    "01.02.2003 10:00:01 Busy 0301234",      "01.02.2003 10:05:00 Call from <0301234> & recorded",
+    "01.02.2003 11:00:00 busy 0401",         "01.02.2003 12:00:00 two words in a line",
+    "01.02.2003 12:30:00 two+words as sent", "02.02.2003 08:00:00 Busy again",
+    "02.02.2003 09:00:00 A&B port",          "02.02.2003 09:30:00 nothing",
+    "03.02.2003 10:00:00 Busy third",        "03.02.2003 11:00:00 end",
 };
 
 // The rows of the given lines: unshaded, shaded, unshaded...
@@ -48,7 +43,8 @@ std::string page_body(const std::string& heading, const std::string& value,
                       const std::string& table_rows) {
   const std::string indent(50, ' ');
   return crlf_lines({"<center><h2>" + heading + "</h2></center>", "<p><center>",
-                     "<form action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\"> <font size=2> ",
+                     "<form action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\"> "
+                     "<font size=2> ",
                      indent + "<input type=hidden name=\"callslog\" value=\"\">",
                      "  <label for=\"listonly\">List all entry's with this string only:</label> "
                      "&#160; <input id=\"listonly\" type=text name=\"listonly\" value=\"" +
@@ -66,25 +62,25 @@ class CallsLogTest : public ::testing::Test {
     dir.write("calls.log", crlf_lines(calls_log));
   }
   void configure(const std::string& calls_log_line) {
-    write_web_config(dir, "free_access_for_ip=192.168.1.20\r\n"
-                          "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
-                          "html_body_line=<body>\r\nhtml_table_color=#E0E0E0\r\n" +
-                              calls_log_line + "\r\n");
+    write_web_config(dir,
+                     "free_access_for_ip=192.168.1.20\r\n"
+                     "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
+                     "html_body_line=<body>\r\nhtml_table_color=#E0E0E0\r\n" +
+                         calls_log_line + "\r\n");
   }
 
   // The page after the menu bar; the frame before it is checked on the way.
   std::string body_of(const std::string& query) {
     write_file(dir.path() + "ansamatweb.log", "");
-    cgi_result result = run_cgi({.program = "ansamatweb", .query = query,
-                                 .environment = {{"ANSAMAT", dir.path()}}});
+    cgi_result result = run_cgi(
+        {.program = "ansamatweb", .query = query, .environment = {{"ANSAMAT", dir.path()}}});
     EXPECT_EQ(result.exit_code, 0) << query;
     EXPECT_TRUE(result.output.starts_with(page_start)) << query;
     EXPECT_EQ(action_messages(dir.path() + "ansamatweb.log", "Display calls log file."),
               (std::vector<std::string>{"Display calls log file."}))
         << query;
     size_t menu = result.output.find(menu_end);
-    return menu == std::string::npos ? result.output
-                                     : result.output.substr(menu + menu_end.size());
+    return menu == std::string::npos ? result.output : result.output.substr(menu + menu_end.size());
   }
 
   temp_dir dir;
@@ -107,9 +103,7 @@ TEST_F(CallsLogTest, FilterIsDecodedMatchedWithCaseAndShownAgainEscaped) {
     std::vector<std::string> cells;
   } cases[] = {
       // Three matches among ten lines: unshaded, shaded, unshaded; "busy" does not match.
-      {"callslog=&listonly=Busy",
-       "Busy",
-       {calls_log[0], calls_log[5], calls_log[8]}},
+      {"callslog=&listonly=Busy", "Busy", {calls_log[0], calls_log[5], calls_log[8]}},
       {"callslog=&listonly=two+words", "two words", {calls_log[3]}},
       {"callslog=&listonly=two%2Bwords", "two+words", {calls_log[4]}},
       {"callslog=&listonly=A%26B", "A&amp;B", {"02.02.2003 09:00:00 A&amp;B port"}},

@@ -49,9 +49,10 @@ cgi_result run_cgi(const cgi_call& call) {
   // The address the web server says the program has, unless the test says otherwise.
   std::map<std::string, std::string> variables = call.environment;
   variables.emplace("SCRIPT_NAME", "/cgi-bin/" + call.program);
-  std::vector<std::string> texts = environment_list(
-      {.query = call.query, .remote_addr = call.remote_addr, .body = call.body,
-       .variables = variables});
+  std::vector<std::string> texts = environment_list({.query = call.query,
+                                                     .remote_addr = call.remote_addr,
+                                                     .body = call.body,
+                                                     .variables = variables});
   std::vector<char*> envp;
   for (std::string& text : texts) envp.push_back(text.data());
   envp.push_back(nullptr);

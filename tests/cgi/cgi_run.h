@@ -21,7 +21,7 @@ struct cgi_call {
   std::string remote_addr{default_remote_addr};
   // Further variables (ANSAMAT, HTTP_HOST...), as cgi_environment's variables.
   std::map<std::string, std::string> environment;
-  std::string body;  // standard input (a posted form)
+  std::string body;               // standard input (a posted form)
   std::string working_directory;  // empty: the test's own
   // Standard output is closed after this many bytes, as by a client that goes away.
   size_t close_output_after = std::string::npos;

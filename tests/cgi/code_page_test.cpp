@@ -29,9 +29,11 @@ class CodePageTest : public ::testing::Test {
   void SetUp() override { configure(""); }
 
   void configure(const std::string& extra_config) {
-    write_web_config(dir, "free_access_for_ip=192.168.1.20\r\n"
-                          "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
-                          "amw_calls_log=" + dir.path() + "calls.log\r\n" + extra_config);
+    write_web_config(dir,
+                     "free_access_for_ip=192.168.1.20\r\n"
+                     "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
+                     "amw_calls_log=" +
+                         dir.path() + "calls.log\r\n" + extra_config);
     dir.write("ansamat.prt", "1234|B\x81ro|*|0|*|*|1|*|*\r\n5678|Privat|*|0|*|*|1|*|*\r\n");
     add_call(dir, "", {.caller = "caller-0001", .target = "B\x81ro", .number = "0001"});
     add_call(dir, "", {.caller = "caller-0002", .target = "Privat", .number = "0002"});
@@ -43,8 +45,7 @@ class CodePageTest : public ::testing::Test {
   }
 
   cgi_result run(const std::string& program, const std::string& query) const {
-    return run_cgi(
-        {.program = program, .query = query, .environment = {{"ANSAMAT", dir.path()}}});
+    return run_cgi({.program = program, .query = query, .environment = {{"ANSAMAT", dir.path()}}});
   }
 
   std::string sort_rules() const { return dir.read("sortrule.sem.192.168.1.20"); }
@@ -67,15 +68,16 @@ TEST_F(CodePageTest, PortChosenInTheFilterNarrowsTheRowsAndShowsAsAReference) {
   EXPECT_EQ(run("ansamatweb", "sorting=&display=voice&target=B" + u_umlaut + "ro").output,
             see_other("/cgi-bin/ansamatweb"));
   cgi_result result = run("ansamatweb", "");
-  EXPECT_EQ(sort_rules(), crlf_lines({"list_voice_record=0", "list_voice_call=1",
-                                      "list_data_call=0", "list_target=B\x81ro",
-                                      "list_newest_first=0", "list_rows=0", "list_search=",
-                                      "list_page=1"}));
+  EXPECT_EQ(sort_rules(),
+            crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0",
+                        "list_target=B\x81ro", "list_newest_first=0", "list_rows=0",
+                        "list_search=", "list_page=1"}));
   EXPECT_TRUE(has(result.output, "<td>caller-0001</td>"));
   EXPECT_FALSE(has(result.output, "<td>caller-0002</td>"));
   // The choice first, then "All targets", then the port table's names.
-  EXPECT_TRUE(has(result.output, " <option>B&#252;ro\r\n <option>All targets\r\n"
-                                 " <option>B&#252;ro\r\n <option>Privat\r\n"));
+  EXPECT_TRUE(has(result.output,
+                  " <option>B&#252;ro\r\n <option>All targets\r\n"
+                  " <option>B&#252;ro\r\n <option>Privat\r\n"));
   // The caller keeps its named entities; other bytes are references; so is the target cell.
   EXPECT_TRUE(has(result.output, "<td>Wei&szlig; &#165;</td>\r\n<td>B&#252;ro</td>"));
   EXPECT_TRUE(is_ascii(result.output));
@@ -110,7 +112,8 @@ TEST_F(CodePageTest, CallsLogFilterFindsTheLinesOfTheTypedName) {
 TEST_F(CodePageTest, OptionValueIsStoredInTheCodePageAndShownBack) {
   run("amw_config", "greeting_text=Gr" + u_umlaut + "%C3%9Fe+aus+K%C3%B6ln");
   EXPECT_EQ(dir.read("ansamat.cfg"),
-            "greeting_text=Gr\x81\xe1" "e aus K\x94ln\r\nvoice_path=c:\\voice\\\r\n");
+            "greeting_text=Gr\x81\xe1"
+            "e aus K\x94ln\r\nvoice_path=c:\\voice\\\r\n");
   cgi_result page = run("amw_config", "");
   EXPECT_TRUE(has(page.output, "value=\"Gr&#252;&#223;e aus K&#246;ln\""));
   EXPECT_TRUE(is_ascii(page.output));
@@ -131,8 +134,8 @@ TEST_F(CodePageTest, CodePage850IsChosenByTheConfiguration) {
 // What the code page cannot hold, and what is not UTF-8, is refused with one line naming the
 // field; nothing is stored.
 TEST_F(CodePageTest, ValuesTheCodePageCannotHoldAreRefusedAndNothingChanges) {
-  const std::string rules = crlf_lines({"list_voice_record=1", "list_voice_call=1",
-                                        "list_data_call=1", "list_target=Privat"});
+  const std::string rules = crlf_lines(
+      {"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=Privat"});
   const std::string config = dir.read("ansamat.cfg");
   struct {
     std::string program, query, answer;
@@ -160,8 +163,8 @@ TEST_F(CodePageTest, ValuesTheCodePageCannotHoldAreRefusedAndNothingChanges) {
     dir.write("sortrule.sem.192.168.1.20", rules);
     cgi_result result = run(c.program, c.query);
     EXPECT_EQ(result.exit_code, 0) << c.query;
-    EXPECT_EQ(result.output, html_page_header + "<html lang=\"en\">\r\n" + c.answer +
-                                 " Nothing was changed.\r\n")
+    EXPECT_EQ(result.output,
+              html_page_header + "<html lang=\"en\">\r\n" + c.answer + " Nothing was changed.\r\n")
         << c.query;
     EXPECT_EQ(sort_rules(), rules) << c.query;
     EXPECT_EQ(dir.read("ansamat.cfg"), config) << c.query;
@@ -177,8 +180,7 @@ TEST_F(CodePageTest, LongQueriesArriveWhole) {
   const std::string query = "greeting_text=" + repeated(u_umlaut, 200);
   ASSERT_EQ(query.size(), 1214u);
   run("amw_config", query);
-  EXPECT_EQ(dir.read("ansamat.cfg"),
-            "greeting_text=" + value + "\r\nvoice_path=c:\\voice\\\r\n");
+  EXPECT_EQ(dir.read("ansamat.cfg"), "greeting_text=" + value + "\r\nvoice_path=c:\\voice\\\r\n");
   // The line of the file is 255 characters at most: 14 for the name, 241 for the value.
   run("amw_config", "greeting_text=" + repeated(u_umlaut, 241));
   EXPECT_EQ(dir.read("ansamat.cfg"),

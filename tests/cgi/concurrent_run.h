@@ -22,9 +22,9 @@ struct concurrent_run {
 
 struct concurrent_outcome {
   int reads = 0;
-  int absent = 0;           // reads that found no file
-  int partial = 0;          // reads that found a file that is_whole refused
-  int failed_writers = 0;   // processes with a failed request or a wrong page
+  int absent = 0;          // reads that found no file
+  int partial = 0;         // reads that found a file that is_whole refused
+  int failed_writers = 0;  // processes with a failed request or a wrong page
 };
 
 // Forks the writers, reads the watched file as fast as it can until all have ended.

@@ -37,7 +37,9 @@ class editor_dir {
                  const std::string& remote_addr = "192.168.1.20") const {
     std::remove((dir.path() + "ansamatweb.log").c_str());
     environment["ANSAMAT"] = dir.path();
-    return run_cgi({.program = "amw_config", .query = query, .remote_addr = remote_addr,
+    return run_cgi({.program = "amw_config",
+                    .query = query,
+                    .remote_addr = remote_addr,
                     .environment = environment});
   }
 
@@ -85,12 +87,12 @@ const std::string page_end = crlf_lines({"</table>", "</body></html>"});
 std::string option_row(int row, const std::string& name, const std::string& value,
                        const std::string& action = "/cgi-bin/amw_config.exe") {
   const std::string id = "option" + std::to_string(row);
-  return crlf_lines({"<tr bgcolor=#e0e0e0> <form action=\"" + action +
-                         "\" method=get accept-charset=\"utf-8\">",
-                     " <td>&#160;<label for=\"" + id + "\">" + name + "</label></td>",
-                     " <td><input id=\"" + id + "\" type=text name=\"" + name + "\" value=\"" +
-                         value + "\" size=40></td>",
-                     " <td><input type=submit value=\"Set\"></td>", "</form> </tr>"});
+  return crlf_lines(
+      {"<tr bgcolor=#e0e0e0> <form action=\"" + action + "\" method=get accept-charset=\"utf-8\">",
+       " <td>&#160;<label for=\"" + id + "\">" + name + "</label></td>",
+       " <td><input id=\"" + id + "\" type=text name=\"" + name + "\" value=\"" + value +
+           "\" size=40></td>",
+       " <td><input type=submit value=\"Set\"></td>", "</form> </tr>"});
 }
 
 std::string warning_answer(const std::string& problem) {
@@ -104,18 +106,19 @@ bool is_options_page(const std::string& output) {
 
 TEST(ConfigEditorPage, ShowsEveryOptionLineEscapedAndNothingElse) {
   const std::string long_value(300, 'v');
-  editor_dir editor("# x_y=30\r\n"
-                    "xy=1\r\n"
-                    "xy=a_b\n"
-                    " x_y=20\r"
-                    "x_y=c=d\r\n"
-                    "\r\n"
-                    "no_equals\r\n"
-                    "say_it=\"<b>\" & 'q'\r\n"
-                    "x_y=gr\x81n\r\n" +
-                    ("long_opt=" + long_value + "\r\n") +
-                    "x_y=last\x1a"
-                    "after_end=1\r\n");
+  editor_dir editor(
+      "# x_y=30\r\n"
+      "xy=1\r\n"
+      "xy=a_b\n"
+      " x_y=20\r"
+      "x_y=c=d\r\n"
+      "\r\n"
+      "no_equals\r\n"
+      "say_it=\"<b>\" & 'q'\r\n"
+      "x_y=gr\x81n\r\n" +
+      ("long_opt=" + long_value + "\r\n") +
+      "x_y=last\x1a"
+      "after_end=1\r\n");
   cgi_result result = editor.run("");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output,
@@ -149,14 +152,15 @@ TEST(ConfigEditorPage, MissingFileIsARunTimeErrorAfterTheTableHeading) {
 }
 
 const std::string long_line = "long_opt=" + std::string(300, 'v');
-const std::string update_base = "# x_y=30\r\n"
-                                 "x_y=1\r\n"
-                                 "xy=1\r\n"
-                                 " x_y=20\r\n"
-                                 "other_opt=5\n"
-                                 "\r\n"
-                                 "x_y=2\r" +
-                                 long_line + "\r\n" + "last_x=9";
+const std::string update_base =
+    "# x_y=30\r\n"
+    "x_y=1\r\n"
+    "xy=1\r\n"
+    " x_y=20\r\n"
+    "other_opt=5\n"
+    "\r\n"
+    "x_y=2\r" +
+    long_line + "\r\n" + "last_x=9";
 
 // The lines of the base file that an update may replace, and the file they make.
 struct base_lines {
@@ -168,8 +172,8 @@ struct base_lines {
 };
 
 std::string updated(const base_lines& l) {
-  return crlf_lines({"# x_y=30", l.x_y_1, "xy=1", l.space_x_y, l.other, "", l.x_y_2, l.long_opt,
-                     "last_x=9"});
+  return crlf_lines(
+      {"# x_y=30", l.x_y_1, "xy=1", l.space_x_y, l.other, "", l.x_y_2, l.long_opt, "last_x=9"});
 }
 
 // The base file with both lines named x_y replaced by the line.
@@ -228,8 +232,8 @@ void expect_nothing_changed(const std::string& query, const std::vector<std::str
 
 TEST(ConfigEditorUpdate, QueryWithoutUnderscoreOrEqualsOnlyLogs) {
   for (std::string query : {"abc", "x_y", "xy=1", "logoutx"}) {
-    expect_nothing_changed(query, {"Updating configuration file: " + query,
-                                   "Display configuration settings."});
+    expect_nothing_changed(
+        query, {"Updating configuration file: " + query, "Display configuration settings."});
   }
 }
 
@@ -248,11 +252,11 @@ TEST(ConfigEditorUpdate, CrossSiteRequestsAreRefused) {
       {{"HTTP_HOST", "amw.local"}, {"HTTP_REFERER", "http://elsewhere.example/page"}},
   };
   for (const auto& environment : cross_site) {
-    expect_nothing_changed("x_y=30",
-                           {"Updating configuration file: x_y=30",
-                            "Refused cross-site request: update_option",
-                            "Display configuration settings."},
-                           environment);
+    expect_nothing_changed(
+        "x_y=30",
+        {"Updating configuration file: x_y=30", "Refused cross-site request: update_option",
+         "Display configuration settings."},
+        environment);
   }
   editor_dir editor(update_base);
   editor.run("x_y=30", {{"HTTP_HOST", "amw.local"},
@@ -306,8 +310,8 @@ TEST(ConfigEditorDispatch, WhoGetsWhat) {
        login_form_start, "", "name=x_y=30"},
       {"nor a login by GET", "amw_user=me\r\namw_password=pw\r\n", "name=me&password=pw",
        login_form_start, ""},
-      {"limited client", "free_access_for_ip=192.168.1.20\r\nlimit_for_ip=1\r\n", "x_y=30",
-       header, "This page is not available from your address."},
+      {"limited client", "free_access_for_ip=192.168.1.20\r\nlimit_for_ip=1\r\n", "x_y=30", header,
+       "This page is not available from your address."},
       {"limited client, list", "free_access_for_ip=192.168.1.20\r\nlimit_for_ip=1\r\n", "", header,
        "This page is not available from your address."},
   };
@@ -316,8 +320,10 @@ TEST(ConfigEditorDispatch, WhoGetsWhat) {
     write_web_config(dir, "html_body_line=<body>\r\n" + c.extra_config);
     dir.write("amw_limited.cfg", "192.168.1.20|Privat\r\n");
     dir.write("ansamat.cfg", update_base);
-    cgi_result result = run_cgi({.program = "amw_config", .query = c.query,
-                                 .environment = {{"ANSAMAT", dir.path()}}, .body = c.body});
+    cgi_result result = run_cgi({.program = "amw_config",
+                                 .query = c.query,
+                                 .environment = {{"ANSAMAT", dir.path()}},
+                                 .body = c.body});
     EXPECT_EQ(result.exit_code, 0) << c.name;
     EXPECT_TRUE(result.output.starts_with(c.output_start)) << c.name << "\n" << result.output;
     EXPECT_NE(result.output.find(c.output_has), std::string::npos) << c.name;
@@ -332,7 +338,8 @@ TEST(ConfigEditorDispatch, SessionTokenAdmitsTheUpdate) {
   write_web_config(dir, "session_timeout=600\r\nhtml_body_line=<body>\r\n");
   auto cookie = write_session(dir);
   dir.write("ansamat.cfg", "x_y=1\r\n");
-  cgi_result result = run_cgi({.program = "amw_config", .query = "x_y=2",
+  cgi_result result = run_cgi({.program = "amw_config",
+                               .query = "x_y=2",
                                .environment = {{"ANSAMAT", dir.path()}, cookie}});
   EXPECT_EQ(result.output, see_other("/cgi-bin/amw_config"));
   EXPECT_EQ(dir.read("ansamat.cfg"), "x_y=2\r\n");
@@ -423,20 +430,21 @@ TEST(ConfigEditorConcurrency, UpdatesFromManyProcessesAreAllKept) {
   concurrent_outcome outcome = run_while_reading({
       .writers = writers,
       .rounds = updates_each,
-      .request = [&](int k, int i) {
-        return cgi_call{.program = "amw_config",
-                        .query = "opt_" + std::to_string(k) + "=" + std::to_string(i),
-                        .environment = {{"ANSAMAT", editor.dir.path()}}};
-      },
-      .page_ok = [](const std::string& output) {
-        return output == see_other("/cgi-bin/amw_config");
-      },
+      .request =
+          [&](int k, int i) {
+            return cgi_call{.program = "amw_config",
+                            .query = "opt_" + std::to_string(k) + "=" + std::to_string(i),
+                            .environment = {{"ANSAMAT", editor.dir.path()}}};
+          },
+      .page_ok =
+          [](const std::string& output) { return output == see_other("/cgi-bin/amw_config"); },
       .watched_file = file,
       // Meanwhile a reader, as the answering machine would be, must always find a whole file.
-      .is_whole = [&](const std::string& content) {
-        return content.starts_with(lines.front()) &&
-               content.ends_with("kept_line_without_value\r\n");
-      },
+      .is_whole =
+          [&](const std::string& content) {
+            return content.starts_with(lines.front()) &&
+                   content.ends_with("kept_line_without_value\r\n");
+          },
   });
   EXPECT_EQ(outcome.absent, 0) << "of " << outcome.reads << " reads";
   EXPECT_EQ(outcome.partial, 0) << "of " << outcome.reads << " reads";

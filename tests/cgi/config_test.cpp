@@ -10,13 +10,14 @@ namespace {
 TEST(ConfigLoader, LogsEachLineByItsFirstTwentyCharacters) {
   temp_dir dir;
   dir.write("ansamatweb.cfg",
-            crlf_lines({"first=line", "amw_log_path=" + dir.path(), "# a comment", " ansamat_path=/x",
-                        "amw_password=secret-value", "session_timeout=600 ", "",
+            crlf_lines({"first=line", "amw_log_path=" + dir.path(), "# a comment",
+                        " ansamat_path=/x", "amw_password=secret-value", "session_timeout=600 ", "",
                         "ANSAMAT_PATH=unknown key", "limit_for_ipx"}) +
                 "amw_user=owner\rtrashcan_path=\nhtml_body_line=<body class=\"amw\">");
   dir.write("amw_limited.cfg", "# nobody\r\n");
   temp_dir cwd;
-  cgi_result result = run_cgi({.program = "amw_status", .query = "none",
+  cgi_result result = run_cgi({.program = "amw_status",
+                               .query = "none",
                                .environment = {{"ANSAMAT", dir.path()}},
                                .working_directory = cwd.path()});
   EXPECT_EQ(result.exit_code, 0);
@@ -36,8 +37,8 @@ TEST(ConfigLoader, WhereTheFileIsFound) {
   write_web_config(data);
   add_call(data, "", {.number = "0001"});
   temp_dir elsewhere;
-  elsewhere.write("ansamatweb.cfg", "amw_log_path=" + elsewhere.path() + "\r\nansamat_path=" +
-                                        data.path() + "\r\n");
+  elsewhere.write("ansamatweb.cfg",
+                  "amw_log_path=" + elsewhere.path() + "\r\nansamat_path=" + data.path() + "\r\n");
   struct {
     std::map<std::string, std::string> environment;
     std::string output;
@@ -67,25 +68,27 @@ TEST(ConfigLoader, WhereTheFileIsFound) {
 TEST(ConfigLoader, AddressRulesNeedTheirFile) {
   temp_dir dir;
   write_web_config(dir, "limit_for_ip=no\r\n");
-  cgi_result result = run_cgi({.program = "amw_status", .query = "status",
-                               .environment = {{"ANSAMAT", dir.path()}}});
+  cgi_result result = run_cgi(
+      {.program = "amw_status", .query = "status", .environment = {{"ANSAMAT", dir.path()}}});
   EXPECT_EQ(result.output,
             html_page_header + "<html lang=\"en\">\r\namw_limited.cfg not found\r\n");
   dir.write("amw_limited.cfg", "192.168.1.20|*\r\n");
-  result = run_cgi({.program = "amw_status", .query = "status=1",
-                    .environment = {{"ANSAMAT", dir.path()}}});
+  result = run_cgi(
+      {.program = "amw_status", .query = "status=1", .environment = {{"ANSAMAT", dir.path()}}});
   EXPECT_EQ(result.output, "Content-Type: text/plain\r\n\r\n0\r\n");
 }
 
 TEST(ConfigLoader, BackslashDirectoriesAndLaterLinesWin) {
   temp_dir dir;
   std::string windows_style = dir.path();
-  for (char& c : windows_style) if (c == '/') c = '\\';
+  for (char& c : windows_style)
+    if (c == '/') c = '\\';
   add_call(dir, "trash/", {.number = "0001"});
-  dir.write("ansamatweb.cfg", crlf_lines({"amw_log_path=" + dir.path(),
-                                          "trashcan_path=/nonexistent",
-                                          "trashcan_path=" + windows_style + "trash"}));
-  cgi_result result = run_cgi({.program = "amw_status", .query = "status=1&trashcan=yes",
+  dir.write("ansamatweb.cfg",
+            crlf_lines({"amw_log_path=" + dir.path(), "trashcan_path=/nonexistent",
+                        "trashcan_path=" + windows_style + "trash"}));
+  cgi_result result = run_cgi({.program = "amw_status",
+                               .query = "status=1&trashcan=yes",
                                .environment = {{"ANSAMAT", dir.path()}}});
   EXPECT_EQ(result.output, "Content-Type: text/plain\r\n\r\n1\r\n");
 }
@@ -100,7 +103,8 @@ TEST(ConfigLoader, EmptyDirectoryValuesCountAsAbsent) {
                          "trashcan_path=" + data.path() + "trash/", "ansamat_path=",
                          "trashcan_path=", "amw_log_path=", "free_access_for_ip=192.168.1.20"}));
   temp_dir cwd;
-  cgi_result result = run_cgi({.program = "ansamatweb", .query = "move_call=0001",
+  cgi_result result = run_cgi({.program = "ansamatweb",
+                               .query = "move_call=0001",
                                .environment = {{"ANSAMAT", data.path()}},
                                .working_directory = cwd.path()});
   EXPECT_EQ(result.exit_code, 0);
@@ -122,7 +126,8 @@ TEST(ConfigLoader, WithoutADataDirectoryEveryProgramAnswersAndTouchesNothing) {
   for (const char* program :
        {"ansamatweb", "amw_caller", "amw_ports", "amw_remote", "amw_config", "amw_status"}) {
     temp_dir cwd;
-    cgi_result result = run_cgi({.program = program, .query = "status",
+    cgi_result result = run_cgi({.program = program,
+                                 .query = "status",
                                  .environment = {{"ANSAMATWEBCFG", config.path()}},
                                  .working_directory = cwd.path()});
     EXPECT_EQ(result.exit_code, 0) << program;

@@ -9,8 +9,8 @@
 namespace amw::test {
 
 std::string index_file(const index_fields& f) {
-  return crlf_lines({f.caller, f.date, f.time, f.rec_time, f.target,
-                     "CALL" + f.number + ".WAV", f.heard, f.voice});
+  return crlf_lines({f.caller, f.date, f.time, f.rec_time, f.target, "CALL" + f.number + ".WAV",
+                     f.heard, f.voice});
 }
 
 void add_call(const temp_dir& dir, const std::string& subdir, const index_fields& fields) {

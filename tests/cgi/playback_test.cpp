@@ -1,7 +1,7 @@
 // playback_test.cpp: WAV and MP3 responses of ansamatweb, and the MP3 made by the encoder
 // (the real lame, and small scripts that stand in for a failing or talkative encoder).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +39,8 @@ std::string little_endian(uint32_t value, int bytes) {
 std::string pcm_wav(uint32_t sample_count) {
   std::string samples;
   for (uint32_t i = 0; i < sample_count; ++i)
-    samples += little_endian(static_cast<uint16_t>(static_cast<int16_t>((i % 40) * 800 - 16000)), 2);
+    samples +=
+        little_endian(static_cast<uint16_t>(static_cast<int16_t>((i % 40) * 800 - 16000)), 2);
   std::string wav = "RIFF";
   for (std::string_view piece :
        {little_endian(36 + samples.size(), 4), std::string("WAVEfmt "), little_endian(16, 4),
@@ -95,8 +96,10 @@ class PlaybackTest : public ::testing::Test {
                   size_t close_output_after = std::string::npos) {
     write_file(dir.path() + "ansamatweb.log", "");
     environment["ANSAMAT"] = dir.path();
-    cgi_result result = run_cgi({.program = "ansamatweb", .query = query,
-                                 .environment = environment, .working_directory = dir.path(),
+    cgi_result result = run_cgi({.program = "ansamatweb",
+                                 .query = query,
+                                 .environment = environment,
+                                 .working_directory = dir.path(),
                                  .close_output_after = close_output_after});
     EXPECT_EQ(result.exit_code, 0) << query << "\n" << result.errors;
     return result;
@@ -139,10 +142,8 @@ TEST_F(PlaybackTest, RefusedOrMissingCallsGetTheHeaderAloneAndRunNothing) {
     std::string query;
     std::string header;
   } cases[] = {
-      {"playwave=7", wav_header("7")},
-      {"playwave=00a1", wav_header("00a1")},
-      {"play_mp3=0.01", mp3_header("0.01")},
-      {"play_mp3=..%2", mp3_header("..%2")},
+      {"playwave=7", wav_header("7")},       {"playwave=00a1", wav_header("00a1")},
+      {"play_mp3=0.01", mp3_header("0.01")}, {"play_mp3=..%2", mp3_header("..%2")},
       {"playwave=0009", wav_header("0009")},  // no such call
       {"playwave=0002", wav_header("0002")},
   };
@@ -215,17 +216,18 @@ TEST_F(PlaybackTest, FailingEncoderLeavesNoMp3AndItsOutputStaysOutOfTheResponse)
   add_call(dir, "", {.rec_time = "5", .number = "0006"});
   use_encoder("exec " + script("crash.sh", "head -c 10 \"$1\" > \"$2\"\nkill -SEGV $$"));
   EXPECT_EQ(play("play_mp3=0006").output, mp3_header("0006"));
-  EXPECT_EQ(messages("0006", "mp3"),
-            (std::vector<std::string>{"Playing call 0006 as mp3.", "MP3 do not exist - creating..."}));
+  EXPECT_EQ(messages("0006", "mp3"), (std::vector<std::string>{"Playing call 0006 as mp3.",
+                                                               "MP3 do not exist - creating..."}));
   EXPECT_FALSE(dir.exists("CALL0006.mp3"));
   EXPECT_FALSE(temporary_left());
 }
 
 TEST_F(PlaybackTest, FileNamesReachTheEncoderQuotedAndAsTheyAreOnDisk) {
   const std::string odd = dir.path() + "it's a $(touch pwned) dir/";
-  configure("ansamat_path=" + odd + "\r\nmp3_encoder=" +
-            script("args.sh", "printf '%s\\n' \"$@\" > '" + dir.path() + "args'\ncp \"$1\" \"$2\"") +
-            "\r\n");
+  configure(
+      "ansamat_path=" + odd + "\r\nmp3_encoder=" +
+      script("args.sh", "printf '%s\\n' \"$@\" > '" + dir.path() + "args'\ncp \"$1\" \"$2\"") +
+      "\r\n");
   fs::create_directories(odd);
   write_file(odd + "CALL0008.IDX", index_file({.rec_time = "5", .number = "0008"}));
   write_file(odd + "call0008.wav", "recording 8");
@@ -277,7 +279,8 @@ TEST_F(PlaybackTest, TwoRequestsForTheSameNewMp3RunTheEncoderOnce) {
   use_encoder(script("gated.sh", "echo run >> '" + dir.path() + "runs'\ncat '" + gate +
                                      "' > /dev/null\ncp \"$1\" \"$2\""));
   auto request = [this] {
-    return run_cgi({.program = "ansamatweb", .query = "play_mp3=0010",
+    return run_cgi({.program = "ansamatweb",
+                    .query = "play_mp3=0010",
                     .environment = {{"ANSAMAT", dir.path()}}});
   };
   cgi_result first, second;
@@ -321,9 +324,10 @@ TEST_F(PlaybackTest, StoppedRequestKillsTheEncoderAndRemovesItsFile) {
     use_encoder(script(c.name, c.before_pause + "\n" + slow_finish));
     cgi_result result = play("play_mp3=0011", {}, c.close_output_after);
     EXPECT_EQ(result.output, mp3_header("0011")) << c.name;
-    EXPECT_EQ(messages("0011", "mp3"),
-              (std::vector<std::string>{"Playing call 0011 as mp3.", "MP3 do not exist - creating...",
-                                        "Error - Encodertask stopped: the request has ended."}))
+    EXPECT_EQ(
+        messages("0011", "mp3"),
+        (std::vector<std::string>{"Playing call 0011 as mp3.", "MP3 do not exist - creating...",
+                                  "Error - Encodertask stopped: the request has ended."}))
         << c.name;
     EXPECT_FALSE(dir.exists("CALL0011.mp3")) << c.name;
     EXPECT_FALSE(temporary_left()) << c.name;

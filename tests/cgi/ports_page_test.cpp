@@ -51,37 +51,36 @@ TEST(PortsList, ShowsEveryPortWithItsCellRules) {
   editor_data data({{"ansamat.prt", port_rules}});
   cgi_result result = data.run("amw_ports", "");
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(
-      result.output,
-      ports_list({
-          // "Normal" in plain type, the other reactions in bold.
-          row(head_cells("4930123401", "B&uuml;ro", true),
-              {reaction_cell("Normal"),
-               " <td align=center>&nbsp;<font size=2><b>buero.wav</b></font></td>",
-               " <td align=center>&nbsp;<font size=2><b>klingel.wav</b></font></td>",
-               " <td align=center><font size=2><b>180</b></font></td>",
-               " <td align=center><font size=2><b>3</b></font></td>", default_cell}),
-          row(head_cells("4930123402", "Privat &amp; Co", false),
-              {reaction_cell("<b>Busy</b>"), default_cell, default_cell, default_cell,
-               " <td align=center><font size=2><b>0</b></font></td>",
-               " <td align=center><font size=2>0401112200</b></font></td>"}),
-          row(head_cells("4930123403", "Fax", true),
-              {reaction_cell("<b>Refuse</b>"), default_cell, default_cell, default_cell,
-               default_cell, default_cell}),
-          row(head_cells("4930123404", "Weg", false),
-              {reaction_cell("<b>Unavailable</b>"), default_cell, default_cell, default_cell,
-               default_cell, default_cell}),
-          // A port knows no default reaction: no cell, the Welcome moves under Reaction.
-          row(head_cells("4930123405", "Allgemein", true),
-              {" <td align=center>&nbsp;<font size=2><b>allgem.wav</b></font></td>",
-               default_cell, default_cell, default_cell, default_cell}),
-          row({"<td><a href=\"/cgi-bin/amw_ports?skipstatus=%204930123499\"><img "
-               "src=\"/pic/amw_port0.gif\" border=0 alt=\"Aktivate Entry\"></a></td>",
-               " <td>&nbsp;<font size=2> 4930123499</font>&nbsp;</td>",
-               " <td>&nbsp;<font size=2>Alt</font>&nbsp;</td>"},
-              {reaction_cell("<b>Refuse</b>"), default_cell, default_cell, default_cell,
-               default_cell, default_cell}),
-      }));
+  EXPECT_EQ(result.output,
+            ports_list({
+                // "Normal" in plain type, the other reactions in bold.
+                row(head_cells("4930123401", "B&uuml;ro", true),
+                    {reaction_cell("Normal"),
+                     " <td align=center>&nbsp;<font size=2><b>buero.wav</b></font></td>",
+                     " <td align=center>&nbsp;<font size=2><b>klingel.wav</b></font></td>",
+                     " <td align=center><font size=2><b>180</b></font></td>",
+                     " <td align=center><font size=2><b>3</b></font></td>", default_cell}),
+                row(head_cells("4930123402", "Privat &amp; Co", false),
+                    {reaction_cell("<b>Busy</b>"), default_cell, default_cell, default_cell,
+                     " <td align=center><font size=2><b>0</b></font></td>",
+                     " <td align=center><font size=2>0401112200</b></font></td>"}),
+                row(head_cells("4930123403", "Fax", true),
+                    {reaction_cell("<b>Refuse</b>"), default_cell, default_cell, default_cell,
+                     default_cell, default_cell}),
+                row(head_cells("4930123404", "Weg", false),
+                    {reaction_cell("<b>Unavailable</b>"), default_cell, default_cell, default_cell,
+                     default_cell, default_cell}),
+                // A port knows no default reaction: no cell, the Welcome moves under Reaction.
+                row(head_cells("4930123405", "Allgemein", true),
+                    {" <td align=center>&nbsp;<font size=2><b>allgem.wav</b></font></td>",
+                     default_cell, default_cell, default_cell, default_cell}),
+                row({"<td><a href=\"/cgi-bin/amw_ports?skipstatus=%204930123499\"><img "
+                     "src=\"/pic/amw_port0.gif\" border=0 alt=\"Aktivate Entry\"></a></td>",
+                     " <td>&nbsp;<font size=2> 4930123499</font>&nbsp;</td>",
+                     " <td>&nbsp;<font size=2>Alt</font>&nbsp;</td>"},
+                    {reaction_cell("<b>Refuse</b>"), default_cell, default_cell, default_cell,
+                     default_cell, default_cell}),
+            }));
   EXPECT_EQ(data.messages(), (std::vector<std::string>{"Display ports list."}));
 }
 
@@ -91,8 +90,8 @@ TEST(PortsList, MissingTableIsShownInPlaceOfTheRows) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, page_start("Ansamat-(Web)-Ports") + crlf_lines(nine_field_heads) +
                                "<b>File ANSAMAT.PRT not found !</b>\r\n" + page_end);
-  EXPECT_EQ(data.messages(), (std::vector<std::string>{"Display ports list.",
-                                                       "Error - Cant open ansamat.prt !"}));
+  EXPECT_EQ(data.messages(),
+            (std::vector<std::string>{"Display ports list.", "Error - Cant open ansamat.prt !"}));
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ const std::string remote_actions =
     "9|short\r\n"
     "#21|PlayNew| |0|0|1\r\n";
 
-std::vector<std::string> row(const std::string& link_key, const std::string& number,
-                             bool active, const std::string& action_cell) {
+std::vector<std::string> row(const std::string& link_key, const std::string& number, bool active,
+                             const std::string& action_cell) {
   return {"<tr align=center>",
           "<td><a href=\"/cgi-bin/amw_remote?skipstatus=" + link_key + "\"><img src=\"" +
               (active ? "/pic/amw_remote1.gif\" border=0 alt=\"Deaktivate Entry\"></a></td>"
@@ -57,8 +57,7 @@ TEST(RemoteList, ShowsEveryActionWithItsParameterRule) {
                 row("7", "7", true, " <td>&nbsp;Empty &nbsp;</td>"),
                 // Text after the flag is the machine's own: the entry is active.
                 row("55", "55", true, " <td>&nbsp;Callback 0301&nbsp;</td>"),
-                row("8", "8", false,
-                    " <td>&nbsp;&lt;Del&gt; &amp; &auml; &#39;x&#39;&nbsp;</td>"),
+                row("8", "8", false, " <td>&nbsp;&lt;Del&gt; &amp; &auml; &#39;x&#39;&nbsp;</td>"),
                 row("%2000", " 00", true, " <td>&nbsp;Reset&nbsp;</td>"),
                 row("9", "9", false, " <td>&nbsp; &nbsp;</td>"),
             }));
@@ -69,8 +68,7 @@ TEST(RemoteList, MissingTableIsShownInPlaceOfTheRows) {
   editor_data data;
   cgi_result result = data.run("amw_remote", "");
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output,
-            remote_list_top + "<b>File ANSAMAT.ACT not found !</b>\r\n" + page_end);
+  EXPECT_EQ(result.output, remote_list_top + "<b>File ANSAMAT.ACT not found !</b>\r\n" + page_end);
   EXPECT_EQ(data.messages(), (std::vector<std::string>{"Display remote control list.",
                                                        "Error - Cant open ansamat.act !"}));
 }

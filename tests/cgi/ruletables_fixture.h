@@ -51,8 +51,11 @@ class editor_data {
                  const std::string& body = "") const {
     std::remove((dir.path() + "ansamatweb.log").c_str());
     environment["ANSAMAT"] = dir.path();
-    return run_cgi({.program = program, .query = query, .remote_addr = remote_addr,
-                    .environment = environment, .body = body});
+    return run_cgi({.program = program,
+                    .query = query,
+                    .remote_addr = remote_addr,
+                    .environment = environment,
+                    .body = body});
   }
 
   // What the last run logged beyond the configuration loader's lines.
@@ -143,9 +146,12 @@ inline const editor_program caller_editor = {"amw_caller",           "ansamat.na
 inline const editor_program ports_editor = {"amw_ports",           "ansamat.prt",
                                             "am-prt.new",          "am-prt.old",
                                             "Display ports list.", "Ansamat-(Web)-Ports"};
-inline const editor_program remote_editor = {
-    "amw_remote", "ansamat.act", "am-act.new", "am-act.old", "Display remote control list.",
-    "Ansamat-(Web)-Remote-Action"};
+inline const editor_program remote_editor = {"amw_remote",
+                                             "ansamat.act",
+                                             "am-act.new",
+                                             "am-act.old",
+                                             "Display remote control list.",
+                                             "Ansamat-(Web)-Remote-Action"};
 
 inline const editor_program all_editors[] = {caller_editor, ports_editor, remote_editor};
 

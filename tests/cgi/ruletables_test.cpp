@@ -41,11 +41,10 @@ struct caller_lines {
 const caller_lines original;
 const std::string caller_base = original.comment + "\r\n" + original.anna + "\n" + original.bert +
                                 "\r" + original.space + "\r\n" + original.anna2 + "\r\n\r\n" +
-                                original.max + "\n" + original.hash + "\r\n" +
-                                original.empty_key + "\r\n" + original.no_bar + "\r\n" +
-                                original.plus + "\r\n" + original.star + "\r\n" +
-                                original.inner_hash + "\r\n" + original.bars + "\r\n" +
-                                original.long_line;
+                                original.max + "\n" + original.hash + "\r\n" + original.empty_key +
+                                "\r\n" + original.no_bar + "\r\n" + original.plus + "\r\n" +
+                                original.star + "\r\n" + original.inner_hash + "\r\n" +
+                                original.bars + "\r\n" + original.long_line;
 
 // The table as a toggle writes it back.
 std::string rewritten(const caller_lines& l) {
@@ -88,7 +87,8 @@ TEST(EntryToggle, SwitchesEveryEntryOfTheKeyAndKeepsThePreviousTable) {
       // Separators in the last field stay there.
       {"skipstatus=0308888", {.bars = "0308888|Bars|*|0|*|*|0|*|cb|with|bars"}, {off("Bars")}},
       // A line longer than 255 characters is switched and written back whole.
-      {"skipstatus=0309999", {.long_line = "0309999|Long|*|0|*|*|0|*|" + long_callback},
+      {"skipstatus=0309999",
+       {.long_line = "0309999|Long|*|0|*|*|0|*|" + long_callback},
        {off("Long")}},
       // No entry of the key: the same lines, each now ending with CR LF.
       {"skipstatus=0309", {}, {}},
@@ -99,7 +99,7 @@ TEST(EntryToggle, SwitchesEveryEntryOfTheKeyAndKeepsThePreviousTable) {
     cgi_result result = data.run("amw_caller", c.query);
     EXPECT_EQ(result.exit_code, 0) << c.query;
     EXPECT_TRUE(is_redirect_to_list(caller_editor, result.output)) << c.query << "\n"
-                                                                    << result.output;
+                                                                   << result.output;
     EXPECT_EQ(data.dir.read("ansamat.nam"), rewritten(c.after)) << c.query;
     EXPECT_EQ(data.dir.read("am-nam.old"), caller_base) << c.query;
     EXPECT_FALSE(data.dir.exists("am-nam.new")) << c.query;
@@ -129,13 +129,15 @@ TEST(EntryToggle, ReplacedTableKeepsTheNameItHasOnDisk) {
 }
 
 TEST(EntryToggle, PortsChangeOnlyTheirFlag) {
-  const std::string ports = "4930123401|B\x81ro|c:\\wav\\hallo.wav|0|180|3|1|*|*\r\n"
-                            "4930123402|Privat|*|1|*|*|0|*|*\r\n";
+  const std::string ports =
+      "4930123401|B\x81ro|c:\\wav\\hallo.wav|0|180|3|1|*|*\r\n"
+      "4930123402|Privat|*|1|*|*|0|*|*\r\n";
   editor_data data({{"ansamat.prt", ports}});
   EXPECT_TRUE(
       is_redirect_to_list(ports_editor, data.run("amw_ports", "skipstatus=4930123401").output));
-  EXPECT_EQ(data.dir.read("ansamat.prt"), "4930123401|B\x81ro|c:\\wav\\hallo.wav|0|180|3|0|*|*\r\n"
-                                          "4930123402|Privat|*|1|*|*|0|*|*\r\n");
+  EXPECT_EQ(data.dir.read("ansamat.prt"),
+            "4930123401|B\x81ro|c:\\wav\\hallo.wav|0|180|3|0|*|*\r\n"
+            "4930123402|Privat|*|1|*|*|0|*|*\r\n");
   EXPECT_EQ(data.messages(), (std::vector<std::string>{"Deaktivating port \"B\x81ro\"."}));
   data.run("amw_ports", "skipstatus=4930123401");
   EXPECT_EQ(data.dir.read("ansamat.prt"), ports);
@@ -145,7 +147,8 @@ TEST(EntryToggle, PortsChangeOnlyTheirFlag) {
 TEST(EntryToggle, RemoteActionsNameTheirNumberAndKeepTextAfterTheFlag) {
   const std::vector<std::string> actions = {
       "*5|PlayNew| |0|0|1",
-      "55|Callback|0301|0|0|1|R\x81" "ckruf|an Anna",
+      "55|Callback|0301|0|0|1|R\x81"
+      "ckruf|an Anna",
       "21#|Announce|c:\\wav\\urlaub.wav|1|0|0",
       "+1|c:\\bin\\relais.exe| |1|0|",
       "9|short",
@@ -157,7 +160,9 @@ TEST(EntryToggle, RemoteActionsNameTheirNumberAndKeepTextAfterTheFlag) {
     std::string logged;
   } cases[] = {
       {"skipstatus=%2A5", 0, "*5|PlayNew| |0|0|0", "Deaktivating remote action for \"*5\"."},
-      {"skipstatus=55", 1, "55|Callback|0301|0|0|0|R\x81" "ckruf|an Anna",
+      {"skipstatus=55", 1,
+       "55|Callback|0301|0|0|0|R\x81"
+       "ckruf|an Anna",
        "Deaktivating remote action for \"55\"."},
       {"skipstatus=21%23", 2, "21#|Announce|c:\\wav\\urlaub.wav|1|0|1",
        "Aktivating remote action for \"21#\"."},
@@ -184,7 +189,8 @@ TEST(EntryToggleFailure, MissingTableIsReportedAndNothingIsCreated) {
     cgi_result result = data.run(editor.program, "skipstatus=1");
     EXPECT_EQ(result.exit_code, 0) << editor.program;
     EXPECT_EQ(result.output, warning_answer("Cant open " + editor.table)) << editor.program;
-    EXPECT_EQ(data.messages(), (std::vector<std::string>{"Error - Cant open " + editor.table + " !"}))
+    EXPECT_EQ(data.messages(),
+              (std::vector<std::string>{"Error - Cant open " + editor.table + " !"}))
         << editor.program;
     for (const std::string& name : {editor.table, editor.new_file, editor.old_file})
       EXPECT_FALSE(data.dir.exists(name)) << editor.program << " " << name;
@@ -240,8 +246,9 @@ TEST(EntryToggleFailure, CrossSiteRequestsAreRefused) {
       EXPECT_TRUE(is_list_page(editor, result.output)) << editor.program;
       EXPECT_EQ(data.dir.read(editor.table), table) << editor.program;
       EXPECT_FALSE(data.dir.exists(editor.old_file)) << editor.program;
-      EXPECT_EQ(data.messages(), (std::vector<std::string>{"Refused cross-site request: toggle_entry",
-                                                           editor.list_message}))
+      EXPECT_EQ(data.messages(),
+                (std::vector<std::string>{"Refused cross-site request: toggle_entry",
+                                          editor.list_message}))
           << editor.program;
     }
   }
@@ -278,8 +285,7 @@ TEST(RuleTableEditors, WhoGetsWhat) {
       {"login", account, "", "list", "", "name=owner&password=secret"},
       {"login by GET", account, "name=owner&password=secret", login_form_start, ""},
       {"failed login", account, "", login_form_start, "", "name=owner&password=wrong"},
-      {"limited client", limited, "", html_header,
-       "This page is not available from your address."},
+      {"limited client", limited, "", html_header, "This page is not available from your address."},
       {"limited client, switch", limited, "skipstatus=1", html_header,
        "This page is not available from your address."},
       {"no such key", editor_config_lines(), "skipstatus", "", ""},
@@ -288,14 +294,14 @@ TEST(RuleTableEditors, WhoGetsWhat) {
   };
   for (const editor_program& editor : all_editors) {
     for (const auto& c : cases) {
-      editor_data data({{editor.table, table}, {"amw_limited.cfg", "192.168.1.20|Privat\r\n"}},
-                       "", c.config);
+      editor_data data({{editor.table, table}, {"amw_limited.cfg", "192.168.1.20|Privat\r\n"}}, "",
+                       c.config);
       cgi_result result = data.run(editor.program, c.query, {}, "192.168.1.20", c.body);
       const std::string what = editor.program + ": " + c.what;
       EXPECT_EQ(result.exit_code, 0) << what;
       if (c.output_start == "list") {
-        EXPECT_TRUE(is_list_page(editor, without_cookie_line(result.output)))
-            << what << "\n" << result.output;
+        EXPECT_TRUE(is_list_page(editor, without_cookie_line(result.output))) << what << "\n"
+                                                                              << result.output;
         EXPECT_EQ(secret_set_by(result.output).size(), 32u) << what;
       } else if (c.output_start.empty()) {
         EXPECT_EQ(result.output, "") << what;
@@ -321,8 +327,8 @@ TEST(RuleTableEditors, SessionTokenAdmitsTheSwitch) {
   editor_data data({{"ansamat.nam", "1|One|*|0|*|*|1|*|*\r\n"}}, "",
                    editor_addresses() + "session_timeout=600\r\n");
   auto cookie = write_session(data.dir);
-  EXPECT_TRUE(is_redirect_to_list(caller_editor,
-                                  data.run("amw_caller", "skipstatus=1", {cookie}).output));
+  EXPECT_TRUE(
+      is_redirect_to_list(caller_editor, data.run("amw_caller", "skipstatus=1", {cookie}).output));
   EXPECT_EQ(data.dir.read("ansamat.nam"), "1|One|*|0|*|*|0|*|*\r\n");
 }
 
@@ -340,8 +346,7 @@ TEST(EntryToggleConcurrency, SwitchesFromManyProcessesAreAllKept) {
   constexpr int switches_each = 20;
   std::vector<std::string> lines = {"# the caller rules"};
   for (int k = 0; k < writers; ++k)
-    lines.push_back("03000" + std::to_string(k) + "|Name " + std::to_string(k) +
-                    "|*|0|*|*|1|*|*");
+    lines.push_back("03000" + std::to_string(k) + "|Name " + std::to_string(k) + "|*|0|*|*|1|*|*");
   lines.push_back("0309999|Last|*|0|*|*|1|*|*");
   const std::string table = crlf_lines(lines);
   editor_data data({{"ansamat.nam", table}});
@@ -350,20 +355,21 @@ TEST(EntryToggleConcurrency, SwitchesFromManyProcessesAreAllKept) {
   concurrent_outcome outcome = run_while_reading({
       .writers = writers,
       .rounds = switches_each,
-      .request = [&](int k, int) {
-        return cgi_call{.program = "amw_caller",
-                        .query = "skipstatus=03000" + std::to_string(k),
-                        .environment = {{"ANSAMAT", data.dir.path()}}};
-      },
-      .page_ok = [](const std::string& output) {
-        return is_redirect_to_list(caller_editor, output);
-      },
+      .request =
+          [&](int k, int) {
+            return cgi_call{.program = "amw_caller",
+                            .query = "skipstatus=03000" + std::to_string(k),
+                            .environment = {{"ANSAMAT", data.dir.path()}}};
+          },
+      .page_ok =
+          [](const std::string& output) { return is_redirect_to_list(caller_editor, output); },
       .watched_file = file,
       // Meanwhile a reader, as the answering machine would be, must always find a whole table.
-      .is_whole = [&](const std::string& content) {
-        return content.starts_with(lines.front()) && content.ends_with(lines.back() + "\r\n") &&
-               content.size() == table.size();
-      },
+      .is_whole =
+          [&](const std::string& content) {
+            return content.starts_with(lines.front()) && content.ends_with(lines.back() + "\r\n") &&
+                   content.size() == table.size();
+          },
   });
   EXPECT_EQ(outcome.absent, 0) << "of " << outcome.reads << " reads";
   EXPECT_EQ(outcome.partial, 0) << "of " << outcome.reads << " reads";

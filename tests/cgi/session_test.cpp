@@ -86,8 +86,11 @@ class SessionTest : public ::testing::Test {
                  std::map<std::string, std::string> environment = {}) {
     environment["ANSAMAT"] = dir.path();
     if (!secret.empty()) environment.insert(session_cookie(secret));
-    return run_cgi({.program = "ansamatweb", .query = query, .remote_addr = address,
-                    .environment = environment, .body = body});
+    return run_cgi({.program = "ansamatweb",
+                    .query = query,
+                    .remote_addr = address,
+                    .environment = environment,
+                    .body = body});
   }
 
   // The posted login form, as the browser sends it.
@@ -117,7 +120,9 @@ class SessionTest : public ::testing::Test {
     return ::stat(token_path(name).c_str(), &info) == 0 ? info.st_mtime : 0;
   }
 
-  std::vector<std::string> messages() const { return logged_messages(dir.path() + "ansamatweb.log"); }
+  std::vector<std::string> messages() const {
+    return logged_messages(dir.path() + "ansamatweb.log");
+  }
 
   bool logged(const std::string& message) const {
     for (const std::string& line : messages())
@@ -167,8 +172,8 @@ TEST_F(SessionTest, LoginForms) {
       {"hashed password", "amw_password=" + hash + "\r\n", "name=owner&password=secret", true},
       {"hashed password, wrong", "amw_password=" + hash + "\r\n", "name=owner&password=secreT",
        false},
-      {"hash typed as the password", "amw_password=" + hash + "\r\n",
-       "name=owner&password=" + hash, false},
+      {"hash typed as the password", "amw_password=" + hash + "\r\n", "name=owner&password=" + hash,
+       false},
       {"percent-encoded values", "amw_user=o w&n\r\namw_password=p@ss+1,2\r\n",
        "name=o+w%26n&password=p%40ss%2B1%2C2", true},
       {"encoded value not decoded twice", "amw_user=o w&n\r\namw_password=p@ss+1,2\r\n",
@@ -207,8 +212,8 @@ TEST_F(SessionTest, LoginCookieAndToken) {
   EXPECT_EQ(dir.read("192_168_1_20.sem"), amw::sha256_hex(secret) + "\r\n");
 
   // Over HTTPS the cookie is sent back over HTTPS only; every login makes a new secret.
-  for (const auto& https : std::map<std::string, std::string>{{"HTTPS", "on"},
-                                                              {"REQUEST_SCHEME", "https"}}) {
+  for (const auto& https :
+       std::map<std::string, std::string>{{"HTTPS", "on"}, {"REQUEST_SCHEME", "https"}}) {
     cgi_result secure = run("", "192.168.1.20", "name=owner&password=secret", "", {https});
     std::string again = secret_set_by(secure.output);
     EXPECT_NE(again, secret) << https.first;
@@ -398,7 +403,8 @@ TEST_F(SessionTest, FreeAccessByAddress) {
   };
   for (const auto& c : cases) {
     std::string rules_line = c.limited_rules.empty() ? "" : "limit_for_ip\r\n";
-    write_web_config(dir, base_config + "free_access_for_ip=" + c.free_access + "\r\n" + rules_line);
+    write_web_config(dir,
+                     base_config + "free_access_for_ip=" + c.free_access + "\r\n" + rules_line);
     dir.write("amw_limited.cfg", c.limited_rules);
     cgi_result result = run("", c.address);
     if (c.admitted)

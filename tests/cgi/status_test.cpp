@@ -30,8 +30,8 @@ class StatusTest : public ::testing::Test {
   }
 
   cgi_result status(const std::string& query) {
-    return run_cgi({.program = "amw_status", .query = query,
-                    .environment = {{"ANSAMAT", dir.path()}}});
+    return run_cgi(
+        {.program = "amw_status", .query = query, .environment = {{"ANSAMAT", dir.path()}}});
   }
 
   temp_dir dir;
@@ -74,17 +74,17 @@ TEST_F(StatusTest, BrokenIndexFilesStillGiveAWellFormedAnswer) {
   other.write("CALL0001.IDX", "short\r\nfile\r\n");                     // data call (line 8 empty)
   other.write("CALL0002.IDX", std::string("\0\xff\x1a\r\n\r", 5));      // binary
   other.write("CALL0003.IDX", std::string(100000, 'x') + "\r\n0\r\n");  // huge first line
-  other.write("CALL0004.IDX/inner", "");                                 // a directory
-  cgi_result result = run_cgi({.program = "amw_status", .query = "status=5",
-                               .environment = {{"ANSAMAT", other.path()}}});
+  other.write("CALL0004.IDX/inner", "");                                // a directory
+  cgi_result result = run_cgi(
+      {.program = "amw_status", .query = "status=5", .environment = {{"ANSAMAT", other.path()}}});
   EXPECT_EQ(result.output, std::string(plain_header) + "3\r\n");
   EXPECT_EQ(result.exit_code, 0);
 }
 
 TEST(StatusConfig, MissingConfigurationGivesTheErrorPage) {
   temp_dir dir;
-  cgi_result result = run_cgi({.program = "amw_status", .query = "status",
-                               .environment = {{"ANSAMAT", dir.path()}}});
+  cgi_result result = run_cgi(
+      {.program = "amw_status", .query = "status", .environment = {{"ANSAMAT", dir.path()}}});
   EXPECT_EQ(result.output, html_page_header + "<html lang=\"en\">\r\nansamatweb.cfg not found\r\n");
   EXPECT_EQ(result.exit_code, 0);
 }

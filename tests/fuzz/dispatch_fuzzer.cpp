@@ -22,13 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   environment.query = input.substr(0, line_end);
   if (line_end != std::string::npos && line_end + 1 < input.size()) {
     switch (static_cast<unsigned char>(input[line_end + 1]) % 4) {
-      case 1: environment.sec_fetch_site = "cross-site"; break;
+      case 1:
+        environment.sec_fetch_site = "cross-site";
+        break;
       case 2:
         environment.referer = "http://evil.example/";
         environment.host = "amw.local";
         break;
-      case 3: environment.remote_addr = "192.168.1.21"; break;
-      default: break;
+      case 3:
+        environment.remote_addr = "192.168.1.21";
+        break;
+      default:
+        break;
     }
   }
   lay_out(files);

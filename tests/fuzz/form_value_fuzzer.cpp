@@ -22,8 +22,8 @@ std::string encoded(char32_t c) {
   if (c < 0x800) return {byte(0xc0 | (c >> 6)), byte(0x80 | (c & 0x3f))};
   if (c < 0x10000)
     return {byte(0xe0 | (c >> 12)), byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f))};
-  return {byte(0xf0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3f)),
-          byte(0x80 | ((c >> 6) & 0x3f)), byte(0x80 | (c & 0x3f))};
+  return {byte(0xf0 | (c >> 18)), byte(0x80 | ((c >> 12) & 0x3f)), byte(0x80 | ((c >> 6) & 0x3f)),
+          byte(0x80 | (c & 0x3f))};
 }
 
 }  // namespace

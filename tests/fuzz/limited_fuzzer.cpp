@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (environment.remote_addr.empty()) environment.remote_addr = "192.168.1.20";
   std::string rules = line_end == std::string::npos ? "" : text.substr(line_end + 1);
   const std::string& d = data_dir();
-  lay_out({{"ansamatweb.cfg", "amw_log_path=" + d + "\r\nansamat_path=" + d + "\r\nlimit_for_ip\r\n"},
-           {"amw_limited.cfg", rules}});
+  lay_out(
+      {{"ansamatweb.cfg", "amw_log_path=" + d + "\r\nansamat_path=" + d + "\r\nlimit_for_ip\r\n"},
+       {"amw_limited.cfg", rules}});
   set_environment(environment);
   run_request("fuzz_limited", check_rules);
   return 0;

@@ -74,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::ifstream old_file(d + "am-prt.old", std::ios::binary);
-  std::string old_bytes((std::istreambuf_iterator<char>(old_file)), std::istreambuf_iterator<char>());
-  require(old_file.is_open() && old_bytes == table, "the old file is the previous table byte for byte");
+  std::string old_bytes((std::istreambuf_iterator<char>(old_file)),
+                        std::istreambuf_iterator<char>());
+  require(old_file.is_open() && old_bytes == table,
+          "the old file is the previous table byte for byte");
   return 0;
 }

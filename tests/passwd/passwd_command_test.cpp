@@ -38,8 +38,8 @@ run_result run_without_terminal(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, (io.path() + "in").c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (io.path() + "out").c_str(),
-                                   O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, 1, (io.path() + "out").c_str(), O_WRONLY | O_CREAT,
+                                   0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -150,8 +150,9 @@ TEST(PasswdCommand, RefusalsLeaveTheFileAsItWas) {
 TEST(PasswdCommand, TerminalAsksTwiceWithoutEcho) {
   temp_dir dir;
   dir.write("ansamatweb.cfg", account);
-  run_result result = run_on_terminal(dir.path() + "ansamatweb.cfg",
-                                      {{"New password: ", "Tele-Fon 7\n"}, {"Repeat it: ", "Tele-Fon 7\n"}});
+  run_result result =
+      run_on_terminal(dir.path() + "ansamatweb.cfg",
+                      {{"New password: ", "Tele-Fon 7\n"}, {"Repeat it: ", "Tele-Fon 7\n"}});
   EXPECT_EQ(result.exit_code, 0) << result.output;
   EXPECT_EQ(result.output.find("Tele-Fon"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find("password set in"), std::string::npos) << result.output;

@@ -50,10 +50,8 @@ bool is_variable(std::string_view word) {
 
 request_command parse(int argc, char** argv) {
   static const std::map<std::string_view, std::string cgi_environment::*> options = {
-      {"--query", &cgi_environment::query},
-      {"--remote-addr", &cgi_environment::remote_addr},
-      {"--data-dir", &cgi_environment::data_dir},
-      {"--method", &cgi_environment::method},
+      {"--query", &cgi_environment::query},       {"--remote-addr", &cgi_environment::remote_addr},
+      {"--data-dir", &cgi_environment::data_dir}, {"--method", &cgi_environment::method},
       {"--body", &cgi_environment::body},
   };
   request_command command;

@@ -7,12 +7,9 @@ std::vector<std::string> environment_list(const cgi_environment& environment) {
   std::string method = environment.method;
   if (method.empty()) method = environment.body.empty() ? "GET" : "POST";
   std::map<std::string, std::string> variables = {
-      {"GATEWAY_INTERFACE", "CGI/1.1"},
-      {"REQUEST_METHOD", method},
-      {"QUERY_STRING", environment.query},
-      {"REMOTE_ADDR", environment.remote_addr},
-      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-      {"TZ", "UTC"},
+      {"GATEWAY_INTERFACE", "CGI/1.1"},         {"REQUEST_METHOD", method},
+      {"QUERY_STRING", environment.query},      {"REMOTE_ADDR", environment.remote_addr},
+      {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"TZ", "UTC"},
   };
   if (!environment.data_dir.empty()) variables["ANSAMAT"] = environment.data_dir;
   if (!environment.body.empty())

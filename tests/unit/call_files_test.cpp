@@ -16,8 +16,7 @@ TEST(MoveFile, KeepingAnExistingDestinationLeavesBothFiles) {
   std::filesystem::create_directory(dir.path() + "other");
   // The second destination is on a file system of its own when this runs as root, so the move
   // copies there.
-  bool mounted =
-      ::mount("tmpfs", (dir.path() + "other").c_str(), "tmpfs", 0, "size=64k") == 0;
+  bool mounted = ::mount("tmpfs", (dir.path() + "other").c_str(), "tmpfs", 0, "size=64k") == 0;
   for (std::string destination : {"here", "other/there"}) {
     dir.write("source", "restored call");
     dir.write(destination, "newer call");

@@ -11,8 +11,8 @@ namespace {
 
 TEST(CallIndex, ReadsTheEightLines) {
   test::temp_dir dir;
-  dir.write("CALL0042.IDX", test::crlf_lines({"M\x81ller", "07.03.2003", "09:05:41", "12",
-                                              "Privat", "CALL0042.WAV", "0", "0"}));
+  dir.write("CALL0042.IDX", test::crlf_lines({"M\x81ller", "07.03.2003", "09:05:41", "12", "Privat",
+                                              "CALL0042.WAV", "0", "0"}));
   auto record = read_call_record(dir.path() + "call0042.idx");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->caller, "M\x81ller");
@@ -39,8 +39,8 @@ TEST(CallIndex, FlagsAndKinds) {
   };
   for (const auto& c : cases) {
     test::temp_dir dir;
-    dir.write("CALL0001.IDX", test::crlf_lines({"a", "b", "c", c.rec_time, "t", "CALL0001.WAV",
-                                                c.heard, c.voice}));
+    dir.write("CALL0001.IDX",
+              test::crlf_lines({"a", "b", "c", c.rec_time, "t", "CALL0001.WAV", c.heard, c.voice}));
     auto record = read_call_record(dir.path() + "CALL0001.IDX");
     ASSERT_TRUE(record);
     EXPECT_EQ(record->heard, c.is_heard) << c.heard;
@@ -64,7 +64,8 @@ TEST(CallIndex, ShortAndMissingFiles) {
 TEST(CallIndex, HeardFlagRewriteKeepsEveryOtherLine) {
   test::temp_dir dir;
   std::string long_caller(300, 'c');
-  dir.write("call0007.idx", long_caller + "\r\nd\nt\r0\r\nPrivat\r\nCALL0007.WAV\r\n2\r\nx\r\nninth\r\n");
+  dir.write("call0007.idx",
+            long_caller + "\r\nd\nt\r0\r\nPrivat\r\nCALL0007.WAV\r\n2\r\nx\r\nninth\r\n");
   ASSERT_TRUE(change_heard_flag(dir.path() + "CALL0007.IDX"));
   EXPECT_EQ(dir.read("call0007.idx"),
             long_caller + "\r\nd\r\nt\r\n0\r\nPrivat\r\nCALL0007.WAV\r\n0\r\n1\r\nninth\r\n");

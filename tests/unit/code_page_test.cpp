@@ -1,12 +1,13 @@
 // code_page_test.cpp: the code page tables against the published mappings, UTF-8 decoding,
 // and form values turned into the code page.
+#include "common/code_page.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "common/code_page.h"
 #include "common/form_value.h"
 #include "common/utf8.h"
 
@@ -55,7 +56,9 @@ TEST(CodePage, LacksWhatItsTableDoesNotHold) {
   EXPECT_FALSE(byte_of(code_page_850, U'\u03c0'));  // pi: 437 only
   EXPECT_EQ(byte_of(code_page_437, U'\u03c0'), 0xe3);
   EXPECT_FALSE(byte_of(code_page_437, U'\u00d8'));  // O with stroke: 850 only
-  EXPECT_EQ(to_code_page(code_page_437, U"Gr\u00fc\u00dfe"), "Gr\x81\xe1" "e");
+  EXPECT_EQ(to_code_page(code_page_437, U"Gr\u00fc\u00dfe"),
+            "Gr\x81\xe1"
+            "e");
   EXPECT_FALSE(to_code_page(code_page_437, U"5 \u20ac"));
 }
 
@@ -80,23 +83,23 @@ TEST(Utf8, DecodesWellFormedTextOfEveryLength) {
 
 TEST(Utf8, RefusesOverlongFormsSurrogatesAndTruncatedSequences) {
   const char* refused[] = {
-      "\xc0\xaf",              // '/' in two bytes
-      "\xc1\xbf",              // U+007F in two bytes
-      "\xe0\x80\xaf",          // '/' in three bytes
-      "\xe0\x9f\xbf",          // U+07FF in three bytes
-      "\xf0\x80\x80\xaf",      // '/' in four bytes
-      "\xf0\x8f\xbf\xbf",      // U+FFFF in four bytes
-      "\xed\xa0\x80",          // U+D800, a high surrogate
-      "\xed\xbf\xbf",          // U+DFFF, a low surrogate
+      "\xc0\xaf",                  // '/' in two bytes
+      "\xc1\xbf",                  // U+007F in two bytes
+      "\xe0\x80\xaf",              // '/' in three bytes
+      "\xe0\x9f\xbf",              // U+07FF in three bytes
+      "\xf0\x80\x80\xaf",          // '/' in four bytes
+      "\xf0\x8f\xbf\xbf",          // U+FFFF in four bytes
+      "\xed\xa0\x80",              // U+D800, a high surrogate
+      "\xed\xbf\xbf",              // U+DFFF, a low surrogate
       "\xed\xa0\xbd\xed\xb3\x9e",  // a surrogate pair, as CESU-8 writes it
-      "\xf4\x90\x80\x80",      // beyond U+10FFFF
-      "\xf8\x88\x80\x80\x80",  // a five-byte form
-      "M\xc3",                 // cut after the lead byte
-      "\xe2\x82",              // cut in the middle
-      "\xf0\x9f\x93",          // cut before the last byte
-      "\xc3(",                 // a lead byte without its continuation
-      "\x80",                  // a continuation byte alone
-      "M\xfcller",             // windows-1252, as a page without a charset sends it
+      "\xf4\x90\x80\x80",          // beyond U+10FFFF
+      "\xf8\x88\x80\x80\x80",      // a five-byte form
+      "M\xc3",                     // cut after the lead byte
+      "\xe2\x82",                  // cut in the middle
+      "\xf0\x9f\x93",              // cut before the last byte
+      "\xc3(",                     // a lead byte without its continuation
+      "\x80",                      // a continuation byte alone
+      "M\xfcller",                 // windows-1252, as a page without a charset sends it
       "\xff",
   };
   for (const char* text : refused) EXPECT_FALSE(decode_utf8(text)) << text;
@@ -110,7 +113,10 @@ TEST(FormValue, DecodesUtf8IntoTheCodePageOrNamesTheFault) {
     std::string text;
     form_fault fault;
   } cases[] = {
-      {"Gr%C3%BC%C3%9Fe", code_page_437, 255, "Gr\x81\xe1" "e", form_fault::none},
+      {"Gr%C3%BC%C3%9Fe", code_page_437, 255,
+       "Gr\x81\xe1"
+       "e",
+       form_fault::none},
       {"two+words%2C+A%26B", code_page_437, 255, "two words, A&B", form_fault::none},
       {"%C3%98re", code_page_850, 255, "\x9dre", form_fault::none},
       {"%C3%98re", code_page_437, 255, "", form_fault::not_in_code_page},

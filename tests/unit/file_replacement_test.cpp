@@ -54,7 +54,8 @@ TEST(FileReplacement, WithoutCommitNothingChanges) {
   test::temp_dir dir;
   dir.write("table", "before");
   {
-    file_replacement table(dir.path() + "table", dir.path() + "table.new", dir.path() + "table.old");
+    file_replacement table(dir.path() + "table", dir.path() + "table.new",
+                           dir.path() + "table.old");
     table.writer().line("half written");
   }
   EXPECT_EQ(dir.read("table"), "before");
@@ -67,7 +68,8 @@ TEST(FileReplacement, OldFileThatCannotBeKeptLeavesTheTable) {
   dir.write("table", "before");
   dir.write("table.old/blocker", "x");  // a directory in the way of the hard link
   {
-    file_replacement table(dir.path() + "table", dir.path() + "table.new", dir.path() + "table.old");
+    file_replacement table(dir.path() + "table", dir.path() + "table.new",
+                           dir.path() + "table.old");
     table.writer().line("after");
     EXPECT_FALSE(table.commit());
   }

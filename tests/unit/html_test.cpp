@@ -1,12 +1,12 @@
 // html_test.cpp: escaping, character references and the code page letter conversion.
+#include "common/html.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdio>
 #include <random>
 #include <string>
-
-#include "common/html.h"
 
 namespace amw {
 namespace {
@@ -18,7 +18,7 @@ TEST(HtmlText, EscapesTheFiveMarkupCharacters) {
       {"plain text 123", "plain text 123"},
       {"<script>alert('x')</script>", "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
       {"A&B \"quoted\"", "A&amp;B &quot;quoted&quot;"},
-      {"&amp;", "&amp;amp;"},            // an entity in a file is text, not markup
+      {"&amp;", "&amp;amp;"},  // an entity in a file is text, not markup
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(html_text(c.value, code_page_437), c.escaped) << c.value;
@@ -34,8 +34,8 @@ TEST(HtmlText, WritesTheCodePagesBytesAsNumericReferences) {
   } cases[] = {
       {"B\x81ro", code_page_437, "B&#252;ro"},
       {"\x84\xe1", code_page_437, "&#228;&#223;"},
-      {"\x9b\x9d", code_page_437, "&#162;&#165;"},   // cent and yen in 437
-      {"\x9b\x9d", code_page_850, "&#248;&#216;"},   // o and O with stroke in 850
+      {"\x9b\x9d", code_page_437, "&#162;&#165;"},  // cent and yen in 437
+      {"\x9b\x9d", code_page_850, "&#248;&#216;"},  // o and O with stroke in 850
       {"\xfe\xff<", code_page_437, "&#9632;&#160;&lt;"},
   };
   for (const auto& c : cases)
@@ -50,8 +50,7 @@ TEST(UrlArg, KeepsLettersDigitsAndFourMarksAndEncodesEveryOtherByte) {
     const bool plain = std::isalnum(byte) || c == '-' || c == '.' || c == '_' || c == '~';
     char encoded[4];
     std::snprintf(encoded, sizeof encoded, "%%%02X", byte);
-    EXPECT_EQ(url_arg(std::string(1, c)), plain ? std::string(1, c) : std::string(encoded))
-        << byte;
+    EXPECT_EQ(url_arg(std::string(1, c)), plain ? std::string(1, c) : std::string(encoded)) << byte;
   }
 }
 
@@ -64,7 +63,9 @@ TEST(UmlautsToEntities, ConvertsTheSevenLettersInTableOrderAndCutsAt255) {
       {"\xe4\xf6\xfc\xdf", "\xe4\xf6\xfc\xdf"},  // the same letters in ISO 8859-1 stay
       {"\x84x\x84", "&auml;x&auml;"},
       {"\x84\x94\x81\x8e\x99\x9a\xe1", "&auml;&ouml;&uuml;&Auml;&Ouml;&Uuml;&szlig;"},
-      {"M\x81ller Stra\xe1" "e", "M&uuml;ller Stra&szlig;e"},
+      {"M\x81ller Stra\xe1"
+       "e",
+       "M&uuml;ller Stra&szlig;e"},
       // 250 characters ending in a sharp s: 256 after the replacement, cut to 255.
       {a249 + "\xe1", a249 + "&szlig"},
       // The a umlaut is replaced first and pushes the o umlaut's entity past the cut.
@@ -102,7 +103,7 @@ TEST(Escaping, NeverCutsAnEntity) {
 // the text cut to 255 characters after each replacement (for pages: no cut after the value's).
 std::string defined_umlauts_to_entities(std::string text, bool cut = true) {
   const std::pair<char, std::string> letters[] = {
-      {'\x84', "&auml;"}, {'\x94', "&ouml;"}, {'\x81', "&uuml;"}, {'\x8e', "&Auml;"},
+      {'\x84', "&auml;"}, {'\x94', "&ouml;"}, {'\x81', "&uuml;"},  {'\x8e', "&Auml;"},
       {'\x99', "&Ouml;"}, {'\x9a', "&Uuml;"}, {'\xe1', "&szlig;"},
   };
   for (const auto& [byte, entity] : letters) {
@@ -124,18 +125,27 @@ std::string defined_html_text(const std::string& value, bool keep_letters = fals
   std::string escaped;
   for (char c : value) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x80 || (keep_letters && is_named_letter(c)))
           escaped += c;
         else
-          escaped += "&#" +
-                     std::to_string(unicode_of(code_page_437, static_cast<unsigned char>(c))) +
-                     ";";
+          escaped +=
+              "&#" + std::to_string(unicode_of(code_page_437, static_cast<unsigned char>(c))) + ";";
     }
   }
   return escaped;

@@ -12,8 +12,8 @@ TEST(ListControls, CountsHaveThousandsSeparators) {
   struct {
     size_t count;
     const char* text;
-  } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {5000, "5,000"}, {100000, "100,000"},
-               {1234567, "1,234,567"}};
+  } cases[] = {{0, "0"},        {999, "999"},        {1000, "1,000"},
+               {5000, "5,000"}, {100000, "100,000"}, {1234567, "1,234,567"}};
   for (const auto& c : cases) EXPECT_EQ(count_text(c.count), c.text) << c.count;
 }
 

@@ -16,15 +16,15 @@ TEST(OptionLine, NameBeforeTheFirstEqualsValueAfterIt) {
     std::string value;
   } cases[] = {
       {"x_y=30", true, "x_y", "30"},
-      {"x_y=c=d", true, "x_y", "c=d"},              // further '=' belong to the value
-      {"xy=a_b", true, "xy", "a_b"},                // the '_' may stand in the value only
-      {" x_y=20", true, " x_y", "20"},              // leading spaces belong to the name
+      {"x_y=c=d", true, "x_y", "c=d"},  // further '=' belong to the value
+      {"xy=a_b", true, "xy", "a_b"},    // the '_' may stand in the value only
+      {" x_y=20", true, " x_y", "20"},  // leading spaces belong to the name
       {"x_y=", true, "x_y", ""},
       {"=x_y", true, "", "x_y"},
-      {"a #b_c=1", true, "a #b_c", "1"},            // only a '#' in front makes a comment
+      {"a #b_c=1", true, "a #b_c", "1"},  // only a '#' in front makes a comment
       {"#x_y=30", false, "", ""},
       {" #x_y=30", true, " #x_y", "30"},
-      {"xy=1", false, "", ""},                      // no '_'
+      {"xy=1", false, "", ""},  // no '_'
       {"no_equals", false, "", ""},
       {"", false, "", ""},
   };

@@ -49,10 +49,14 @@ TEST(Directory, WildcardsWithoutRegardToCase) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.idx", "CALL0001.IDX", true}, {"*.idx", "call0001.idx", true},
-      {"*.idx", "CALL0001.WAV", false}, {"*.*", "noext", true},
-      {"*.*", ".hidden", true},         {"CALL????.IDX", "call0042.idx", true},
-      {"CALL????.IDX", "CALL042.IDX", false}, {"trashcan.sem", "TRASHCAN.SEM", true},
+      {"*.idx", "CALL0001.IDX", true},
+      {"*.idx", "call0001.idx", true},
+      {"*.idx", "CALL0001.WAV", false},
+      {"*.*", "noext", true},
+      {"*.*", ".hidden", true},
+      {"CALL????.IDX", "call0042.idx", true},
+      {"CALL????.IDX", "CALL042.IDX", false},
+      {"trashcan.sem", "TRASHCAN.SEM", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
@@ -120,8 +124,12 @@ TEST(FileHelpers, DirectoryTexts) {
     const char* with_slash;
     const char* parent;
   } cases[] = {
-      {"/a/b/", "/a/b/", "/a/"}, {"/a/b", "/a/b/", "/a/"}, {"/", "/", ""},
-      {"", "/", ""},             {"name", "name/", ""},    {"/a/file.cfg", "/a/file.cfg/", "/a/"},
+      {"/a/b/", "/a/b/", "/a/"},
+      {"/a/b", "/a/b/", "/a/"},
+      {"/", "/", ""},
+      {"", "/", ""},
+      {"name", "name/", ""},
+      {"/a/file.cfg", "/a/file.cfg/", "/a/"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(with_trailing_separator(c.in), c.with_slash) << c.in;

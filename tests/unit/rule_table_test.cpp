@@ -55,12 +55,8 @@ TEST(LineKinds, ListsSkipCommentsAndTogglesAlsoSpaceLines) {
     bool skipped_by_lists;
     bool kept_by_toggle;
   } cases[] = {
-      {"", true, true},
-      {"#21|x", true, true},
-      {" 0800|x", false, true},
-      {"0800|x", false, false},
-      {"|x", false, false},
-      {"\t0800|x", false, false},
+      {"", true, true},         {"#21|x", true, true}, {" 0800|x", false, true},
+      {"0800|x", false, false}, {"|x", false, false},  {"\t0800|x", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(skipped_by_lists(c.line), c.skipped_by_lists) << c.line;
@@ -74,8 +70,8 @@ TEST(ActiveFlag, IsOneUpToAFurtherSeparator) {
     std::string flag;
     bool active;
   } cases[] = {
-      {"1", "1", true},   {"0", "0", false},       {"", "", false},
-      {"x", "x", false},  {"11", "11", false},     {" 1", " 1", false},
+      {"1", "1", true},      {"0", "0", false},   {"", "", false},
+      {"x", "x", false},     {"11", "11", false}, {" 1", " 1", false},
       {"1|note", "1", true}, {"0|1", "0", false}, {"|1", "", false},
   };
   for (const auto& c : cases) {

@@ -35,13 +35,10 @@ TEST(FileOlderThan, CountsTheFullLastWriteTimeDatesIncluded) {
     long age;  // now minus the last-write time
     bool older;
   } cases[] = {
-      {0, false},
-      {599, false},
-      {600, false},  // exactly the timeout: still valid
-      {601, true},
-      {86400 - 10, true},  // an earlier day, ten seconds before the same time of day
-      {-2, false},         // a clock a little ahead of the file system's
-      {-3, true},          // written in the future: not our token
+      {0, false},  {599, false},       {600, false},  // exactly the timeout: still valid
+      {601, true}, {86400 - 10, true},  // an earlier day, ten seconds before the same time of day
+      {-2, false},                      // a clock a little ahead of the file system's
+      {-3, true},                       // written in the future: not our token
   };
   for (const auto& c : cases)
     EXPECT_EQ(file_older_than(token, 600, written + c.age), c.older) << c.age;

@@ -56,9 +56,9 @@ TEST(SessionCookie, NewSecretsHaveTheirFormAndDiffer) {
   EXPECT_TRUE(is_session_secret(first)) << first;
   EXPECT_TRUE(is_session_secret(second)) << second;
   EXPECT_NE(first, second);
-  for (const char* text : {"", "0123456789abcdef0123456789abcde",
-                           "0123456789abcdef0123456789abcdef0", "0123456789ABCDEF0123456789abcdef",
-                           "0123456789abcdef0123456789abcdeg"})
+  for (const char* text :
+       {"", "0123456789abcdef0123456789abcde", "0123456789abcdef0123456789abcdef0",
+        "0123456789ABCDEF0123456789abcdef", "0123456789abcdef0123456789abcdeg"})
     EXPECT_FALSE(is_session_secret(text)) << text;
 }
 

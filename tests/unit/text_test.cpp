@@ -1,4 +1,6 @@
 // text_test.cpp: the line reader, the line writer and the decoding rules.
+#include "common/text.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 
 #include "cgi/cgi_run.h"
 #include "common/request.h"
-#include "common/text.h"
 
 namespace amw {
 namespace {
@@ -35,8 +36,12 @@ TEST(LineReader, LineEndsAndEndOfFileMark) {
       {"a\nb\rc\r\nd", {"a", "b", "c", "d"}},
       {"\r\n\r\n", {"", ""}},
       {"a\n\rb", {"a", "", "b"}},  // LF then CR: two line ends
-      {"a\r\nb\x1a" "c\r\nd\r\n", {"a", "b"}},
-      {"\x1a" "a", {}},
+      {"a\r\nb\x1a"
+       "c\r\nd\r\n",
+       {"a", "b"}},
+      {"\x1a"
+       "a",
+       {}},
   };
   for (const auto& c : cases) EXPECT_EQ(read_lines(c.content), c.lines) << c.content;
 }
@@ -116,9 +121,8 @@ TEST(UrlDecode, FullDecoding) {
   struct {
     std::string in, out;
   } cases[] = {
-      {"1%2C2", "1,2"},        {"A%26B", "A&B"},   {"two+words", "two words"},
-      {"50%25", "50%"},        {"%zz%4", "%zz%4"}, {"%e4%C4", "\xe4\xc4"},
-      {"a%2Bb", "a+b"},        {"%", "%"},
+      {"1%2C2", "1,2"},   {"A%26B", "A&B"},       {"two+words", "two words"}, {"50%25", "50%"},
+      {"%zz%4", "%zz%4"}, {"%e4%C4", "\xe4\xc4"}, {"a%2Bb", "a+b"},           {"%", "%"},
   };
   for (const auto& c : cases) EXPECT_EQ(url_decode_fully(c.in), c.out) << c.in;
   EXPECT_TRUE(has_control_byte(url_decode_fully("a%0Db")));

@@ -7,7 +7,8 @@
 // into tags the way an HTML parser does (comments, quoted and unquoted attribute values,
 // raw text of script and style). A finding is an element or attribute whose name holds the
 // marker, script text that holds it, or an event-handler attribute or a javascript: URL (in
-// an attribute that a browser follows) whose value holds it. Prints one line per finding and exits 1 when there is any.
+// an attribute that a browser follows) whose value holds it. Prints one line per finding and exits
+// 1 when there is any.
 #include <cctype>
 #include <iostream>
 #include <iterator>

@@ -68,7 +68,9 @@ int main(int argc, char** argv) {
   int status = 0;
   waitpid(child, &status, 0);
   if (!triggered) std::printf("trigger=missed ");
-  if (WIFEXITED(status)) std::printf("exit=%d bytes=%zu\n", WEXITSTATUS(status), bytes);
-  else std::printf("signal=%d bytes=%zu\n", WTERMSIG(status), bytes);
+  if (WIFEXITED(status))
+    std::printf("exit=%d bytes=%zu\n", WEXITSTATUS(status), bytes);
+  else
+    std::printf("signal=%d bytes=%zu\n", WTERMSIG(status), bytes);
   return 0;
 }

@@ -32,12 +32,18 @@ options parse(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() { return i + 1 < argc ? std::string(argv[++i]) : std::string(); };
-    if (a == "--file") o.file = next();
-    else if (a == "--patterns") o.patterns = next();
-    else if (a == "--stop") o.stop = next();
-    else if (a == "--out") o.out = next();
-    else if (a == "--old") o.old = next();
-    else if (a == "--generations") o.generations = true;
+    if (a == "--file")
+      o.file = next();
+    else if (a == "--patterns")
+      o.patterns = next();
+    else if (a == "--stop")
+      o.stop = next();
+    else if (a == "--out")
+      o.out = next();
+    else if (a == "--old")
+      o.old = next();
+    else if (a == "--generations")
+      o.generations = true;
   }
   return o;
 }
@@ -100,10 +106,11 @@ int main(int argc, char** argv) {
   std::vector<std::regex> patterns;
   {
     std::ifstream in(o.patterns);
-    for (std::string line; std::getline(in, line);) patterns.emplace_back(line, std::regex::extended);
+    for (std::string line; std::getline(in, line);)
+      patterns.emplace_back(line, std::regex::extended);
   }
-  std::map<std::string, long> figures = {{"reads", 0},     {"absent", 0},    {"torn", 0},
-                                         {"regressed", 0}, {"old_reads", 0}, {"old_absent", 0},
+  std::map<std::string, long> figures = {{"reads", 0},     {"absent", 0},         {"torn", 0},
+                                         {"regressed", 0}, {"old_reads", 0},      {"old_absent", 0},
                                          {"old_torn", 0},  {"old_not_earlier", 0}};
   std::vector<long> highest;
   // The writers may not have started yet; the stop file is looked for after each read, so
@@ -113,8 +120,10 @@ int main(int argc, char** argv) {
     if (!o.old.empty()) {
       if (std::optional<std::string> old = read_all(o.old)) {
         ++figures["old_reads"];
-        if (auto lines = whole_lines(*old, patterns)) old_counters = counters(*lines);
-        else ++figures["old_torn"];
+        if (auto lines = whole_lines(*old, patterns))
+          old_counters = counters(*lines);
+        else
+          ++figures["old_torn"];
       } else {
         ++figures["old_absent"];
       }
