@@ -2,9 +2,9 @@
 # test.sh: builds everything and runs every test, on a fresh machine too.
 #
 # Stages: packages (installed when run as root), the source format, the Release build with
-# unit and program tests, the browser and web server tests, the reliability suite, the Debian package
-# (built, installed, served and purged), the same unit and program tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
+# unit and program tests, the browser and web server tests, the reliability suite, the
+# Debian package (built, installed, served and purged), the same unit and program tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
 # Set AMW_QUICK=1 to run only the first build's tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
