@@ -3,9 +3,8 @@
 
 #include <string_view>
 
+#include "common/failure_page.h"
 #include "common/file_helpers.h"
-#include "common/page_frame.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -76,9 +75,7 @@ bool is_comment(std::string_view line) {
 }
 
 [[noreturn]] void fail_with_page(line_writer& out, std::string_view message) {
-  write_html_header(out);
-  out.line(message);
-  end_program();
+  answer_with_line(out, cut_text(message));
 }
 
 // The directory that holds ansamatweb.cfg; may also set the data directory.

@@ -20,14 +20,19 @@ std::string failure_text(const io_error& failure) {
   return failure_text(failure.operation(), failure.file(), failure.error_number());
 }
 
+void answer_with_line(line_writer& out, std::string_view line) {
+  write_html_header(out);
+  out.whole_line(line);
+  end_program();
+}
+
 void fail_with_warning(request_context& context, std::string_view problem) {
   context.log.write(std::string("Error - ").append(problem).append(" !"));
-  write_html_header(context.response);
   // A file name comes from a configured directory or a request: escaped like any value.
-  context.response.whole_line(std::string("<font color=red size=6>Warning !!! - ")
-                                  .append(html_text(problem, *context.config.machine_code_page))
-                                  .append(" !!!</font>"));
-  end_program();
+  answer_with_line(context.response,
+                   std::string("<font color=red size=6>Warning !!! - ")
+                       .append(html_text(problem, *context.config.machine_code_page))
+                       .append(" !!!</font>"));
 }
 
 }  // namespace amw

@@ -16,6 +16,9 @@ namespace amw {
 std::string failure_text(std::string_view operation, std::string_view file, int error_number);
 std::string failure_text(const io_error& failure);
 
+// The response header and one line, written whole, as the whole answer; ends the program.
+[[noreturn]] void answer_with_line(line_writer& out, std::string_view line);
+
 // The log line "Error - <problem> !", then the one warning line as the whole answer.
 [[noreturn]] void fail_with_warning(request_context& context, std::string_view problem);
 

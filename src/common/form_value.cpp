@@ -3,9 +3,8 @@
 
 #include <optional>
 
+#include "common/failure_page.h"
 #include "common/html.h"
-#include "common/page_frame.h"
-#include "common/startup.h"
 #include "common/utf8.h"
 
 namespace amw {
@@ -46,9 +45,7 @@ void refuse_form_value(request_context& context, std::string_view field, form_fa
   const code_page& page = *context.config.machine_code_page;
   std::string text = refusal_text(field, fault, page);
   context.log.write(text);
-  write_html_header(context.response);
-  context.response.whole_line(text);
-  end_program();
+  answer_with_line(context.response, text);
 }
 
 }  // namespace amw

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "common/page_frame.h"
+#include "common/failure_page.h"
 #include "platform/io_error.h"
 
 namespace amw {
@@ -27,9 +27,7 @@ namespace {
 [[noreturn]] void refuse_long_request(request_context& context) {
   constexpr std::string_view refusal = "Refused: the request is longer than 64 KiB.";
   context.log.write(refusal);
-  write_html_header(context.response);
-  context.response.line(refusal);
-  end_program();
+  answer_with_line(context.response, refusal);
 }
 
 }  // namespace

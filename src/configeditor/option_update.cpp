@@ -4,8 +4,7 @@
 #include <string>
 
 #include "common/cross_site.h"
-#include "common/failure_page.h"
-#include "common/file_replacement.h"
+#include "common/file_update.h"
 #include "common/form_value.h"
 #include "common/text.h"
 #include "configeditor/config_file.h"
@@ -50,16 +49,13 @@ void write_updated_copy(line_reader& current, line_writer& updated,
 
 void replace_options(request_context& context, const option_assignment& assignment) {
   const web_config& settings = context.config;
-  // Checked before the lock is taken: a data directory that is not there is the same
-  // handled failure as a missing file, not a run-time error about the lock file.
-  if (!file_readable(ansamat_cfg_name(settings))) fail_with_warning(context, cannot_open);
-  file_replacement file(ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
-                        ansamat_cfg_old_name(settings));
-  // Read under the lock, so that an update that finished a moment ago is not lost.
-  line_reader current(file.target());
-  if (!current.is_open()) fail_with_warning(context, cannot_open);
-  write_updated_copy(current, file.writer(), assignment);
-  if (!file.commit()) fail_with_warning(context, cannot_keep_old);
+  update_file(context,
+              {ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
+               ansamat_cfg_old_name(settings), cannot_open, cannot_keep_old},
+              [&](line_reader& current, file_replacement& file) {
+                write_updated_copy(current, file.writer(), assignment);
+                return true;
+              });
 }
 
 }  // namespace
@@ -78,13 +74,7 @@ void update_option(request_context& context, std::string_view query) {
     bool named = assignment.name.fault == form_fault::none;
     refuse_form_value(context, named ? assignment.name.text : "the option", assignment.line.fault);
   }
-  // A lock or new file that cannot be made (a link or a directory in its place, a read-only
-  // directory) is told, not a run-time error.
-  try {
-    replace_options(context, assignment);
-  } catch (const io_error& failure) {
-    fail_with_warning(context, failure_text(failure));
-  }
+  replace_options(context, assignment);
   context.change.emplace();
 }
 

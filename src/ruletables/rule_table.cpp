@@ -72,7 +72,7 @@ void for_each_listed_entry(request_context& context, const rule_table& table,
   line_reader file(table_path(context.config, table));
   if (!file.is_open()) {
     context.response.line(table.missing_table_line);
-    context.log.write(table.open_failure_log);
+    context.log.write(std::string("Error - ").append(table.open_failure).append(" !"));
     return;
   }
   std::string line;

@@ -30,10 +30,8 @@ struct rule_table {
   size_t log_field;                 // the field a toggle's log line names, counted from 1
   std::string_view switch_off_log;  // + field + "\"."
   std::string_view switch_on_log;   // + field + "\"."
-  std::string_view open_failure_log;
-  std::string_view open_failure_page;
-  std::string_view keep_failure_log;  // the previous table could not be kept as the old file
-  std::string_view keep_failure_page;
+  std::string_view open_failure;    // told (log and warning) when the table cannot be opened
+  std::string_view keep_failure;    // ... when the previous table cannot be kept as the old file
   std::string_view missing_table_line;  // the list page's line in place of the rows
 };
 
@@ -46,11 +44,8 @@ inline constexpr rule_table caller_rules_table = {
     .log_field = 2,
     .switch_off_log = "Deaktivating callerrules for \"",
     .switch_on_log = "Aktivating callerrules for \"",
-    .open_failure_log = "Error - Cant open ansamat.nam !",
-    .open_failure_page = "<font color=red size=6>Warning !!! - Cant open ansamat.nam !!!</font>",
-    .keep_failure_log = "Error - Cant rename (write) ansamat.nam !",
-    .keep_failure_page =
-        "<font color=red size=6>Warning !!! - Cant rename (write) ansamat.nam !!!</font>",
+    .open_failure = "Cant open ansamat.nam",
+    .keep_failure = "Cant rename (write) ansamat.nam",
     .missing_table_line = "<b>File ANSAMAT.NAM not found !</b>",
 };
 
@@ -63,11 +58,8 @@ inline constexpr rule_table port_table = {
     .log_field = 2,
     .switch_off_log = "Deaktivating port \"",
     .switch_on_log = "Aktivating port \"",
-    .open_failure_log = "Error - Cant open ansamat.prt !",
-    .open_failure_page = "<font color=red size=6>Warning !!! - Cant open ansamat.prt !!!</font>",
-    .keep_failure_log = "Error - Cant rename (write) ansamat.prt !",
-    .keep_failure_page =
-        "<font color=red size=6>Warning !!! - Cant rename (write) ansamat.prt !!!</font>",
+    .open_failure = "Cant open ansamat.prt",
+    .keep_failure = "Cant rename (write) ansamat.prt",
     .missing_table_line = "<b>File ANSAMAT.PRT not found !</b>",
 };
 
@@ -82,11 +74,8 @@ inline constexpr rule_table remote_actions_table = {
     .log_field = 1,
     .switch_off_log = "Deaktivating remote action for \"",
     .switch_on_log = "Aktivating remote action for \"",
-    .open_failure_log = "Error - Cant open ansamat.act !",
-    .open_failure_page = "<font color=red size=6>Warning !!! - Cant open ansamat.act !!!</font>",
-    .keep_failure_log = "Error - Cant reacte (write) ansamat.act !",
-    .keep_failure_page =
-        "<font color=red size=6>Warning !!! - Cant reacte (write) ansamat.act !!!</font>",
+    .open_failure = "Cant open ansamat.act",
+    .keep_failure = "Cant reacte (write) ansamat.act",
     .missing_table_line = "<b>File ANSAMAT.ACT not found !</b>",
 };
 
