@@ -10,31 +10,6 @@
 
 namespace amw {
 
-activity_log::activity_log(std::string_view client_address, const std::string& directory)
-    : client_address_(client_address), directory_(directory) {}
-
-const std::string& activity_log::time_stamp() {
-  std::time_t moment = std::time(nullptr);
-  if (moment != stamp_formed_for_) {
-    local_time now = to_local_time(moment);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d.%02d.%02d/%02d:%02d:%02d", now.day, now.month, now.year,
-                  now.hour, now.minute, now.second);
-    stamp_ = text;
-    stamp_formed_for_ = moment;
-  }
-  return stamp_;
-}
-
-int activity_log::descriptor() {
-  if (descriptor_ && open_directory_ == directory_) return descriptor_.get();
-  descriptor_.reset();  // only appended to: every line went out in its own write
-  open_directory_ = directory_;
-  open_name_ = directory_ + "ansamatweb.log";
-  descriptor_ = open_own_file(open_name_, O_WRONLY | O_APPEND | O_CREAT);
-  return descriptor_.get();
-}
-
 namespace {
 
 // A byte below 0x20 or 0x7F becomes '?': no request, posted or queried, adds a line of its
@@ -50,10 +25,35 @@ void append_printable(std::string& line, std::string_view text) {
 
 }  // namespace
 
+activity_log::activity_log(std::string_view client_address, const std::string& directory)
+    : directory_(directory) {
+  append_printable(client_address_, client_address);
+}
+
+const std::string& activity_log::time_stamp() {
+  std::time_t moment = std::time(nullptr);
+  if (moment != stamp_formed_for_) {
+    local_time now = to_local_time(moment);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d.%02d.%02d/%02d:%02d:%02d", now.day, now.month, now.year,
+                  now.hour, now.minute, now.second);
+    stamp_ = text;
+    stamp_formed_for_ = moment;
+  }
+  return stamp_;
+}
+
+int activity_log::descriptor() {
+  if (open_directory_ == directory_) return descriptor_.get();
+  descriptor_.reset();  // only appended to: every line went out in its own write
+  open_directory_ = directory_;
+  open_name_ = directory_ + "ansamatweb.log";
+  descriptor_ = open_own_file(open_name_, O_WRONLY | O_APPEND | O_CREAT);
+  return descriptor_.get();
+}
+
 void activity_log::write(std::string_view message) {
-  line_.assign(time_stamp()).append(" - ");
-  append_printable(line_, client_address_);
-  line_.append(" - ");
+  line_.assign(time_stamp()).append(" - ").append(client_address_).append(" - ");
   append_printable(line_, message);
   cut_text_in_place(line_);
   line_.append(line_end);

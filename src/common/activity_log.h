@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,11 +30,12 @@ class activity_log {
   int descriptor();
   const std::string& time_stamp();
 
-  std::string client_address_;
+  std::string client_address_;  // its control bytes already made '?'
   const std::string& directory_;
   // The log stays open for the run, reopened when the log directory changes: an open and a
-  // close per line cost more than the write itself.
-  std::string open_directory_;
+  // close per line cost more than the write itself. A log that cannot be opened is not tried
+  // again for every line of the same directory.
+  std::optional<std::string> open_directory_;
   std::string open_name_;
   unique_fd descriptor_;
   // "DD.MM.YYYY/HH:MM:SS", formed once per second, and the line reused: the loader alone

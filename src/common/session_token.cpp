@@ -12,14 +12,12 @@
 #include "common/sha256.h"
 #include "common/text.h"
 #include "platform/paths.h"
+#include "platform/safe_open.h"
 #include "platform/unique_fd.h"
 
 namespace amw {
 
 namespace {
-
-// Read by the web server's programs only, which may run as a group of their own.
-constexpr mode_t token_mode = 0660;
 
 std::string token_content(std::string_view secret) { return sha256_hex(secret).append(line_end); }
 
@@ -27,10 +25,9 @@ std::string token_content(std::string_view secret) { return sha256_hex(secret).a
 constexpr size_t token_read_limit = 128;
 
 std::string read_token(const std::string& token) {
-  // Non-blocking, so that a FIFO in the token's place cannot hold the request.
-  unique_fd descriptor = open_file(token, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  struct stat info;
-  if (!descriptor || ::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  // Never through a link; a FIFO in the token's place cannot hold the request.
+  unique_fd descriptor = open_regular_file(token, O_RDONLY | O_NOFOLLOW);
+  if (!descriptor) return {};
   std::string content(token_read_limit, '\0');
   size_t have = 0;
   while (have < content.size()) {
@@ -75,7 +72,7 @@ bool write_session_token(const std::string& token, std::string_view secret) {
   unique_fd descriptor(::mkostemp(new_file.data(), O_CLOEXEC));
   if (!descriptor) return disk_full(errno) && overwrite_session_token(token, content);
   bool written =
-      ::fchmod(descriptor.get(), token_mode) == 0 && write_all(descriptor.get(), content);
+      ::fchmod(descriptor.get(), created_file_mode) == 0 && write_all(descriptor.get(), content);
   written = descriptor.close() && written;
   // rename replaces a link at the token's name; it does not write through it.
   if (written && ::rename(new_file.c_str(), token.c_str()) == 0) return true;

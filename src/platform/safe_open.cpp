@@ -25,11 +25,9 @@ unique_fd only_regular(unique_fd file) {
 }  // namespace
 
 unique_fd open_own_file(const std::string& path, int flags) {
-  unique_fd file =
-      only_regular(open_file(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, created_file_mode));
-  // Writes to a regular file never block anyway; the flag only kept the open from waiting.
-  if (file && ::fcntl(file.get(), F_SETFL, flags & O_APPEND) != 0) return unique_fd();
-  return file;
+  // O_NONBLOCK keeps a FIFO from making the open wait; writes to a regular file ignore it.
+  return only_regular(
+      open_file(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, created_file_mode));
 }
 
 unique_fd create_new_file(const std::string& path) {
@@ -41,10 +39,6 @@ unique_fd create_new_file(const std::string& path) {
 // each of the many small files a page reads.
 unique_fd open_regular_file(const std::string& path, int flags) {
   return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY));
-}
-
-unique_fd open_regular_file_at(int directory, const char* name, int flags) {
-  return only_regular(open_file_at(directory, name, flags | O_NONBLOCK | O_NOCTTY));
 }
 
 }  // namespace amw

@@ -35,7 +35,5 @@ inline constexpr mode_t created_file_mode = 0660;
 // a directory, FIFO or device reads as a file that cannot be opened (errno EISDIR or EINVAL),
 // and a FIFO never makes the open wait.
 [[nodiscard]] unique_fd open_regular_file(const std::string& path, int flags);
-// The same for a name relative to an open directory (or AT_FDCWD).
-[[nodiscard]] unique_fd open_regular_file_at(int directory, const char* name, int flags);
 
 }  // namespace amw
