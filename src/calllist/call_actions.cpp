@@ -2,6 +2,7 @@
 // questions before a delete.
 #include "calllist/call_actions.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,11 +40,6 @@ std::optional<call_record> allowed_record(const client_access& access, const std
   if (record && access.limited_access && record->target != access.allowed_target_text)
     return std::nullopt;
   return record;
-}
-
-bool acceptable(const request_context& context, std::string_view call_number,
-                const std::string& directory) {
-  return is_call_number(call_number) && call_allowed(context, directory, call_number);
 }
 
 // Moves one member under the name it has on disk. On the answering machine's file system a
@@ -125,11 +121,8 @@ std::string empty_trashcan_question(size_t calls) {
 // The answer for a call that is gone, was refused or may not be shown to this client: it
 // names no call at all.
 void write_no_call_to_delete(request_context& context) {
+  write_question_start(context, "This call cannot be shown.");
   line_writer& out = context.response;
-  out.line(
-      "<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call cannot be "
-      "shown.&nbsp;</b></h2></td></tr></table>");
-  out.line("<center><br><br><br>");
   out.line("<a href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
   out.line("</center>");
 }
@@ -156,6 +149,11 @@ std::string call_number_argument(std::string_view after_key) {
   return after_key.empty() ? std::string() : std::string(after_key.substr(1, 4));
 }
 
+bool call_acceptable(const request_context& context, const std::string& directory,
+                     std::string_view call_number) {
+  return is_call_number(call_number) && call_allowed(context, directory, call_number);
+}
+
 bool call_allowed(const request_context& context, const std::string& directory,
                   std::string_view call_number) {
   return !context.access.limited_access ||
@@ -167,7 +165,7 @@ void change_status(request_context& context, std::string_view after_key) {
   context.log.write("Change Status " + number);
   if (refuse_cross_site(context, "change")) return;
   const std::string& directory = context.calls.directory;
-  if (!acceptable(context, number, directory)) return;
+  if (!call_acceptable(context, directory, number)) return;
   std::string path = call_file_name(directory, number, ".IDX");
   // A stale link to a call deleted meanwhile changes nothing; the list shows what is left,
   // and so it does for a record that cannot be opened: it shows the flag as it stands. A
@@ -186,14 +184,10 @@ void ask_delete(request_context& context, std::string_view after_key) {
   std::optional<call_record> record;
   if (is_call_number(number))
     record = allowed_record(context.access, context.calls.directory, number);
-  if (record) {
+  if (record)
     write_delete_question(context, *record);
-  } else {
-    write_html_header(context.response);
-    write_head(context, "AnsaMat-(Web)-Calls-List");
-    context.response.line("<br><br><br>");
+  else
     write_no_call_to_delete(context);
-  }
   end_program();
 }
 
@@ -212,7 +206,7 @@ void delete_call(request_context& context, std::string_view after_key) {
   context.log.write("Deleting call (IDX,WAV,ALW,MP3): " + number + ".");
   if (refuse_cross_site(context, "deletecall")) return;
   const std::string& directory = context.calls.directory;
-  if (!acceptable(context, number, directory)) return;
+  if (!call_acceptable(context, directory, number)) return;
   file_lock lock = lock_calls(context, directory);
   // A member that is not there (a call without a recording) is nothing to delete; the first
   // that cannot be deleted ends the delete, so the call stays listed.
@@ -229,21 +223,24 @@ void move_call(request_context& context, std::string_view after_key) {
   if (refuse_cross_site(context, "move_call")) return;
   const web_config& settings = context.config;
   // Always from the data directory, also when the request comes in trashcan mode.
-  if (!settings.trashcan_enabled || !acceptable(context, number, settings.ansamat_path)) return;
+  if (!settings.trashcan_enabled || !call_acceptable(context, settings.ansamat_path, number))
+    return;
   call_locks locks = lock_both_directories(context);
   bool index_moved = false;
   std::string failure;
   for (std::string_view extension : call_extensions) {
     std::string source = call_file_name(settings.ansamat_path, number, extension);
     std::string name(name_part(source));
-    // A member that is not there (no ALW, no MP3 yet) is logged, but no failure of the move.
-    bool present = any_entry_matches(source);
     if (move_into_trashcan(source, settings.trashcan_path + name)) {
       index_moved = index_moved || extension == ".IDX";
       continue;
     }
     int error = errno;
     context.log.write(move_error_line(name, extension));
+    // A member that is not there (no ALW, no MP3 yet) is logged, but no failure of the move.
+    // The source has its name on disk already, and a failed move leaves it where it was.
+    struct stat entry;
+    bool present = ::lstat(source.c_str(), &entry) == 0;
     if (present && failure.empty()) failure = failure_text("move", name, error);
   }
   // An unfinished MP3 of a killed request is not worth keeping: the trashcan's is made anew.

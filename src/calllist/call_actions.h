@@ -45,6 +45,11 @@ call_locks lock_both_directories(request_context& context);
 // ends the key (the '=' of the links), or fewer where the text ends sooner. Not yet checked.
 std::string call_number_argument(std::string_view after_key);
 
+// True when the call number is four digits and call_allowed: what every action on one call
+// checks before it touches a file.
+[[nodiscard]] bool call_acceptable(const request_context& context, const std::string& directory,
+                                   std::string_view call_number);
+
 // True when this client may see and act on the call: always without limited access,
 // otherwise only when the call's index record in the directory can be read and its target
 // is the client's allowed target.

@@ -27,7 +27,7 @@ bool move_members_back(request_context& context, std::string_view call_number) {
   bool complete = true;
   for (std::string_view extension : call_extensions) {
     std::string source = call_file_name(settings.trashcan_path, call_number, extension);
-    if (!plain_file_exists(source)) continue;
+    if (!is_plain_file(source)) continue;  // the name on disk is known already
     std::string name(name_part(source));
     if (move_file(source, settings.ansamat_path + name, existing_file::keep)) continue;
     context.log.write(" Error: Cant restore " + name + " from trashcan");
@@ -44,8 +44,7 @@ void restore_call(request_context& context, std::string_view after_key) {
   if (refuse_cross_site(context, "restore_call")) return;
   const web_config& settings = context.config;
   // Always from the trashcan, whichever directory the list shows.
-  if (!settings.trashcan_enabled || !is_call_number(number) ||
-      !call_allowed(context, settings.trashcan_path, number))
+  if (!settings.trashcan_enabled || !call_acceptable(context, settings.trashcan_path, number))
     return;
   // Both directories' calls change, as for a move: a flip racing the restore cannot leave the
   // call in both.

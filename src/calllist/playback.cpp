@@ -186,7 +186,7 @@ void play_call(request_context& context, sound_form form, std::string_view reque
   write_sound_header(context.response, texts, call_number);
   // The checks come after the header: a refused request gets the header alone.
   const std::string& directory = context.calls.directory;
-  if (!is_call_number(call_number) || !call_allowed(context, directory, call_number)) return;
+  if (!call_acceptable(context, directory, call_number)) return;
   if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() &&
       !plain_file_exists(directory + "CALL" + call_number + ".mp3") &&
       !make_mp3(context, directory, call_number))

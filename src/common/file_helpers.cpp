@@ -40,9 +40,11 @@ bool any_entry_matches(std::string_view name) {
   return !search_directory(name, entry_kind::any_entry).empty();
 }
 
-bool plain_file_exists(const std::string& name) {
+bool plain_file_exists(const std::string& name) { return is_plain_file(name_on_disk(name)); }
+
+bool is_plain_file(const std::string& exact_name) {
   struct stat info;
-  return ::lstat(name_on_disk(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return ::lstat(exact_name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool copy_file(const std::string& source, const std::string& destination) {

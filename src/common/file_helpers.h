@@ -23,6 +23,8 @@ std::string parent_dir(std::string_view directory);
 // True when the name (found without regard to case) is a regular file; directories, symbolic
 // links and other kinds of entry do not count.
 [[nodiscard]] bool plain_file_exists(const std::string& name);
+// The same for the name exactly as given: for a name already found on disk.
+[[nodiscard]] bool is_plain_file(const std::string& exact_name);
 
 // Copies the bytes of source into destination (made anew: whatever had its name, a link
 // included, is removed first, never written through); false when the source
