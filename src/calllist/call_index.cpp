@@ -28,18 +28,18 @@ call_kind kind_of(const call_record& record) {
 
 namespace {
 
-call_record parse_call_record(line_reader& file) {
-  call_record record;
+// Fills every field of the record, reusing the room its strings already have: a listing of
+// many calls then allocates next to nothing per call.
+void parse_call_record(line_reader& file, call_record& record) {
   std::string* text_fields[] = {&record.caller,   &record.call_date, &record.call_time,
                                 &record.rec_time, &record.target,    &record.file_name};
-  std::string line;
   for (std::string* field : text_fields) {
     if (!file.next_line(*field)) field->clear();
   }
+  std::string line;  // the flags: short enough to stay in the string itself
   record.heard = !(file.next_line(line) && line == "0");
   record.voice = file.next_line(line) && line == "0";
-  record.call_number = record.file_name.substr(std::min<size_t>(4, record.file_name.size()), 4);
-  return record;
+  record.call_number.assign(record.file_name, std::min<size_t>(4, record.file_name.size()), 4);
 }
 
 }  // namespace
@@ -49,28 +49,32 @@ call_record parse_call_record(line_reader& file) {
 std::optional<call_record> read_call_record(const std::string& path) {
   line_reader file(path, line_reader::links::refuse);
   if (!file.is_open()) return std::nullopt;
-  return parse_call_record(file);
+  call_record record;
+  parse_call_record(file, record);
+  return record;
 }
 
 call_record_reader::call_record_reader(std::string directory)
     : directory_(std::move(directory)),
       opened_(open_file(directory_.empty() ? "." : directory_, O_RDONLY | O_DIRECTORY)) {}
 
-std::optional<call_record> call_record_reader::read(std::string_view name) {
+bool call_record_reader::read(std::string_view name, call_record& record) {
   int base = opened_ ? opened_.get() : AT_FDCWD;
   size_t name_start = opened_ ? directory_.size() : 0;
   path_.assign(directory_).append(name);
   line_reader file(base, path_.c_str() + name_start, path_, buffer_, line_reader::links::refuse);
-  if (!file.is_open()) return std::nullopt;
-  return parse_call_record(file);
+  if (!file.is_open()) return false;
+  parse_call_record(file, record);
+  return true;
 }
 
 void for_each_call_record(const std::string& directory,
                           const std::function<void(const call_record&)>& visit) {
   name_list names = scan_call_index(directory);
   call_record_reader reader(directory);
+  call_record record;
   for (std::string_view name : names) {
-    if (std::optional<call_record> record = reader.read(name)) visit(*record);
+    if (reader.read(name, record)) visit(record);
   }
 }
 

@@ -41,8 +41,9 @@ std::optional<call_record> read_call_record(const std::string& path);
 class call_record_reader {
  public:
   explicit call_record_reader(std::string directory);
-  // The record of a listed name; nothing when the file is gone since the listing.
-  std::optional<call_record> read(std::string_view name);
+  // Reads the record of a listed name into record, whose strings' room is reused; false, the
+  // record as it was, when the file is gone since the listing.
+  [[nodiscard]] bool read(std::string_view name, call_record& record);
 
  private:
   std::string directory_;

@@ -74,11 +74,10 @@ void call_window::count_pass() {
   std::optional<size_t> wanted_start;
   size_t last_page_start = names_.size();
   for (size_t position = 0; position < names_.size(); ++position) {
-    std::optional<call_record> record = reader_.read(name_at(position));
-    if (!record) continue;
-    call_kind kind = kind_of(*record);
-    count_new_recording(*record, kind);
-    if (!passes(*record, kind)) continue;
+    if (!reader_.read(name_at(position), record_)) continue;
+    call_kind kind = kind_of(record_);
+    count_new_recording(record_, kind);
+    if (!passes(record_, kind)) continue;
     if (matching_ % page_rows_ == 0) last_page_start = position;
     if (matching_ == wanted_first) wanted_start = position;
     ++matching_;
@@ -91,14 +90,13 @@ void call_window::for_each_row(const row_visitor& visit) {
   size_t shown = 0;
   for (size_t position = window_start_; position < names_.size(); ++position) {
     if (paged() && shown == page_rows_) break;
-    std::optional<call_record> record = reader_.read(name_at(position));
-    if (!record) continue;
-    call_kind kind = kind_of(*record);
-    if (!paged()) count_new_recording(*record, kind);
-    if (!passes(*record, kind)) continue;
+    if (!reader_.read(name_at(position), record_)) continue;
+    call_kind kind = kind_of(record_);
+    if (!paged()) count_new_recording(record_, kind);
+    if (!passes(record_, kind)) continue;
     if (!paged()) ++matching_;
     ++shown;
-    visit(*record, kind);
+    visit(record_, kind);
   }
 }
 

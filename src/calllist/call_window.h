@@ -57,6 +57,7 @@ class call_window {
   call_search search_;
   name_list names_;
   call_record_reader reader_;
+  call_record record_;  // each call read into the same record: no allocation per call
   size_t page_rows_;
   size_t page_ = 1;
   size_t window_start_ = 0;  // position in scan order where the page's first call is
