@@ -61,14 +61,13 @@ constexpr config_key config_keys[] = {
     {"html_body_line=", &web_config::html_body_line, value_kind::text},
     {"session_timeout=", &web_config::session_timeout, value_kind::text},
     {"amw_user=", &web_config::amw_user, value_kind::text},
-    {"amw_password=", &web_config::amw_password, value_kind::text},
+    {password_key, &web_config::amw_password, value_kind::text},
     {"mp3_encoder=", &web_config::mp3_encoder, value_kind::text},
     {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
     {"amw_code_page=", &web_config::amw_code_page, value_kind::text},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";
-constexpr std::string_view password_key = "amw_password=";
 
 bool is_comment(std::string_view line) {
   return !line.empty() && (line[0] == '#' || line[0] == ' ');

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/activity_log.h"
 #include "common/code_page.h"
@@ -14,6 +15,10 @@
 #include "common/text.h"
 
 namespace amw {
+
+// The key of the password line: the loader logs that line by its key alone, and
+// ansamatweb-passwd writes the hash after it.
+inline constexpr std::string_view password_key = "amw_password=";
 
 struct web_config {
   std::string ansamat_path;  // the data directory, ending with '/'

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "common/config.h"
 #include "common/file_replacement.h"
 #include "common/text.h"
 #include "platform/io_error.h"
@@ -13,8 +14,6 @@
 namespace amw {
 
 namespace {
-
-constexpr std::string_view password_key = "amw_password=";
 
 // As the configuration loader reads them: a line beginning with '#' or a space is a comment.
 bool is_password_line(std::string_view line) { return line.starts_with(password_key); }
