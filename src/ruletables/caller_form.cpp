@@ -23,6 +23,18 @@ std::string value_attribute(std::string_view value, const code_page& page) {
   return " value=\"" + html_attr(value, page) + "\"";
 }
 
+// A text field with its label, as two cells: the label's cell from its label on (the caller
+// opens it), the gap, and the field's whole cell.
+std::string labelled_field(std::string_view id, std::string_view label, std::string_view gap,
+                           std::string_view size, std::string_view max_length,
+                           std::string_view value, const code_page& page) {
+  std::string cells;
+  append_pieces(cells,
+                {"<label for=\"", id, "\">", label, "</label></td>", gap, "<td><input id=\"", id,
+                 "\" type=text name=\"", id, "\" size=", size, " maxlength=", max_length});
+  return cells.append(value_attribute(value, page)).append("></td>");
+}
+
 // The first option of a select needs no mark: a browser chooses it when no other is marked.
 std::string_view selected_when(bool selected) { return selected ? " selected" : ""; }
 
@@ -74,14 +86,12 @@ void write_reaction_and_times(line_writer& out, const caller_form_fields& form,
   out.line("<select id=\"react\" name=\"react\" size=1>");
   write_reaction_options(out, form.reaction, page);
   out.line("  </select></td>");
+  out.whole_line("    <td>" +
+                 labelled_field("maxrec", "Max Record Time:", "", "5", "5", form.max_record, page));
   out.whole_line(
-      "    <td><label for=\"maxrec\">Max Record Time:</label></td><td><input id=\"maxrec\" "
-      "type=text name=\"maxrec\" size=5 maxlength=5" +
-      value_attribute(form.max_record, page) + "></td>");
-  out.whole_line(
-      "    <td><label for=\"adelay\">Answer Delay:</label></td>   <td><input id=\"adelay\" "
-      "type=text name=\"adelay\" size=5 maxlength=5" +
-      value_attribute(form.answer_delay, page) + "></td></tr>");
+      "    <td>" +
+      labelled_field("adelay", "Answer Delay:", "   ", "5", "5", form.answer_delay, page) +
+      "</tr>");
   out.line("</table>");
 }
 
@@ -110,22 +120,20 @@ void write_caller_form(request_context& context, const caller_form_fields& form,
                  "\">");
   out.line("<table align=center cellspacing=10>");
   out.whole_line(
-      "<tr><td><label for=\"number\">Phone number of caller:</label></td><td><input "
-      "id=\"number\" type=text name=\"number\" size=15 maxlength=20" +
-      value_attribute(form.number, page) + "></td></tr>");
-  out.whole_line(
-      "<tr><td><label for=\"name\">Presented string:</label></td><td><input id=\"name\" "
-      "type=text name=\"name\" size=25 maxlength=45" +
-      value_attribute(form.name, page) + "></td></tr>");
+      "<tr><td>" +
+      labelled_field("number", "Phone number of caller:", "", "15", "20", form.number, page) +
+      "</tr>");
+  out.whole_line("<tr><td>" +
+                 labelled_field("name", "Presented string:", "", "25", "45", form.name, page) +
+                 "</tr>");
   out.line("<tr><td>&nbsp;</td></tr>");
   write_sound_select(out, "welcome", "Welcome Soundfile:", form.welcome, settings.welcome_wav_path,
                      page);
   write_sound_select(out, "ringing", "Ringing Soundfile:", form.ringing, settings.ringing_wav_path,
                      page);
-  out.whole_line(
-      "<tr><td><label for=\"callb\">Callback number:</label></td><td><input id=\"callb\" "
-      "type=text name=\"callb\" size=15 maxlength=20" +
-      value_attribute(form.callback, page) + "></td></tr>");
+  out.whole_line("<tr><td>" +
+                 labelled_field("callb", "Callback number:", "", "15", "20", form.callback, page) +
+                 "</tr>");
   write_reaction_and_times(out, form, page);
   out.line("<center><input type=submit value=\"Save\"></center>");
   out.line("</form>");
