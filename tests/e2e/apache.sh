@@ -43,10 +43,13 @@ finish() {
 command -v apache2 >/dev/null || { check "apache2 is installed (Debian package apache2)" false; finish; }
 
 mkdir -p "$work/cgi-bin" "$work/run" "$work/htdocs"
+# Copies, not links: the web server's user may not enter the checkout (a private temporary
+# directory, a home directory).
 for program in ansamatweb amw_caller amw_ports amw_remote amw_config amw_status; do
-  ln -sf "$top/build/bin/$program" "$work/cgi-bin/$program"
+  cp "$top/build/bin/$program" "$work/cgi-bin/$program"
 done
-sed -e "s|@CGI_DIR@|$work/cgi-bin|g" -e "s|@CONFIG_DIR@|$data/|g" -e "s|@DOCROOT@|$top/deploy|g" \
+cp -r "$top/deploy" "$work/deploy"
+sed -e "s|@CGI_DIR@|$work/cgi-bin|g" -e "s|@CONFIG_DIR@|$data/|g" -e "s|@DOCROOT@|$work/deploy|g" \
   "$top/deploy/apache-ansamatweb.conf" >"$work/apache-ansamatweb.conf"
 
 # Apache refuses to serve as root: started by root it runs the programs as www-data,
