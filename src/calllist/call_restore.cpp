@@ -5,7 +5,7 @@
 #include "calllist/call_files.h"
 #include "calllist/call_index.h"
 #include "calllist/call_notices.h"
-#include "calllist/playback.h"
+#include "calllist/mp3_file.h"
 #include "common/cross_site.h"
 #include "common/file_helpers.h"
 #include "platform/paths.h"

@@ -12,6 +12,7 @@
 
 #include "calllist/call_actions.h"
 #include "calllist/call_index.h"
+#include "calllist/mp3_file.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/startup.h"
@@ -111,67 +112,19 @@ void send_file(line_writer& out, const std::string& path) {
   stream_file(input.get(), name);
 }
 
-// The encoder's file becomes the MP3 file only complete and on disk, and only when it is
-// still the regular file made for it.
-void finish_mp3(activity_log& log, const std::string& temporary, const std::string& mp3) {
-  unique_fd written = open_regular_file(temporary, O_RDONLY | O_NOFOLLOW);
-  struct stat info;
-  if (!written || ::fstat(written.get(), &info) != 0 || info.st_size == 0) {
-    log.write("Error - Encoder wrote no file " + std::string(name_part(temporary)));
-    return;
-  }
-  if (::fsync(written.get()) != 0) throw_io_error("fsync", temporary);
-  written.reset();
-  if (::rename(temporary.c_str(), mp3.c_str()) != 0) throw_io_error("rename", temporary);
-  log.write("Creating finished, Play!");
-}
-
-// Runs the encoder for a call that has no MP3 yet. False when nothing is to be sent.
+// Makes the MP3 of a call that has none yet. False when nothing is to be sent.
 bool make_mp3(request_context& context, const std::string& directory,
               const std::string& call_number) {
-  activity_log& log = context.log;
-  std::string mp3 = directory + "CALL" + call_number + ".mp3";
-  // One lock for the directory's MP3 files: two requests for the same new MP3 make it once.
-  // Without it (a read-only directory) the encoder cannot write there either, and says so.
-  std::variant<file_lock, file_lock::failure> lock =
-      file_lock::take(directory + ".mp3encoder.lock");
-  if (plain_file_exists(mp3)) return true;  // made by the request we waited for
-  log.write("MP3 do not exist - creating...");
-  std::string temporary = mp3_work_file(directory, call_number);
-  // Made here, so that the encoder writes into a file of ours and not through a link planted
-  // under the name; it gets the mode of the files the front end makes.
-  if (!create_new_file(temporary)) {
-    log.write("Error - " + failure_text("create", temporary, errno));
-    return false;
-  }
-  std::string wave = call_file_name(directory, call_number, ".wav");
-  // Only the recording itself goes to the encoder, never what a link in its place names.
-  struct stat entry;
-  if (::lstat(wave.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
-    log.write("Error - No recording to encode: " + std::string(name_part(wave)));
-    return false;
-  }
-  std::string command =
-      context.config.mp3_encoder + " " + shell_quote(wave) + " " + shell_quote(temporary);
-  context.response.flush();  // the header goes out before the encoder runs
-  command_result result = run_shell_command(command);
-  if (result.how == command_result::end::exited && result.exit_code == 0) {
-    finish_mp3(log, temporary, mp3);
-    return true;
-  }
-  ::unlink(temporary.c_str());
-  switch (result.how) {
-    case command_result::end::exited:
-      log.write("Error - Encodertask result ExitCode: " + int_to_text(result.exit_code));
+  // The header goes out before the encoder runs.
+  auto send_header = [&context] { context.response.flush(); };
+  switch (make_mp3_file(context.log, context.config.mp3_encoder, directory, call_number, {},
+                        send_header)) {
+    case mp3_made::ready:
+    case mp3_made::ended_abnormally:  // whatever MP3 is there may still be sent
+      return true;
+    case mp3_made::not_made:
       return false;
-    case command_result::end::abnormal:
-      return true;  // whatever MP3 is there may still be sent
-    case command_result::end::not_started:
-      log.write("Error - Cannot start " + command_shell() + ": " +
-                std::strerror(result.error_number));
-      return false;
-    case command_result::end::stopped:
-      log.write("Error - Encodertask stopped: the request has ended.");
+    case mp3_made::stopped:
       end_program();
   }
   return false;
@@ -192,10 +145,6 @@ void play_call(request_context& context, sound_form form, std::string_view reque
       !make_mp3(context, directory, call_number))
     return;
   send_file(context.response, call_file_name(directory, call_number, texts.extension));
-}
-
-std::string mp3_work_file(const std::string& directory, std::string_view call_number) {
-  return directory + ".CALL" + std::string(call_number) + ".new.mp3";
 }
 
 void play_wave(request_context& context, std::string_view after_key) {

@@ -65,6 +65,13 @@ constexpr config_key config_keys[] = {
     {"mp3_encoder=", &web_config::mp3_encoder, value_kind::text},
     {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
     {"amw_code_page=", &web_config::amw_code_page, value_kind::text},
+    {"notify_mail_to=", &web_config::notify_mail_to, value_kind::text},
+    {"notify_mail_from=", &web_config::notify_mail_from, value_kind::text},
+    {"notify_kinds=", &web_config::notify_kinds, value_kind::text},
+    {"notify_attach=", &web_config::notify_attach, value_kind::text},
+    {"notify_max_attachment=", &web_config::notify_max_attachment, value_kind::text},
+    {"notify_sendmail=", &web_config::notify_sendmail, value_kind::text},
+    {"notify_link=", &web_config::notify_link, value_kind::text},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";
@@ -148,34 +155,61 @@ client_access read_address_rules(const std::string& config_dir, std::string_view
 
 }  // namespace
 
-client_access load_web_config(web_config& settings, const cgi_request& request, activity_log& log,
-                              line_writer& out) {
-  std::string config_dir = find_config_directory(settings);
-  const std::string environment_dir = settings.ansamat_path;
-  bool limit_for_ip = false;
+namespace {
 
-  line_reader file(config_dir + "ansamatweb.cfg");
-  if (!file.is_open()) fail_with_page(out, "ansamatweb.cfg not found");
+struct config_read {
+  std::string config_dir;
+  bool limit_for_ip = false;
+};
+
+// Reads ansamatweb.cfg into settings, logging each line read when a log is given, and fills the
+// values computed from it. The message of the error page when it cannot be read or names no
+// data directory.
+std::optional<std::string> read_config_file(web_config& settings, activity_log* log,
+                                            config_read& found) {
+  found.config_dir = find_config_directory(settings);
+  const std::string environment_dir = settings.ansamat_path;
+
+  line_reader file(found.config_dir + "ansamatweb.cfg");
+  if (!file.is_open()) return "ansamatweb.cfg not found";
   std::string line;
   while (file.next_line(line)) {
     // Empty lines name no key; they are not worth a log line either.
     if (line.empty() || is_comment(line)) continue;
     read_config_line(settings, line, environment_dir);
     // Any line that begins with the word switches the rules on, whatever follows it.
-    if (line.starts_with(limit_for_ip_key)) limit_for_ip = true;
-    log.write(line.starts_with(password_key) ? password_key : std::string_view(line).substr(0, 20));
+    if (line.starts_with(limit_for_ip_key)) found.limit_for_ip = true;
+    if (log)
+      log->write(line.starts_with(password_key) ? password_key
+                                                : std::string_view(line).substr(0, 20));
   }
 
   // Every file name would be relative to wherever the web server started us.
   if (settings.ansamat_path.empty())
-    fail_with_page(out, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg");
-  client_access access;
-  if (limit_for_ip) access = read_address_rules(config_dir, request.remote_addr, out);
+    return "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg";
   settings.mp3_enabled = !settings.mp3_encoder.empty();
   if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
   settings.trashcan_enabled = !settings.trashcan_path.empty();
   settings.machine_code_page = &code_page_named(settings.amw_code_page);
+  return std::nullopt;
+}
+
+}  // namespace
+
+client_access load_web_config(web_config& settings, const cgi_request& request, activity_log& log,
+                              line_writer& out) {
+  config_read found;
+  if (std::optional<std::string> failure = read_config_file(settings, &log, found))
+    fail_with_page(out, *failure);
+  client_access access;
+  if (found.limit_for_ip) access = read_address_rules(found.config_dir, request.remote_addr, out);
   return access;
+}
+
+std::optional<std::string> read_web_config(web_config& settings) {
+  settings = web_config{};
+  config_read found;
+  return read_config_file(settings, nullptr, found);
 }
 
 }  // namespace amw

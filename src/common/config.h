@@ -6,6 +6,7 @@
 // characters; the password line only by its key). Later lines win.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,14 @@ struct web_config {
   std::string mp3_encoder;
   std::string free_access_for_ip;
   std::string amw_code_page;  // "850" for code page 850; 437 otherwise
+  // amw_notify's settings, as written (it checks them itself at its start).
+  std::string notify_mail_to;
+  std::string notify_mail_from;
+  std::string notify_kinds;
+  std::string notify_attach;
+  std::string notify_max_attachment;
+  std::string notify_sendmail;
+  std::string notify_link;
 
   // Computed after loading.
   bool mp3_enabled = false;
@@ -86,5 +95,10 @@ struct client_access {
 // error page to out and ends the program.
 client_access load_web_config(web_config& settings, const cgi_request& request, activity_log& log,
                               line_writer& out);
+
+// For a program that is not run by the web server (amw_notify): finds and reads ansamatweb.cfg
+// as load_web_config does, into fresh settings, without logging its lines and without the
+// address rules. Returns the message of the one-line error page instead of ending the program.
+[[nodiscard]] std::optional<std::string> read_web_config(web_config& settings);
 
 }  // namespace amw

@@ -9,10 +9,12 @@
 
 namespace amw {
 
-std::variant<file_lock, file_lock::failure> file_lock::take(const std::string& lock_file) {
+std::variant<file_lock, file_lock::failure> file_lock::take(const std::string& lock_file,
+                                                            waiting how) {
   unique_fd descriptor = open_own_file(lock_file, O_RDWR | O_CREAT);
   if (!descriptor) return failure{failure::step::open, errno};
-  while (::flock(descriptor.get(), LOCK_EX) != 0) {
+  int operation = how == waiting::wait ? LOCK_EX : LOCK_EX | LOCK_NB;
+  while (::flock(descriptor.get(), operation) != 0) {
     if (errno != EINTR) return failure{failure::step::lock, errno};
   }
   return file_lock(std::move(descriptor));

@@ -23,9 +23,13 @@ class file_lock {
     int error_number;
   };
 
+  enum class waiting { wait, give_up };
+
   // Opens the lock file, creating it when missing, and waits until this process holds its
-  // exclusive lock.
-  [[nodiscard]] static std::variant<file_lock, failure> take(const std::string& lock_file);
+  // exclusive lock. With waiting::give_up a lock held by another process is a failure of the
+  // lock step with EWOULDBLOCK at once.
+  [[nodiscard]] static std::variant<file_lock, failure> take(const std::string& lock_file,
+                                                             waiting how = waiting::wait);
 
   // The lock is released when the lock goes.
   file_lock(file_lock&&) = default;
