@@ -38,7 +38,8 @@ void parse_call_record(line_reader& file, call_record& record) {
   }
   std::string line;  // the flags: short enough to stay in the string itself
   record.heard = !(file.next_line(line) && line == "0");
-  record.voice = file.next_line(line) && line == "0";
+  record.all_lines = file.next_line(line);
+  record.voice = record.all_lines && line == "0";
   record.call_number.assign(record.file_name, std::min<size_t>(4, record.file_name.size()), 4);
 }
 

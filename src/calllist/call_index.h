@@ -24,6 +24,7 @@ struct call_record {
   bool heard = true;        // line 7 is not exactly "0"
   bool voice = false;       // line 8 is exactly "0"
   std::string call_number;  // characters 5 to 8 of line 6
+  bool all_lines = false;   // the file had all eight lines (one being written may not yet)
 
   bool has_recording() const { return rec_time != "0"; }
 };

@@ -1,0 +1,79 @@
+// new_calls.h: which index files of the data directory are calls amw_notify has not dealt with.
+//
+// A call is its call number together with the date, time and caller lines of its index, so a
+// number the machine reuses after a delete is a new call, while a heard flag that changes is
+// not. An index counts once it has all eight lines and has not changed for 2 s, or at once
+// when the file was closed after writing or moved in (and has not changed since): the machine
+// may write an index in place in several writes, or rename it in.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "calllist/call_index.h"
+#include "notify/notify_state.h"
+
+namespace amw {
+
+using steady_time = std::chrono::steady_clock::time_point;
+
+inline constexpr std::chrono::seconds settling_time{2};
+
+// The identity of a call: call number, date, time and caller, separated by 0x1F.
+std::string call_identity(const call_record& record);
+
+// The local moment of a call's date ("DD.MM.YYYY") and time ("HH:MM:SS" or "HH:MM"); nothing
+// when the lines are not of that form.
+std::optional<std::time_t> call_moment(std::string_view date, std::string_view time);
+
+struct new_call {
+  std::string index_name;  // as it is on disk
+  call_record record;
+  std::string identity;
+};
+
+// Watches the index files of one directory between scans.
+class index_watch {
+ public:
+  explicit index_watch(std::string directory) : directory_(std::move(directory)) {}
+
+  // Reads every index file of the directory. Calls whose identity the state knows are passed
+  // over; of the others, those that are whole and settled come back in name order. Every
+  // identity present is put into present, for forgetting calls that are gone.
+  std::vector<new_call> scan(const notify_state& state, std::unordered_set<std::string>& present);
+
+  // Tells that a file was closed after writing or moved in: what it holds now is final.
+  void mark_final(const std::string& name);
+
+  // When the first whole index that is not yet settled will be, if one waits.
+  std::optional<steady_time> next_settling() const { return next_settling_; }
+
+ private:
+  struct file_signature {
+    ino_t inode = 0;
+    off_t size = 0;
+    std::timespec modified{};
+    bool operator==(const file_signature& other) const;
+  };
+  struct unsettled_file {
+    file_signature signature;
+    steady_time seen_since;
+  };
+  std::optional<file_signature> signature_of(const std::string& name) const;
+  bool settled(const std::string& name, steady_time now);
+
+  std::string directory_;
+  std::map<std::string, unsettled_file> unsettled_;
+  std::map<std::string, file_signature> final_;
+  std::optional<steady_time> next_settling_;
+};
+
+}  // namespace amw

@@ -1,0 +1,136 @@
+// notify_state.cpp: the state file's lines, escaped so that any caller text fits on one.
+#include "notify/notify_state.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "common/file_helpers.h"
+#include "common/file_replacement.h"
+#include "common/text.h"
+
+namespace amw {
+
+namespace {
+
+std::string path_in(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  path.append(name);
+  return path;
+}
+
+constexpr std::string_view call_key = "call ";
+constexpr std::string_view end_key = "end ";
+
+std::string_view mark_name(call_mark mark) { return mark == call_mark::sent ? "sent" : "seen"; }
+
+// '\' and every control byte as an escape, so an identity is one line of printable bytes.
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out.append("\\\\");
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out.append(hex);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> unescaped(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out.push_back(text[i]);
+    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+      out.push_back('\\');
+      ++i;
+    } else if (i + 3 < text.size() && text[i + 1] == 'x') {
+      unsigned value = 0;
+      auto [end, error] = std::from_chars(text.data() + i + 2, text.data() + i + 4, value, 16);
+      if (error != std::errc() || end != text.data() + i + 4) return std::nullopt;
+      out.push_back(static_cast<char>(value));
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// The state of one file; nothing when it is missing or not a whole state file.
+std::optional<notify_state> read_state_file(const std::string& path, bool& exists) {
+  line_reader file(path, line_reader::links::refuse);
+  exists = file.is_open();
+  std::string line;
+  if (!exists || !file.next_whole_line(line) || line != notify_state_header) return std::nullopt;
+  notify_state state;
+  size_t count = 0;
+  while (file.next_whole_line(line)) {
+    if (auto failing = parse_failing_line(line)) {
+      state.failing = std::move(failing);
+    } else if (line.starts_with(call_key)) {
+      std::string_view rest = std::string_view(line).substr(call_key.size());
+      std::optional<call_mark> mark;
+      if (rest.starts_with("sent ")) mark = call_mark::sent;
+      if (rest.starts_with("seen ")) mark = call_mark::seen;
+      std::optional<std::string> identity = unescaped(rest.substr(5));
+      if (!mark || !identity) return std::nullopt;
+      state.calls[std::move(*identity)] = *mark;
+      ++count;
+    } else if (line.starts_with(end_key)) {
+      // The last line counts the calls: a file cut short is not taken for a whole one.
+      return line.substr(end_key.size()) == std::to_string(count) && !file.next_whole_line(line)
+                 ? std::optional<notify_state>(std::move(state))
+                 : std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+loaded_state load_notify_state(const std::string& data_directory) {
+  loaded_state loaded;
+  bool exists = false;
+  if (auto state = read_state_file(path_in(data_directory, notify_state_name), exists)) {
+    loaded.state = std::move(*state);
+    loaded.origin = state_origin::state_file;
+    return loaded;
+  }
+  loaded.state_file_damaged = exists;
+  bool old_exists = false;
+  if (auto state = read_state_file(path_in(data_directory, notify_state_old_name), old_exists)) {
+    loaded.state = std::move(*state);
+    loaded.origin = state_origin::last_good_copy;
+  }
+  return loaded;
+}
+
+bool save_notify_state(const std::string& data_directory, const notify_state& state) {
+  // Without a state file (the first run, or one removed) the old file stays what it is: the
+  // last good copy.
+  const std::string target = path_in(data_directory, notify_state_name);
+  std::optional<std::string> old_file;
+  if (is_plain_file(target)) old_file = path_in(data_directory, notify_state_old_name);
+  file_replacement replacement(target, path_in(data_directory, ".amw_notify.new"), old_file);
+  line_writer& out = replacement.writer();
+  out.whole_line(notify_state_header);
+  if (state.failing) out.whole_line(failing_line(*state.failing));
+  std::string line;
+  for (const auto& [identity, mark] : state.calls) {
+    line.assign(call_key).append(mark_name(mark)).push_back(' ');
+    line.append(escaped(identity));
+    out.whole_line(line);
+  }
+  out.whole_line(std::string(end_key) + std::to_string(state.calls.size()));
+  return replacement.commit();
+}
+
+}  // namespace amw
