@@ -15,7 +15,7 @@ stage() { printf '\n==== %s ====\n' "$*"; }
 
 stage "packages"
 extra_lists=()
-for list in tests/e2e/packages.txt tests/reliability/packages.txt tests/package/packages.txt \
+for list in tests/e2e/packages.txt tests/reliability/packages.txt tests/notify/packages.txt tests/package/packages.txt \
             tests/fuzz/packages.txt; do
   [ -f "$list" ] && extra_lists+=("$list")
 done
@@ -44,6 +44,11 @@ fi
 if [ -x tests/reliability/run ]; then
   stage "reliability"
   tests/reliability/run
+fi
+
+if [ -x tests/notify/run ]; then
+  stage "new-message mail"
+  tests/notify/run
 fi
 
 if [ -x tests/package/run ]; then

@@ -33,4 +33,8 @@ std::string_view notice_key(call_notice_kind kind);
 // not four digits.
 void write_call_notice(request_context& context, const call_notice& notice);
 
+// The line that tells the owner that amw_notify's hand-overs of new-message mail fail, read
+// from its state file in the data directory; nothing while they work or it is not in use.
+void write_mail_failure_notice(request_context& context);
+
 }  // namespace amw

@@ -89,7 +89,9 @@ void append_base64_lines(std::string& out, std::string_view bytes) {
 }
 
 std::string header_text(std::string_view utf8) {
-  if (is_printable_ascii(utf8)) return std::string(utf8);
+  // Plain text that looks like an encoded word would be decoded by the reader: encoded too.
+  if (is_printable_ascii(utf8) && utf8.find("=?") == std::string_view::npos)
+    return std::string(utf8);
   std::string out;
   size_t start = 0;
   while (start < utf8.size()) {

@@ -36,9 +36,12 @@ std::time_t identity_moment_or_zero(const std::string& identity) {
   return moment.value_or(0);
 }
 
-std::string megabytes(off_t bytes) {
+std::string size_text(off_t bytes) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  if (bytes < 1024 * 1024)
+    std::snprintf(text, sizeof text, "%lld KiB", static_cast<long long>((bytes + 1023) / 1024));
+  else
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
   return text;
 }
 
@@ -166,7 +169,7 @@ notifier::sent notifier::send(const new_call& call) {
       attachment = {"", "", "", "The recording is missing."};
     } else if (static_cast<std::uint64_t>(info.st_size) > settings_.max_attachment_bytes) {
       attachment = {"", "", "",
-                    "The recording (" + megabytes(info.st_size) +
+                    "The recording (" + size_text(info.st_size) +
                         ") is larger than notify_max_attachment= allows (" +
                         std::to_string(settings_.max_attachment_bytes / 1024) +
                         " KiB) and is not attached: listen to it in the calls list."};

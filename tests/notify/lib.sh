@@ -94,6 +94,14 @@ wait_for_mails() {
     sleep 0.1
   done
 }
+# wait_for_calls_mailed N SECONDS: true once N different Message-IDs are there.
+wait_for_calls_mailed() {
+  local deadline=$((SECONDS + $2))
+  while [ "$(mails | jq -r .message_id | sort -u | wc -l)" -lt "$1" ]; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.5
+  done
+}
 # mails: one JSON line per mail received (see mails.py).
 mails() { "$PYTHON" "$SUITE/mails.py" "$MAILS" "$DATA"; }
 
