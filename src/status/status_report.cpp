@@ -4,36 +4,13 @@
 #include <cstdint>
 #include <string>
 
-#include "calllist/call_index.h"
 #include "common/file_helpers.h"
 #include "common/text.h"
+#include "status/call_counts.h"
 
 namespace amw {
 
 namespace {
-
-struct call_counts {
-  int32_t voice_calls = 0;
-  int32_t recordings = 0;
-  int32_t unheard_recordings = 0;
-  int32_t heard_recordings = 0;
-  int32_t data_calls = 0;
-};
-
-call_counts count_calls(const std::string& directory) {
-  call_counts counts;
-  for_each_call_record(directory, [&counts](const call_record& record) {
-    if (!record.voice) {
-      ++counts.data_calls;
-      return;
-    }
-    ++counts.voice_calls;
-    if (!record.has_recording()) return;
-    ++counts.recordings;
-    ++(record.heard ? counts.heard_recordings : counts.unheard_recordings);
-  });
-  return counts;
-}
 
 std::string full_line(const call_counts& counts) {
   return " Anrufe insgesammt: " + int_to_text(counts.voice_calls) +
@@ -53,7 +30,7 @@ void write_status_report(request_context& context) {
 
   const web_config& settings = context.config;
   bool trashcan = query.find("trashcan=yes") != std::string::npos;
-  call_counts counts = count_calls(trashcan ? settings.trashcan_path : settings.ansamat_path);
+  call_counts counts = count_calls(counted_directory(settings, trashcan));
 
   if (query == "status") out.line(full_line(counts));
   if (query.size() >= 8) {

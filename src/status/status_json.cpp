@@ -1,0 +1,27 @@
+// status_json.cpp: the counts of the status line as one JSON object.
+#include "status/status_json.h"
+
+#include <string>
+
+#include "common/file_helpers.h"
+#include "status/call_counts.h"
+
+namespace amw {
+
+void write_status_json(request_context& context) {
+  bool trashcan = context.request.query_string == "json&trashcan=yes";
+  call_counts counts = count_calls(counted_directory(context.config, trashcan), true);
+  std::string body = "{\"voice_calls\":";
+  append_pieces(
+      body, {int_to_text(counts.voice_calls), ",\"recordings\":", int_to_text(counts.recordings),
+             ",\"unheard\":", int_to_text(counts.unheard_recordings),
+             ",\"heard\":", int_to_text(counts.heard_recordings),
+             ",\"data_calls\":", int_to_text(counts.data_calls), ",\"newest\":"});
+  // The moment holds digits, '-', ':' and 'T' only: nothing to escape.
+  body.append(counts.newest.empty() ? "null" : "\"" + counts.newest + "\"").append("}");
+  line_writer& out = context.response;
+  out.raw("Content-Type: application/json\r\n\r\n");
+  out.whole_line(body);
+}
+
+}  // namespace amw
