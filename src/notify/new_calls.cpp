@@ -1,6 +1,7 @@
 // new_calls.cpp: the scan of the data directory's index files, and when an index is settled.
 #include "notify/new_calls.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace amw {
@@ -17,10 +18,15 @@ bool number_at(std::string_view text, size_t at, size_t length, int& value) {
 
 }  // namespace
 
-std::string call_identity(const call_record& record) {
-  std::string identity = record.call_number;
+void form_call_identity(const call_record& record, std::string& identity) {
+  identity.assign(record.call_number);
   for (const std::string* line : {&record.call_date, &record.call_time, &record.caller})
     identity.append(1, identity_separator).append(*line);
+}
+
+std::string call_identity(const call_record& record) {
+  std::string identity;
+  form_call_identity(record, identity);
   return identity;
 }
 
@@ -81,24 +87,27 @@ bool index_watch::settled(const std::string& name, steady_time now) {
 }
 
 std::vector<new_call> index_watch::scan(const notify_state& state,
-                                        std::unordered_set<std::string>& present) {
+                                        std::vector<std::uint64_t>& present) {
+  present.clear();
   std::vector<new_call> found;
   next_settling_.reset();
   const steady_time now = std::chrono::steady_clock::now();
   name_list names = scan_call_index(directory_);
   call_record_reader reader(directory_);
   call_record record;
+  std::string identity;
   std::map<std::string, unsettled_file> still_unsettled;
   for (std::string_view listed : names) {
     if (!reader.read(listed, record)) continue;  // gone since the listing
-    std::string identity = call_identity(record);
-    present.insert(identity);
-    if (state.calls.contains(identity) || !record.all_lines) continue;
+    form_call_identity(record, identity);        // into the room of the last one
+    present.push_back(identity_hash(identity));
+    if (state.knows_hash(present.back())) continue;
+    if (!record.all_lines) continue;
     std::string name(listed);
     bool ready = settled(name, now);
     if (auto waiting = unsettled_.find(name); waiting != unsettled_.end() && !ready)
       still_unsettled.insert(*waiting);
-    if (ready) found.push_back({std::move(name), record, std::move(identity)});
+    if (ready) found.push_back({std::move(name), record, identity});
   }
   // Only files still waiting are watched on: a deleted index leaves nothing behind.
   unsettled_ = std::move(still_unsettled);

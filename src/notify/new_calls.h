@@ -29,6 +29,7 @@ inline constexpr std::chrono::seconds settling_time{2};
 
 // The identity of a call: call number, date, time and caller, separated by 0x1F.
 std::string call_identity(const call_record& record);
+void form_call_identity(const call_record& record, std::string& identity);
 
 // The local moment of a call's date ("DD.MM.YYYY") and time ("HH:MM:SS" or "HH:MM"); nothing
 // when the lines are not of that form.
@@ -46,9 +47,9 @@ class index_watch {
   explicit index_watch(std::string directory) : directory_(std::move(directory)) {}
 
   // Reads every index file of the directory. Calls whose identity the state knows are passed
-  // over; of the others, those that are whole and settled come back in name order. Every
-  // identity present is put into present, for forgetting calls that are gone.
-  std::vector<new_call> scan(const notify_state& state, std::unordered_set<std::string>& present);
+  // over; of the others, those that are whole and settled come back in name order. The
+  // hashes of every identity on disk go into present, for forgetting calls gone.
+  std::vector<new_call> scan(const notify_state& state, std::vector<std::uint64_t>& present);
 
   // Tells that a file was closed after writing or moved in: what it holds now is final.
   void mark_final(const std::string& name);

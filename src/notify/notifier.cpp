@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "calllist/mp3_file.h"
@@ -77,9 +78,10 @@ bool notifier::wanted(const call_record& record) const {
 
 void notifier::save() {
   const std::time_t now = std::time(nullptr);
-  std::erase_if(state_.calls, [&](const auto& entry) {
-    return !present_.contains(entry.first) &&
-           identity_moment_or_zero(entry.first) < now - forgotten_after;
+  std::sort(present_.begin(), present_.end());
+  state_.forget_if([&](const known_call& call) {
+    return !std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)) &&
+           identity_moment_or_zero(call.identity) < now - forgotten_after;
   });
   if (!save_notify_state(settings_.data_directory, state_))
     log_.write("Error - Cant keep the old state file " + std::string(notify_state_old_name) + " !");
@@ -94,13 +96,12 @@ bool notifier::rate_allows(steady_time now) {
 }
 
 notifier::outcome notifier::check() {
-  present_.clear();
   rate_free_at_.reset();
   // A backoff that has run out allows the next try; its length stays for the doubling.
   if (retry_at_ && std::chrono::steady_clock::now() >= *retry_at_) retry_at_.reset();
   std::vector<new_call> calls = watch_.scan(state_, present_);
   if (first_run_) {
-    for (const new_call& call : calls) state_.calls[call.identity] = call_mark::seen;
+    for (const new_call& call : calls) state_.mark(call.identity, call_mark::seen);
     first_run_ = false;
     save();
     log_.write("First run: " + std::to_string(calls.size()) +
@@ -117,7 +118,7 @@ notifier::outcome notifier::check() {
       to_mail.push_back(&call);
       continue;
     }
-    state_.calls[call.identity] = call_mark::seen;
+    state_.mark(call.identity, call_mark::seen);
     ++marked;
     if (old) ++too_old;
   }
@@ -189,7 +190,7 @@ notifier::sent notifier::send(const new_call& call) {
     return sent::stopped;
   }
   if (result.delivered) {
-    state_.calls[call.identity] = call_mark::sent;
+    state_.mark(call.identity, call_mark::sent);
     bool was_failing = state_.failing.has_value();
     state_.failing.reset();
     backoff_ = std::chrono::seconds(0);

@@ -54,7 +54,7 @@ class notifier {
   index_watch watch_;
   notify_state state_;
   bool first_run_ = false;
-  std::unordered_set<std::string> present_;
+  std::vector<std::uint64_t> present_;  // hashes of the identities on disk
   std::deque<steady_time> recent_mails_;
   std::chrono::seconds backoff_{0};
   std::optional<steady_time> retry_at_;

@@ -1,6 +1,7 @@
 // notify_state.cpp: the state file's lines, escaped so that any caller text fits on one.
 #include "notify/notify_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -42,6 +43,7 @@ std::string escaped(std::string_view text) {
 }
 
 std::optional<std::string> unescaped(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
@@ -69,7 +71,7 @@ std::optional<notify_state> read_state_file(const std::string& path, bool& exist
   std::string line;
   if (!exists || !file.next_whole_line(line) || line != notify_state_header) return std::nullopt;
   notify_state state;
-  size_t count = 0;
+  std::vector<known_call> calls;
   while (file.next_whole_line(line)) {
     if (auto failing = parse_failing_line(line)) {
       state.failing = std::move(failing);
@@ -80,13 +82,13 @@ std::optional<notify_state> read_state_file(const std::string& path, bool& exist
       if (rest.starts_with("seen ")) mark = call_mark::seen;
       std::optional<std::string> identity = unescaped(rest.substr(5));
       if (!mark || !identity) return std::nullopt;
-      state.calls[std::move(*identity)] = *mark;
-      ++count;
+      calls.push_back({std::move(*identity), *mark});
     } else if (line.starts_with(end_key)) {
       // The last line counts the calls: a file cut short is not taken for a whole one.
-      return line.substr(end_key.size()) == std::to_string(count) && !file.next_whole_line(line)
-                 ? std::optional<notify_state>(std::move(state))
-                 : std::nullopt;
+      if (line.substr(end_key.size()) != std::to_string(calls.size()) || file.next_whole_line(line))
+        return std::nullopt;
+      state.take_calls(std::move(calls));
+      return state;
     } else {
       return std::nullopt;
     }
@@ -95,6 +97,50 @@ std::optional<notify_state> read_state_file(const std::string& path, bool& exist
 }
 
 }  // namespace
+
+std::uint64_t identity_hash(std::string_view identity) {
+  std::uint64_t hash = std::hash<std::string_view>{}(identity);
+  return hash == 0 ? 1 : hash;  // 0 marks an empty slot
+}
+
+bool notify_state::knows(std::string_view identity) const {
+  return knows_hash(identity_hash(identity));
+}
+
+bool notify_state::knows_hash(std::uint64_t hash) const {
+  if (slots_.empty()) return false;
+  for (size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+    if (slots_[slot] == hash) return true;
+    if (slots_[slot] == 0) return false;
+  }
+}
+
+void notify_state::index(std::uint64_t hash) {
+  size_t slot = hash & (slots_.size() - 1);
+  while (slots_[slot] != 0 && slots_[slot] != hash) slot = (slot + 1) & (slots_.size() - 1);
+  slots_[slot] = hash;
+}
+
+void notify_state::mark(std::string identity, call_mark mark) {
+  calls_.push_back({std::move(identity), mark});
+  if (slots_.size() < 2 * calls_.size())
+    forget_if([](const known_call&) { return false; });  // a larger table
+  else
+    index(identity_hash(calls_.back().identity));
+}
+
+void notify_state::take_calls(std::vector<known_call> calls) {
+  calls_ = std::move(calls);
+  forget_if([](const known_call&) { return false; });
+}
+
+void notify_state::forget_if(const std::function<bool(const known_call&)>& forget) {
+  std::erase_if(calls_, forget);
+  size_t size = 64;
+  while (size < 4 * calls_.size()) size *= 2;
+  slots_.assign(size, 0);
+  for (const known_call& call : calls_) index(identity_hash(call.identity));
+}
 
 loaded_state load_notify_state(const std::string& data_directory) {
   loaded_state loaded;
@@ -124,12 +170,12 @@ bool save_notify_state(const std::string& data_directory, const notify_state& st
   out.whole_line(notify_state_header);
   if (state.failing) out.whole_line(failing_line(*state.failing));
   std::string line;
-  for (const auto& [identity, mark] : state.calls) {
-    line.assign(call_key).append(mark_name(mark)).push_back(' ');
-    line.append(escaped(identity));
+  for (const known_call& call : state.calls()) {
+    line.assign(call_key).append(mark_name(call.mark)).push_back(' ');
+    line.append(escaped(call.identity));
     out.whole_line(line);
   }
-  out.whole_line(std::string(end_key) + std::to_string(state.calls.size()));
+  out.whole_line(std::string(end_key) + std::to_string(state.calls().size()));
   return replacement.commit();
 }
 

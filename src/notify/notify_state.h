@@ -7,9 +7,12 @@
 // old file: a state file that is lost or damaged falls back to that last good copy.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <vector>
 
 #include "common/notify_state_file.h"
 
@@ -17,10 +20,38 @@ namespace amw {
 
 enum class call_mark { seen, sent };
 
-struct notify_state {
-  std::unordered_map<std::string, call_mark> calls;  // by call identity
-  std::optional<handover_failure> failing;
+struct known_call {
+  std::string identity;
+  call_mark mark = call_mark::seen;
+  bool operator==(const known_call& other) const = default;
 };
+
+// The calls dealt with, in the order they were, and an open-addressing table of their
+// identities' hashes: a check of ten thousand calls with nothing new then costs a hash and
+// about one memory access per call, no allocation.
+class notify_state {
+ public:
+  [[nodiscard]] bool knows(std::string_view identity) const;
+  [[nodiscard]] bool knows_hash(std::uint64_t hash) const;
+  // Marks a call the state does not know yet.
+  void mark(std::string identity, call_mark mark);
+  // Forgets the calls for which forget says so.
+  void forget_if(const std::function<bool(const known_call&)>& forget);
+  const std::vector<known_call>& calls() const { return calls_; }
+  // Takes the calls of a state file as they are.
+  void take_calls(std::vector<known_call> calls);
+
+  std::optional<handover_failure> failing;
+
+ private:
+  void index(std::uint64_t hash);
+
+  std::vector<known_call> calls_;
+  std::vector<std::uint64_t> slots_;  // a power of two, at most half full; 0 is empty
+};
+
+// The hash of an identity that the state's index holds.
+std::uint64_t identity_hash(std::string_view identity);
 
 enum class state_origin {
   state_file,      // read as it was

@@ -84,24 +84,24 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
       "09:00\x1f"
       "a\\x41\r\n\0b",
       32);
-  state.calls[odd] = call_mark::sent;
-  state.calls["0008\x1f\x1f\x1f"] = call_mark::seen;
+  state.mark(odd, call_mark::sent);
+  state.mark("0008\x1f\x1f\x1f", call_mark::seen);
   state.failing = handover_failure{1798189440, "sendmail exited 75"};
   ASSERT_TRUE(save_notify_state(dir.path(), state));
   loaded_state loaded = load_notify_state(dir.path());
   EXPECT_EQ(loaded.origin, state_origin::state_file);
-  EXPECT_EQ(loaded.state.calls, state.calls);
+  EXPECT_EQ(loaded.state.calls(), state.calls());
   ASSERT_TRUE(loaded.state.failing);
   EXPECT_EQ(loaded.state.failing->reason, "sendmail exited 75");
 
   // The next save keeps this one as the old file; a state file cut short reads as damaged.
-  state.calls.erase(odd);
+  state.forget_if([&](const known_call& call) { return call.identity == odd; });
   ASSERT_TRUE(save_notify_state(dir.path(), state));
   dir.write("amw_notify.dat", "amw_notify state 1\r\ncall sent 0009\r\n");
   loaded = load_notify_state(dir.path());
   EXPECT_EQ(loaded.origin, state_origin::last_good_copy);
   EXPECT_TRUE(loaded.state_file_damaged);
-  EXPECT_TRUE(loaded.state.calls.contains(odd));
+  EXPECT_TRUE(loaded.state.knows(odd));
   EXPECT_FALSE(read_handover_failure(dir.path())) << "the calls list reads the state file only";
 }
 
