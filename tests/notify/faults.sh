@@ -57,6 +57,15 @@ check "the encoded-word look-alike stays text" \
   test "$(mails | jq -r 'select(.message_id | contains("CALL0102.")) | .subject')" = \
   'New call from =?UTF-8?B?SGFjaw==?= Subject: x Bcc: y@z'
 
+# --- A call older than 7 days when first seen (a restored backup): marked, not mailed.
+add_index 0120 'Alte Nachricht' '01.01.2020' '10:00:00' 0
+sleep 2.1
+notify --once
+check "a call older than 7 days is not mailed" \
+  test "$(mails | jq -r .message_id | grep -c 'CALL0120\.')" = 0
+check "... and the log says so once" \
+  test "$(grep -c '1 calls older than 7 days when first seen marked as seen' "$DATA/ansamatweb.log")" = 1
+
 # --- A recording over notify_max_attachment: the mail says so and carries none.
 set_option notify_attach wav
 set_option notify_max_attachment 1
