@@ -3,6 +3,7 @@
 #
 # Stages: packages (installed when run as root), the source format, the Release build with
 # unit and program tests, the browser and web server tests, the reliability suite, the
+# new-message mail with its real parts (msmtp, an SMTP server on loopback), the
 # Debian package (built, installed, served and purged), the same unit and program tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
 # Set AMW_QUICK=1 to run only the first build's tests.
