@@ -145,8 +145,8 @@ call_locks lock_both_directories(request_context& context) {
   return locks;
 }
 
-std::string call_number_argument(std::string_view after_key) {
-  return after_key.empty() ? std::string() : std::string(after_key.substr(1, 4));
+std::string call_number_argument(const form_fields& input, std::string_view key) {
+  return std::string(input.encoded(key).substr(0, 4));
 }
 
 bool call_acceptable(const request_context& context, const std::string& directory,
@@ -160,8 +160,8 @@ bool call_allowed(const request_context& context, const std::string& directory,
          allowed_record(context.access, directory, call_number).has_value();
 }
 
-void change_status(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+void change_status(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, "change");
   context.log.write("Change Status " + number);
   if (refuse_cross_site(context, "change")) return;
   const std::string& directory = context.calls.directory;
@@ -178,8 +178,8 @@ void change_status(request_context& context, std::string_view after_key) {
   context.change = page_after_change{"", call_row_id(number)};
 }
 
-void ask_delete(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+void ask_delete(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, "askdelete");
   context.log.write("Ask for deleting call: " + number + ".");
   std::optional<call_record> record;
   if (is_call_number(number))
@@ -201,8 +201,8 @@ void ask_empty_trashcan(request_context& context) {
   end_program();
 }
 
-void delete_call(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+void delete_call(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, "deletecall");
   context.log.write("Deleting call (IDX,WAV,ALW,MP3): " + number + ".");
   if (refuse_cross_site(context, "deletecall")) return;
   const std::string& directory = context.calls.directory;
@@ -217,8 +217,8 @@ void delete_call(request_context& context, std::string_view after_key) {
   context.change.emplace();
 }
 
-void move_call(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+void move_call(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, "move_call");
   context.log.write("Move call (IDX,WAV,ALW,MP3) to trashcan: " + number + ".");
   if (refuse_cross_site(context, "move_call")) return;
   const web_config& settings = context.config;

@@ -17,17 +17,17 @@
 
 namespace amw {
 
-// Each takes the text after its key: "=" and the call number, as the links send them.
-void change_status(request_context& context, std::string_view after_key);  // heard <-> unheard
-void ask_delete(request_context& context, std::string_view after_key);     // the question first
-void delete_call(request_context& context, std::string_view after_key);
-void move_call(request_context& context, std::string_view after_key);  // into the trashcan
-void empty_trashcan(request_context& context);                         // "del_trash"
+// Each takes the call number from its key's field, as the links send it ("change=0004").
+void change_status(request_context& context, const form_fields& input);  // heard <-> unheard
+void ask_delete(request_context& context, const form_fields& input);     // the question first
+void delete_call(request_context& context, const form_fields& input);
+void move_call(request_context& context, const form_fields& input);  // into the trashcan
+void empty_trashcan(request_context& context);                       // "del_trash"
 // The question before emptying: how many calls it deletes, with Yes and No. Nothing (the
 // calls list follows) without a trashcan or for a client with limited access.
 void ask_empty_trashcan(request_context& context);
 // Back from the trashcan into the data directory (see call_restore.cpp).
-void restore_call(request_context& context, std::string_view after_key);
+void restore_call(request_context& context, const form_fields& input);
 
 // The lock of a directory's call files (see call_lock_name), held until it goes; one that
 // cannot be taken (a read-only directory, a link in its place) is told and ends the request.
@@ -41,9 +41,9 @@ struct call_locks {
 };
 call_locks lock_both_directories(request_context& context);
 
-// The call number in the text after an action's key: the four characters after the one that
-// ends the key (the '=' of the links), or fewer where the text ends sooner. Not yet checked.
-std::string call_number_argument(std::string_view after_key);
+// The call number in the field of an action's key: its first four characters as sent, or
+// fewer where the value is shorter. Not yet checked.
+std::string call_number_argument(const form_fields& input, std::string_view key);
 
 // True when the call number is four digits and call_allowed: what every action on one call
 // checks before it touches a file.

@@ -35,6 +35,11 @@ page_after_change notice_page(call_notice_kind kind, std::string_view call_numbe
 
 std::string_view notice_key(call_notice_kind kind) { return text_of(kind).key; }
 
+std::string_view notice_name(call_notice_kind kind) {
+  std::string_view key = notice_key(kind);
+  return key.substr(0, key.size() - 1);
+}
+
 void write_call_notice(request_context& context, const call_notice& notice) {
   if (!is_call_number(notice.call_number)) return;
   const notice_text& text = text_of(notice.kind);

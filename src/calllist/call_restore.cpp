@@ -38,8 +38,8 @@ bool move_members_back(request_context& context, std::string_view call_number) {
 
 }  // namespace
 
-void restore_call(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+void restore_call(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, "restore_call");
   context.log.write("Restore call (IDX,WAV,ALW,MP3) from trashcan: " + number + ".");
   if (refuse_cross_site(context, "restore_call")) return;
   const web_config& settings = context.config;

@@ -21,7 +21,6 @@ namespace {
 
 // The page's own form sends "callslog=&listonly=" and then the typed text: the text begins
 // after the fields that follow the key.
-constexpr std::string_view fields_before_text = "=&listonly=";
 const std::string form_indent(50, ' ');
 
 struct calls_log_filter {
@@ -33,11 +32,9 @@ struct calls_log_filter {
 // is decoded fully and turned into the machine's code page, in which the log is written.
 // Lines of the log never hold CR, LF or Ctrl-Z, so a text with one of them could match
 // nothing, and one with a NUL byte nothing sensible: such a text lets no line through.
-calls_log_filter requested_filter(std::string_view after_key, const code_page& page) {
-  if (after_key.find("listonly") == std::string_view::npos ||
-      after_key.size() <= fields_before_text.size())
-    return {};
-  form_value typed = decode_form_value(after_key.substr(fields_before_text.size()), page);
+calls_log_filter requested_filter(const form_fields& input, const code_page& page) {
+  if (!input.has("listonly")) return {};
+  form_value typed = decode_form_value(input.encoded("listonly"), page);
   return {std::move(typed.text), typed.fault};
 }
 
@@ -88,9 +85,9 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
 
 }  // namespace
 
-void show_calls_log(request_context& context, std::string_view after_key) {
+void show_calls_log(request_context& context, const form_fields& input) {
   context.log.write("Display calls log file.");
-  calls_log_filter filter = requested_filter(after_key, *context.config.machine_code_page);
+  calls_log_filter filter = requested_filter(input, *context.config.machine_code_page);
   if (filter.fault != form_fault::none && filter.fault != form_fault::control_byte)
     refuse_form_value(context, "listonly", filter.fault);
   write_page_top(context, "AnsaMat-(Web)-Calls-List");

@@ -198,12 +198,12 @@ std::string mp3_work_file(const std::string& directory, std::string_view call_nu
   return directory + ".CALL" + std::string(call_number) + ".new.mp3";
 }
 
-void play_wave(request_context& context, std::string_view after_key) {
-  play_call(context, sound_form::wav, call_number_argument(after_key));
+void play_wave(request_context& context, const form_fields& input) {
+  play_call(context, sound_form::wav, call_number_argument(input, "playwave"));
 }
 
-void play_mp3(request_context& context, std::string_view after_key) {
-  play_call(context, sound_form::mp3, call_number_argument(after_key));
+void play_mp3(request_context& context, const form_fields& input) {
+  play_call(context, sound_form::mp3, call_number_argument(input, "play_mp3"));
 }
 
 }  // namespace amw

@@ -1,27 +1,22 @@
 // dispatch.cpp: running a dispatch table.
 #include "common/dispatch.h"
 
-#include <optional>
-
 #include "common/redirect.h"
 
 namespace amw {
 
 namespace {
 
-// The query after the row's key when the row accepts the query.
-std::optional<std::string_view> text_after_key(const dispatch_row& row, std::string_view query) {
+bool row_matches(const dispatch_row& row, std::string_view input) {
   switch (row.match) {
     case key_match::whole_query:
-      if (query == row.key) return std::string_view();
-      return std::nullopt;
+      return input == row.key;
     case key_match::query_begins:
-      if (query.starts_with(row.key)) return query.substr(row.key.size());
-      return std::nullopt;
+      return input.starts_with(row.key);
     case key_match::any_query:
-      return query;
+      return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 // The address a change sends the browser to. Without a configured one, the address the
@@ -30,15 +25,29 @@ std::string_view page_address(const request_context& context, std::string_view p
   return program_address.empty() ? std::string_view(context.request.script_name) : program_address;
 }
 
+// The fields the rows test: a posted body that begins with the key of a row that takes a
+// POST replaces the query.
+const form_fields& request_input(request_context& context, std::span<const dispatch_row> rows) {
+  const cgi_request& request = context.request;
+  if (request.request_method != "POST" || request.body.empty()) return request.query;
+  for (const dispatch_row& row : rows) {
+    if (row.takes_post && request.body.raw().starts_with(row.key)) {
+      context.posted = true;
+      return request.body;
+    }
+  }
+  return request.query;
+}
+
 }  // namespace
 
 void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page,
               std::string_view program_address) {
-  const std::string_view query = context.request.query_string;
+  static const form_fields no_fields;
+  const form_fields& input = request_input(context, rows);
   for (const dispatch_row& row : rows) {
-    std::optional<std::string_view> after_key = text_after_key(row, query);
-    if (!after_key) continue;
-    row.handler(context, *after_key);
+    if (!row_matches(row, input.raw())) continue;
+    row.handler(context, row.takes_post && !context.posted ? no_fields : input);
     if (row.next == then::next_rows) continue;
     std::string_view address = page_address(context, program_address);
     if (row.next == then::redirect && context.change && !address.empty())

@@ -1,9 +1,12 @@
 // dispatch.h: the dispatcher of every page program, a table read top to bottom.
 //
-// Each row tests the raw query string: the whole of it, its beginning, or nothing (a row
-// that every request reaching it passes, such as the session check). The first row that
-// matches runs its handler with the request's context and the text of the query after the
-// row's key; then the program ends, writes its main page, or (for the checks) goes on with
+// Each row tests the request's raw input: the whole of it, its beginning, or nothing (a row
+// that every request reaching it passes, such as the session check). The input is the query
+// string, or the body of a POST that begins with the key of a row that takes a POST (a login,
+// a saved or deleted caller rule): such a body replaces the query, and only a row that takes
+// a POST reads its values from it; a row that takes a POST reached by a query gets no values.
+// The first row that matches runs its handler with the request's context and the input's
+// fields; then the program ends, writes its main page, or (for the checks) goes on with
 // the rows below. A row of a change (then::redirect) sends the browser on to the program's
 // page when its handler reported the change accepted, and writes the main page where it
 // refused it. A query that no row matches gets no response at all.
@@ -19,9 +22,9 @@ namespace amw {
 enum class key_match { whole_query, query_begins, any_query };
 enum class then { end, main_page, redirect, next_rows };
 
-// A handler: the request's context, and the query after the row's key (the whole query for
-// a row that tests nothing).
-using request_handler = void (*)(request_context& context, std::string_view after_key);
+// A handler: the request's context, and the fields of the input (the query or the posted
+// body).
+using request_handler = void (*)(request_context& context, const form_fields& input);
 using page_writer = void (*)(request_context& context);
 
 struct dispatch_row {
@@ -29,11 +32,12 @@ struct dispatch_row {
   std::string_view key;
   request_handler handler;
   then next;
+  bool takes_post = false;  // a posted body that begins with the key is this row's input
 };
 
 // A page that needs nothing of the query, as a row's handler.
 template <page_writer page>
-void page_only(request_context& context, std::string_view) {
+void page_only(request_context& context, const form_fields&) {
   page(context);
 }
 

@@ -32,6 +32,8 @@ struct request_context {
   activity_log& log;
   client_access access;
   call_directory calls;  // chosen by the calls list program; unused by the others
+  // The input is a posted body, taken by a row that takes a POST (see dispatch.h).
+  bool posted = false;
   // Set by a handler that accepted a change: the page the browser is sent to next.
   std::optional<page_after_change> change;
 };

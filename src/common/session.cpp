@@ -63,9 +63,9 @@ constexpr std::string_view session_ended = "Your session has ended; please log i
   end_program();
 }
 
-// The login's query up to the '=' after the name: the password is never logged.
-void log_account_data(request_context& context) {
-  const std::string& query = context.request.query_string;
+// The login's form up to the '=' after the name: the password is never logged.
+void log_account_data(request_context& context, const form_fields& form) {
+  const std::string& query = form.raw();
   size_t first_equals = query.find('=');
   size_t second_equals = query.find('=', first_equals + 1);
   context.log.write("Check Account Data: " + (second_equals == std::string::npos
@@ -73,15 +73,10 @@ void log_account_data(request_context& context) {
                                                   : query.substr(0, second_equals + 1)));
 }
 
-// The form sends "<name>&password=<password>": the name is what comes before the next '='
-// less the field's own text, the password all that follows it.
-bool account_matches(const web_config& settings, std::string_view form) {
-  constexpr std::string_view password_field = "&password=";
-  size_t p = form.find('=');
-  p = p == std::string_view::npos ? 0 : p + 1;  // where the password begins; 0 when no '='
-  std::string name = url_decode_fully(
-      p > password_field.size() ? form.substr(0, p - password_field.size()) : std::string_view());
-  std::string password = url_decode_fully(form.substr(p));
+// The form sends "name=<name>&password=<password>".
+bool account_matches(const web_config& settings, const form_fields& form) {
+  std::string_view name = form.value("name");
+  std::string_view password = form.value("password");
   // An account without a password is no account: it must not admit an empty login.
   bool valid = !settings.amw_user.empty() && !settings.amw_password.empty() &&
                !has_control_byte(name) && !has_control_byte(password);
@@ -190,7 +185,7 @@ namespace {
 
 // The account check under the failed-login count: a refused or wrong login ends the program
 // with the form; a correct one clears the address's count.
-void check_account_counted(request_context& context, std::string_view form) {
+void check_account_counted(request_context& context, const form_fields& form) {
   login_throttle throttle(context.config.ansamat_path, context.request.remote_addr);
   if (long wait = throttle.seconds_to_wait(); wait > 0) {
     std::string minutes = minutes_text(wait);
@@ -215,13 +210,13 @@ void check_account_counted(request_context& context, std::string_view form) {
 
 }  // namespace
 
-void login(request_context& context, std::string_view form) {
-  if (!context.request.query_posted) {
+void login(request_context& context, const form_fields& form) {
+  if (!context.posted) {
     context.log.write("Login refused: not sent by POST !");
     write_login_form(context);
     end_program();
   }
-  log_account_data(context);
+  log_account_data(context, form);
   // No login is checked without its count: a count file that cannot be locked or replaced
   // (a read-only directory) is told.
   try {

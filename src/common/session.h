@@ -20,11 +20,11 @@ namespace amw {
 // Returns when the client is admitted; otherwise writes the login form and ends the program.
 void check_session(request_context& context);
 
-// For the text after "name=" of a posted login form: returns after a successful login, with
-// the session cookie's header line written and the access decision lifted to full access
-// for this request; otherwise writes the login form and ends the program. A login in the
-// query string, or from an address that must wait, is not checked.
-void login(request_context& context, std::string_view form);
+// For a posted login form (its name and password fields): returns after a successful login,
+// with the session cookie's header line written and the access decision lifted to full
+// access for this request; otherwise writes the login form and ends the program. A login in
+// the query string, or from an address that must wait, is not checked.
+void login(request_context& context, const form_fields& form);
 
 // Writes the login page, with the message (when there is one) above the fields.
 void write_login_form(request_context& context, std::string_view message = {});

@@ -1,6 +1,6 @@
 // session_rows.h: the dispatch rows every page program's table begins with.
 //
-// A login (a posted login form, whose body becomes the query) is answered with the program's
+// A login (a posted login form, whose body is the input) is answered with the program's
 // main page, or with the login form when it is refused; a logout ends the program; every other
 // request passes the session check (and, for the editors, the refusal of a client with
 // limited access) before the program's own rows.
@@ -11,8 +11,8 @@
 
 namespace amw {
 
-inline constexpr dispatch_row login_row = {key_match::query_begins, "name=", login,
-                                           then::main_page};
+inline constexpr dispatch_row login_row = {key_match::query_begins, "name=", login, then::main_page,
+                                           true};
 inline constexpr dispatch_row logout_row = {key_match::whole_query, "logout",
                                             page_only<write_logout_page>, then::end};
 inline constexpr dispatch_row session_check_row = {key_match::any_query, "",

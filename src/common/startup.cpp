@@ -43,7 +43,7 @@ int run_program(const char* program_name, program_block main_block) {
       web_config settings;
       activity_log log(request.remote_addr, settings.amw_log_path);
       client_access access = load_web_config(settings, request, log, response);
-      request_context context{request, settings, response, log, std::move(access), {}, {}};
+      request_context context{request, settings, response, log, std::move(access), {}, false, {}};
       if (request.too_long) refuse_long_request(context);
       main_block(context);
     } catch (const program_end&) {

@@ -27,9 +27,9 @@ struct option_assignment {
   form_value line;
 };
 
-option_assignment decode_assignment(std::string_view query, const code_page& page) {
-  return {decode_form_value(query.substr(0, query.find('=')), page),
-          decode_form_value(query, page)};
+option_assignment decode_assignment(const form_fields& query, std::string_view name,
+                                    const code_page& page) {
+  return {decode_form_value(name, page), decode_form_value(query.raw(), page)};
 }
 
 // Copies the file with every option line of the name replaced. A line is judged by the
@@ -60,12 +60,12 @@ void replace_options(request_context& context, const option_assignment& assignme
 
 }  // namespace
 
-void update_option(request_context& context, std::string_view query) {
-  context.log.write(std::string("Updating configuration file: ").append(query));
-  if (query.find('_') == std::string_view::npos || query.find('=') == std::string_view::npos)
-    return;
+void update_option(request_context& context, const form_fields& query) {
+  context.log.write(std::string("Updating configuration file: ").append(query.raw()));
+  std::optional<std::string_view> name = query.option_line_name();
+  if (!name || !query.mentions("_")) return;
   if (refuse_cross_site(context, "update_option")) return;
-  option_assignment assignment = decode_assignment(query, *context.config.machine_code_page);
+  option_assignment assignment = decode_assignment(query, *name, *context.config.machine_code_page);
   if (assignment.line.fault == form_fault::control_byte) {
     context.log.write("Error - Refused option with a control character !");
     return;

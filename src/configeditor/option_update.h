@@ -14,6 +14,6 @@ namespace amw {
 // to be done (a query without '_' or '=', a
 // cross-site request, a value with a control character); writes a warning and ends the
 // program when the file cannot be read or the previous file cannot be kept.
-void update_option(request_context& context, std::string_view query);
+void update_option(request_context& context, const form_fields& query);
 
 }  // namespace amw

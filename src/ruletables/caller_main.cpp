@@ -11,7 +11,7 @@ using amw::key_match;
 using amw::page_only;
 using amw::then;
 
-// The caller form and the delete question are posted; their bodies are the query. A query
+// The caller form and the delete question are posted; their bodies are the input. A query
 // that matches no row ("number=..." from a form of old) gets no answer.
 constexpr amw::dispatch_row caller_rows[] = {
     amw::login_row,
@@ -22,8 +22,8 @@ constexpr amw::dispatch_row caller_rows[] = {
     {key_match::query_begins, "editcaller=", page_only<amw::show_caller_form>, then::end},
     {key_match::query_begins, "changecaller=", amw::show_caller_rule_form, then::end},
     {key_match::query_begins, "deletecaller=", amw::show_delete_question, then::end},
-    {key_match::query_begins, "savecaller=", amw::save_caller_rule, then::redirect},
-    {key_match::query_begins, "removecaller=", amw::delete_caller_rule, then::redirect},
+    {key_match::query_begins, "savecaller=", amw::save_caller_rule, then::redirect, true},
+    {key_match::query_begins, "removecaller=", amw::delete_caller_rule, then::redirect, true},
     {key_match::query_begins, "skipstatus=", amw::toggle_requested_entry<amw::caller_rules_table>,
      then::redirect},
 };

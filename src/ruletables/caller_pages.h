@@ -24,20 +24,20 @@ void show_caller_form(request_context& context);
 
 // For the key of "changecaller=" + key: the form filled with the first rule of the
 // percent-decoded key; the empty form with the number when the table holds none.
-void show_caller_rule_form(request_context& context, std::string_view key);
+void show_caller_rule_form(request_context& context, const form_fields& input);
 
 // For the key of "deletecaller=" + key: the question whether to delete the rule, whose "Yes"
 // posts "removecaller=" + key; the list when the table holds no rule of the key.
-void show_delete_question(request_context& context, std::string_view key);
+void show_delete_question(request_context& context, const form_fields& input);
 
-// For the form posted as "savecaller=" + mode + fields: the rule saved (added, or its line
+// For the form posted as "savecaller=" + mode, then its fields: the rule saved (added, or its line
 // replaced where it stands) and the change reported; a refused form is shown again with its
 // reasons, the table left as it was, and the program ended. A request that is not the
 // owner's posted form reports nothing and changes nothing.
-void save_caller_rule(request_context& context, std::string_view form);
+void save_caller_rule(request_context& context, const form_fields& form);
 
 // For the posted "removecaller=" + key: every rule line of the key removed and the change
 // reported.
-void delete_caller_rule(request_context& context, std::string_view key);
+void delete_caller_rule(request_context& context, const form_fields& form);
 
 }  // namespace amw

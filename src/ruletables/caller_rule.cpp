@@ -32,13 +32,10 @@ constexpr sent_field sent_fields[] = {
     {"maxrec", &caller_form_fields::max_record}, {"adelay", &caller_form_fields::answer_delay},
 };
 
-void take_sent_field(caller_form_fields& form, std::string_view pair, const code_page& page) {
-  const size_t equals = pair.find('=');
-  if (equals == std::string_view::npos) return;
-  const std::string_view name = pair.substr(0, equals);
+void take_sent_field(caller_form_fields& form, const form_pair& pair, const code_page& page) {
   for (const sent_field& sent : sent_fields) {
-    if (sent.name != name) continue;
-    form_value value = decode_form_value(pair.substr(equals + 1), page);
+    if (sent.name != pair.encoded_name) continue;
+    form_value value = decode_form_value(pair.encoded_value, page);
     if (value.fault != form_fault::none) form.unreadable.emplace_back(sent.name, value.fault);
     form.*sent.field = std::move(value.text);
   }
@@ -179,18 +176,11 @@ name_list offered_sound_files(const std::string& configured_directory) {
   return search_directory(native_path(configured_directory) + "*.wav", entry_kind::ordinary_files);
 }
 
-caller_form_fields parse_caller_form(std::string_view form, const code_page& page) {
+caller_form_fields parse_caller_form(const form_fields& form, const code_page& page) {
   caller_form_fields fields;
   for (std::string* unsent : {&fields.welcome, &fields.ringing, &fields.reaction}) unsent->clear();
-  const size_t mode_end = std::min(form.find('&'), form.size());
-  fields.mode = url_decode_fully(form.substr(0, mode_end));
-  std::string_view rest = form.substr(mode_end);
-  while (!rest.empty()) {
-    rest.remove_prefix(1);  // the '&'
-    const size_t pair_end = std::min(rest.find('&'), rest.size());
-    take_sent_field(fields, rest.substr(0, pair_end), page);
-    rest.remove_prefix(pair_end);
-  }
+  fields.mode = form.value("savecaller");
+  for (const form_pair& pair : form.pairs()) take_sent_field(fields, pair, page);
   return fields;
 }
 

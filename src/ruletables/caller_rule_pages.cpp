@@ -42,8 +42,8 @@ void write_delete_form(request_context& context, std::string_view key) {
 
 }  // namespace
 
-void show_caller_rule_form(request_context& context, std::string_view encoded) {
-  const std::string key = url_decode_fully(encoded);
+void show_caller_rule_form(request_context& context, const form_fields& input) {
+  const std::string_view key = input.value("changecaller");
   std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
   if (rule) {
     write_caller_form(context, form_of_rule(*rule, context.config), {});
@@ -54,8 +54,8 @@ void show_caller_rule_form(request_context& context, std::string_view encoded) {
   write_caller_form(context, form, {});
 }
 
-void show_delete_question(request_context& context, std::string_view encoded) {
-  const std::string key = url_decode_fully(encoded);
+void show_delete_question(request_context& context, const form_fields& input) {
+  const std::string_view key = input.value("deletecaller");
   std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
   if (!rule) {
     show_caller_list(context);

@@ -23,7 +23,7 @@ namespace {
 // someone was sent. Anything else is no change, and the dispatcher shows the list.
 bool accepted_change(request_context& context, std::string_view action) {
   if (refuse_cross_site(context, action)) return false;
-  return context.request.query_posted;
+  return context.posted;
 }
 
 std::vector<std::string> whole_lines(line_reader& current) {
@@ -47,7 +47,7 @@ void log_rule(request_context& context, std::string_view what, std::string_view 
 
 }  // namespace
 
-void save_caller_rule(request_context& context, std::string_view sent) {
+void save_caller_rule(request_context& context, const form_fields& sent) {
   if (!accepted_change(context, "save_caller_rule")) return;
   const caller_form_fields form = parse_caller_form(sent, *context.config.machine_code_page);
   checked_rule rule;
@@ -81,10 +81,11 @@ void save_caller_rule(request_context& context, std::string_view sent) {
   context.change.emplace();
 }
 
-void delete_caller_rule(request_context& context, std::string_view encoded) {
+void delete_caller_rule(request_context& context, const form_fields& sent) {
   if (!accepted_change(context, "delete_caller_rule")) return;
   // The key comes back from the question's hidden field, in UTF-8 as the form sends it.
-  const form_value key = decode_form_value(encoded, *context.config.machine_code_page);
+  const form_value key =
+      decode_form_value(sent.encoded("removecaller"), *context.config.machine_code_page);
   std::vector<std::string> deleted_names;
   replace_table(context, caller_rules_table,
                 [&](line_reader& current, file_replacement& replacement) {
