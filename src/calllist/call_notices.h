@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/redirect.h"
 #include "common/request_context.h"
 
 namespace amw {

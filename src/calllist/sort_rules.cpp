@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "calllist/calls_list_keys.h"
 #include "common/cross_site.h"
 #include "common/file_replacement.h"
 #include "common/text.h"
@@ -146,32 +147,32 @@ requested_sort_rules sort_rules_from_query(const form_fields& query, const code_
   return {rules, form_fault::none, {}};
 }
 
-void set_sort_rules(request_context& context, const form_fields& form) {
+outcome set_sort_rules(request_context& context, const form_fields& form) {
   context.log.write("Set new sorting rules. (" + form.raw() + ")");
-  if (refuse_cross_site(context, "sorting")) return;
+  if (refuse_cross_site(context, "sorting")) return outcome::main_page();
   requested_sort_rules requested = sort_rules_from_query(form, *context.config.machine_code_page);
   if (requested.fault == form_fault::control_byte) {
     context.log.write("Sorting rules refused: the " + std::string(requested.faulty_field) +
                       " holds a control character.");
-    return;
+    return outcome::main_page();
   }
   if (requested.fault != form_fault::none)
-    refuse_form_value(context, requested.faulty_field, requested.fault);
+    return refuse_form_value(context, requested.faulty_field, requested.fault);
   if (!sort_rules_file_name(context)) {
     context.log.write("Sorting rules not stored: the client address cannot name a file.");
-    return;
+    return outcome::main_page();
   }
   write_sort_rules(context, requested.rules);
-  context.change.emplace();
+  return outcome::changed();
 }
 
-void set_list_page(request_context& context, const form_fields& input) {
-  if (refuse_cross_site(context, "listpage")) return;
-  if (!sort_rules_file_name(context)) return;
+outcome set_list_page(request_context& context, const form_fields& input) {
+  if (refuse_cross_site(context, "listpage")) return outcome::main_page();
+  if (!sort_rules_file_name(context)) return outcome::main_page();
   sort_rules rules = read_sort_rules(context);
-  rules.list_page = page_in(input.encoded("listpage"));
+  rules.list_page = page_in(input.encoded(calls_keys::list_page));
   write_sort_rules(context, rules);
-  context.change.emplace();
+  return outcome::changed();
 }
 
 }  // namespace amw

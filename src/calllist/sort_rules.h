@@ -68,12 +68,12 @@ requested_sort_rules sort_rules_from_query(const form_fields& query, const code_
 // stores the form's values, unless the request came from another site or its target or
 // search is refused. An accepted form is reported as a change of the calls list page; a
 // value that cannot be stored in the code page gets the one-line refusal.
-void set_sort_rules(request_context& context, const form_fields& form);
+outcome set_sort_rules(request_context& context, const form_fields& form);
 
 // The action of a query "listpage=" and a page number:
 // stores the page of the list to show, unless the request came from another site. A number
 // that is not one gives the first page. A stored page is reported as a change of the calls
 // list page.
-void set_list_page(request_context& context, const form_fields& input);
+outcome set_list_page(request_context& context, const form_fields& input);
 
 }  // namespace amw

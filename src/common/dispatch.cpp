@@ -1,7 +1,9 @@
-// dispatch.cpp: running a dispatch table.
+// dispatch.cpp: running a dispatch table, and answering the outcome of its row.
 #include "common/dispatch.h"
 
+#include "common/failure_page.h"
 #include "common/redirect.h"
+#include "common/session.h"
 
 namespace amw {
 
@@ -31,7 +33,7 @@ const form_fields& request_input(request_context& context, std::span<const dispa
   const cgi_request& request = context.request;
   if (request.request_method != "POST" || request.body.empty()) return request.query;
   for (const dispatch_row& row : rows) {
-    if (row.takes_post && request.body.raw().starts_with(row.key)) {
+    if (row.takes == method::post && request.body.raw().starts_with(row.key)) {
       context.posted = true;
       return request.body;
     }
@@ -41,19 +43,47 @@ const form_fields& request_input(request_context& context, std::span<const dispa
 
 }  // namespace
 
+void answer(request_context& context, const outcome& result, page_writer main_page,
+            std::string_view program_address) {
+  switch (result.what) {
+    case outcome::kind::page_written:
+    case outcome::kind::next_rows:
+      break;
+    case outcome::kind::main_page:
+      main_page(context);
+      break;
+    case outcome::kind::changed: {
+      std::string_view address = page_address(context, program_address);
+      if (address.empty()) {
+        main_page(context);
+        break;
+      }
+      set_see_other(context.head, page_location(address, result.page));
+      break;
+    }
+    case outcome::kind::answer_line:
+      write_answer_line(context.response, context.head, result.text);
+      break;
+    case outcome::kind::login_form:
+      write_login_form(context, result.text);
+      break;
+    case outcome::kind::warning:
+      write_warning(context, result.text);
+      break;
+  }
+  send_head(context.response, context.head);
+}
+
 void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page,
               std::string_view program_address) {
   static const form_fields no_fields;
   const form_fields& input = request_input(context, rows);
   for (const dispatch_row& row : rows) {
     if (!row_matches(row, input.raw())) continue;
-    row.handler(context, row.takes_post && !context.posted ? no_fields : input);
-    if (row.next == then::next_rows) continue;
-    std::string_view address = page_address(context, program_address);
-    if (row.next == then::redirect && context.change && !address.empty())
-      write_see_other(context.response, page_location(address, *context.change));
-    else if (row.next != then::end)
-      main_page(context);
+    outcome result =
+        row.handler(context, row.takes == method::post && !context.posted ? no_fields : input);
+    if (result.goes_on()) continue;
+    answer(context, result, main_page, program_address);
     return;
   }
 }

@@ -20,6 +20,11 @@ std::string url_decode_fully(std::string_view text);
 // Ctrl-Z.
 bool has_control_byte(std::string_view text);
 
+// The name of the field a query key ends with: the key without its trailing '='.
+constexpr std::string_view field_name(std::string_view key) {
+  return key.ends_with('=') ? key.substr(0, key.size() - 1) : key;
+}
+
 struct form_pair {
   std::string encoded_name;
   std::string encoded_value;  // empty also for a pair without '='

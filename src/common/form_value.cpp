@@ -3,7 +3,6 @@
 
 #include <optional>
 
-#include "common/failure_page.h"
 #include "common/html.h"
 #include "common/utf8.h"
 
@@ -41,11 +40,11 @@ std::string refusal_text(std::string_view field, form_fault fault, const code_pa
   return text + ". Nothing was changed.";
 }
 
-void refuse_form_value(request_context& context, std::string_view field, form_fault fault) {
+outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault) {
   const code_page& page = *context.config.machine_code_page;
   std::string text = refusal_text(field, fault, page);
   context.log.write(text);
-  answer_with_line(context.response, text);
+  return outcome::answer_line(std::move(text));
 }
 
 }  // namespace amw

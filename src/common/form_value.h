@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/code_page.h"
+#include "common/outcome.h"
 #include "common/request_context.h"
 #include "common/text.h"
 
@@ -37,8 +38,7 @@ form_value decode_form_value(std::string_view encoded, const code_page& page,
 // The one line that says why the field's value was refused.
 std::string refusal_text(std::string_view field, form_fault fault, const code_page& page);
 
-// Logs the refusal, answers with the one-line page and ends the program.
-[[noreturn]] void refuse_form_value(request_context& context, std::string_view field,
-                                    form_fault fault);
+// Logs the refusal and returns the one-line answer that tells it.
+outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault);
 
 }  // namespace amw

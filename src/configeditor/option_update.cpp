@@ -47,35 +47,36 @@ void write_updated_copy(line_reader& current, line_writer& updated,
   }
 }
 
-void replace_options(request_context& context, const option_assignment& assignment) {
+update_result replace_options(request_context& context, const option_assignment& assignment) {
   const web_config& settings = context.config;
-  update_file(context,
-              {ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
-               ansamat_cfg_old_name(settings), cannot_open, cannot_keep_old},
-              [&](line_reader& current, file_replacement& file) {
-                write_updated_copy(current, file.writer(), assignment);
-                return true;
-              });
+  return update_file({ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
+                      ansamat_cfg_old_name(settings), cannot_open, cannot_keep_old},
+                     [&](line_reader& current, file_replacement& file) {
+                       write_updated_copy(current, file.writer(), assignment);
+                       return true;
+                     });
 }
 
 }  // namespace
 
-void update_option(request_context& context, const form_fields& query) {
+outcome update_option(request_context& context, const form_fields& query) {
   context.log.write(std::string("Updating configuration file: ").append(query.raw()));
   std::optional<std::string_view> name = query.option_line_name();
-  if (!name || !query.mentions("_")) return;
-  if (refuse_cross_site(context, "update_option")) return;
+  if (!name || !query.mentions("_")) return outcome::main_page();
+  if (refuse_cross_site(context, "update_option")) return outcome::main_page();
   option_assignment assignment = decode_assignment(query, *name, *context.config.machine_code_page);
   if (assignment.line.fault == form_fault::control_byte) {
     context.log.write("Error - Refused option with a control character !");
-    return;
+    return outcome::main_page();
   }
   if (assignment.line.fault != form_fault::none) {
     bool named = assignment.name.fault == form_fault::none;
-    refuse_form_value(context, named ? assignment.name.text : "the option", assignment.line.fault);
+    return refuse_form_value(context, named ? assignment.name.text : "the option",
+                             assignment.line.fault);
   }
-  replace_options(context, assignment);
-  context.change.emplace();
+  update_result result = replace_options(context, assignment);
+  if (result.failed()) return outcome::warning(result.problem);
+  return outcome::changed();
 }
 
 }  // namespace amw

@@ -8,6 +8,7 @@
 #include "common/request.h"
 #include "common/text.h"
 #include "platform/paths.h"
+#include "ruletables/caller_pages.h"
 #include "ruletables/list_page.h"
 #include "ruletables/rule_table.h"
 
@@ -179,7 +180,7 @@ name_list offered_sound_files(const std::string& configured_directory) {
 caller_form_fields parse_caller_form(const form_fields& form, const code_page& page) {
   caller_form_fields fields;
   for (std::string* unsent : {&fields.welcome, &fields.ringing, &fields.reaction}) unsent->clear();
-  fields.mode = form.value("savecaller");
+  fields.mode = form.value(field_name(caller_keys::save_rule));
   for (const form_pair& pair : form.pairs()) take_sent_field(fields, pair, page);
   return fields;
 }

@@ -8,11 +8,10 @@ namespace {
 
 using amw::key_match;
 using amw::status_key;
-using amw::then;
 
 constexpr amw::dispatch_row status_rows[] = {
-    {key_match::whole_query, status_key, amw::write_status_line, then::end},
-    {key_match::query_begins, status_key, amw::write_status_count, then::end},
+    {key_match::whole_query, status_key, amw::write_status_line},
+    {key_match::query_begins, status_key, amw::write_status_count},
 };
 
 void status_program(amw::request_context& context) {

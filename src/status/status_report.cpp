@@ -50,17 +50,21 @@ call_counts requested_counts(const request_context& context, const form_fields& 
   return count_calls(trashcan ? settings.trashcan_path : settings.ansamat_path);
 }
 
-void write_text_header(line_writer& out) { out.raw("Content-Type: text/plain\r\n\r\n"); }
+void write_text_header(request_context& context) {
+  set_plain_text_fields(context.head);
+  send_head(context.response, context.head);
+}
 
 }  // namespace
 
-void write_status_line(request_context& context, const form_fields& query) {
-  write_text_header(context.response);
+outcome write_status_line(request_context& context, const form_fields& query) {
+  write_text_header(context);
   context.response.line(full_line(requested_counts(context, query)));
+  return outcome::page_written();
 }
 
-void write_status_count(request_context& context, const form_fields& query) {
-  write_text_header(context.response);
+outcome write_status_count(request_context& context, const form_fields& query) {
+  write_text_header(context);
   call_counts counts = requested_counts(context, query);
   const int32_t selected[] = {counts.voice_calls, counts.recordings, counts.unheard_recordings,
                               counts.heard_recordings, counts.data_calls};
@@ -68,6 +72,7 @@ void write_status_count(request_context& context, const form_fields& query) {
   std::string_view after_key = query.after_prefix(status_key).value_or("");
   char digit = after_key.size() >= 2 ? after_key[1] : '\0';
   if (digit >= '1' && digit <= '5') context.response.line(int_to_text(selected[digit - '1']));
+  return outcome::page_written();
 }
 
 }  // namespace amw

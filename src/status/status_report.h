@@ -11,11 +11,11 @@ namespace amw {
 inline constexpr std::string_view status_key = "status";
 
 // For "status": the five counts of the data directory as one line.
-void write_status_line(request_context& context, const form_fields& query);
+outcome write_status_line(request_context& context, const form_fields& query);
 
 // For "status=" (or "status" and any one character) and a digit from 1 to 5: that one count (calls,
 // recordings, unheard, heard, data calls); any other text after the key gets the header alone. With
 // "trashcan=yes" both count the trashcan.
-void write_status_count(request_context& context, const form_fields& query);
+outcome write_status_count(request_context& context, const form_fields& query);
 
 }  // namespace amw
