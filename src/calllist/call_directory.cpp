@@ -20,7 +20,10 @@ std::string trashcan_semaphore(const web_config& settings) {
 void choose_call_directory(request_context& context) {
   const web_config& settings = context.config;
   call_directory& calls = context.calls;
-  calls.trashcan_mode = ::access(trashcan_semaphore(settings).c_str(), F_OK) == 0;
+  // A semaphore left from before the trashcan was switched off in the configuration names
+  // no directory: the calls list shows the data directory.
+  calls.trashcan_mode =
+      settings.trashcan_enabled && ::access(trashcan_semaphore(settings).c_str(), F_OK) == 0;
   calls.directory = calls.trashcan_mode ? settings.trashcan_path : settings.ansamat_path;
 }
 

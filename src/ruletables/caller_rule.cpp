@@ -42,23 +42,6 @@ void take_sent_field(caller_form_fields& form, const form_pair& pair, const code
   }
 }
 
-// Why a sent value could not be read, as a field's refusal says it.
-std::string unreadable_fault(form_fault fault, const code_page& page) {
-  switch (fault) {
-    case form_fault::none:
-      break;
-    case form_fault::control_byte:
-      return "may not hold control characters";
-    case form_fault::not_utf8:
-      return "is not UTF-8 text";
-    case form_fault::not_in_code_page:
-      return "holds a character that code page " + std::string(page.number) + " lacks";
-    case form_fault::too_long:
-      return "makes the rule longer than 255 characters";
-  }
-  return {};
-}
-
 // A stored value as the form shows it: "*" is the empty field.
 std::string shown_value(std::string_view stored) {
   return stored == default_value ? std::string() : std::string(stored);
@@ -157,7 +140,7 @@ void refuse_unreadable(std::span<checked_field> fields, const caller_form_fields
                        const code_page& page) {
   for (const auto& [name, fault] : form.unreadable)
     for (checked_field& field : fields)
-      if (field.sent_name == name) field.stored.fault = unreadable_fault(fault, page);
+      if (field.sent_name == name) field.stored.fault = fault_words(fault, page, fault_wording::rule_field);
 }
 
 // The longest typed field not refused yet takes the blame for a line that is too long.

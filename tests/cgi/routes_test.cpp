@@ -168,8 +168,11 @@ class RoutesTest : public ::testing::TestWithParam<bool> {
                                                       {"HTTP_HOST", "localhost"}};
     // A logout followed a moment ago ends the session: the next page has it again.
     if (with_session) environment.insert(write_session(dir));
-    return run_cgi(
-        {.program = r.program, .query = r.query, .environment = environment, .body = r.body});
+    return run_cgi({.program = r.program,
+                    .query = r.query,
+                    .environment = environment,
+                    .body = r.body,
+                    .working_directory = web_server_directory.path()});
   }
 
   // Walks every page from the seeds; each request must be answered.
@@ -198,6 +201,7 @@ class RoutesTest : public ::testing::TestWithParam<bool> {
   }
 
   temp_dir dir;
+  temp_dir web_server_directory;  // where the programs are started; nothing may land there
   int visited_pages = 0;
 };
 
@@ -218,6 +222,9 @@ TEST_P(RoutesTest, EveryLinkAndFormReachesARowOfItsProgram) {
   }
   // The walk saw the pages behind the links, not only the main pages.
   EXPECT_GT(visited_pages, 12);
+  // A trashcan semaphore left behind without a trashcan names no directory of its own: no
+  // file of a request lands where the web server started the program.
+  EXPECT_TRUE(snapshot(web_server_directory.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTrashcan, RoutesTest, ::testing::Bool());
