@@ -1,9 +1,9 @@
 // config.cpp: finding and reading ansamatweb.cfg and amw_limited.cfg.
 #include "common/config.h"
 
+#include <optional>
 #include <string_view>
 
-#include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/text.h"
 #include "platform/environment.h"
@@ -80,10 +80,6 @@ bool is_comment(std::string_view line) {
   return !line.empty() && (line[0] == '#' || line[0] == ' ');
 }
 
-[[noreturn]] void fail_with_page(line_writer& out, std::string_view message) {
-  answer_with_line(out, cut_text(message));
-}
-
 // The directory that holds ansamatweb.cfg; may also set the data directory.
 std::string find_config_directory(web_config& settings) {
   if (auto data_dir = environment_value("ANSAMAT"); data_dir && !data_dir->empty()) {
@@ -129,11 +125,12 @@ void read_config_line(web_config& settings, std::string_view line,
 }
 
 // The address rules of amw_limited.cfg for this client: the first line for its address.
-client_access read_address_rules(const std::string& config_dir, std::string_view address,
-                                 line_writer& out) {
-  client_access access{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}};
+loaded_config read_address_rules(const std::string& config_dir, std::string_view address) {
+  loaded_config loaded{{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}},
+                       {}};
+  client_access& access = loaded.access;
   line_reader rules(config_dir + "amw_limited.cfg");
-  if (!rules.is_open()) fail_with_page(out, "amw_limited.cfg not found");
+  if (!rules.is_open()) return {{}, "amw_limited.cfg not found"};
   std::string line;
   while (rules.next_line(line)) {
     if (is_comment(line)) continue;
@@ -150,7 +147,7 @@ client_access read_address_rules(const std::string& config_dir, std::string_view
     }
     break;
   }
-  return access;
+  return loaded;
 }
 
 }  // namespace
@@ -162,9 +159,8 @@ struct config_read {
   bool limit_for_ip = false;
 };
 
-// Reads ansamatweb.cfg into settings, logging each line read when a log is given, and fills the
-// values computed from it. The message of the error page when it cannot be read or names no
-// data directory.
+// Reads ansamatweb.cfg into settings, logging each line read when a log is given. The message
+// of the error page when it cannot be read or names no data directory.
 std::optional<std::string> read_config_file(web_config& settings, activity_log* log,
                                             config_read& found) {
   found.config_dir = find_config_directory(settings);
@@ -187,29 +183,36 @@ std::optional<std::string> read_config_file(web_config& settings, activity_log* 
   // Every file name would be relative to wherever the web server started us.
   if (settings.ansamat_path.empty())
     return "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg";
+  return std::nullopt;
+}
+
+// The values computed from the lines read.
+void compute_settings(web_config& settings) {
   settings.mp3_enabled = !settings.mp3_encoder.empty();
   if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
   settings.trashcan_enabled = !settings.trashcan_path.empty();
   settings.machine_code_page = &code_page_named(settings.amw_code_page);
-  return std::nullopt;
 }
 
 }  // namespace
 
-client_access load_web_config(web_config& settings, const cgi_request& request, activity_log& log,
-                              line_writer& out) {
+loaded_config load_web_config(web_config& settings, const cgi_request& request, activity_log& log) {
   config_read found;
   if (std::optional<std::string> failure = read_config_file(settings, &log, found))
-    fail_with_page(out, *failure);
-  client_access access;
-  if (found.limit_for_ip) access = read_address_rules(found.config_dir, request.remote_addr, out);
-  return access;
+    return {{}, *failure};
+  loaded_config loaded;
+  if (found.limit_for_ip) loaded = read_address_rules(found.config_dir, request.remote_addr);
+  if (!loaded.error.empty()) return loaded;
+  compute_settings(settings);
+  return loaded;
 }
 
 std::optional<std::string> read_web_config(web_config& settings) {
   settings = web_config{};
   config_read found;
-  return read_config_file(settings, nullptr, found);
+  std::optional<std::string> failure = read_config_file(settings, nullptr, found);
+  if (!failure) compute_settings(settings);
+  return failure;
 }
 
 }  // namespace amw

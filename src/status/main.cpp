@@ -1,20 +1,26 @@
-// main.cpp: amw_status, the plain-text call counts and their JSON. No login: it only reads.
-#include <string_view>
-
+// main.cpp: amw_status, the plain-text call counts and their JSON, and its dispatcher. No login:
+// it only reads. A query that no row takes gets no output at all.
+#include "common/dispatch.h"
 #include "common/startup.h"
 #include "status/status_json.h"
 #include "status/status_report.h"
 
 namespace {
 
-void answer_status_query(amw::request_context& context) {
-  std::string_view query = context.request.query_string;
-  if (query == "json" || query == "json&trashcan=yes")
-    amw::write_status_json(context);
-  else
-    amw::write_status_report(context);
+using amw::key_match;
+using amw::status_key;
+
+constexpr amw::dispatch_row status_rows[] = {
+    {key_match::whole_query, status_key, amw::write_status_line},
+    {key_match::query_begins, status_key, amw::write_status_count},
+    {key_match::whole_query, amw::json_key, amw::write_status_json},
+    {key_match::whole_query, amw::json_trashcan_query, amw::write_status_json},
+};
+
+void status_program(amw::request_context& context) {
+  amw::dispatch(context, status_rows, nullptr, {});
 }
 
 }  // namespace
 
-int main() { return amw::run_program("amw_status", answer_status_query); }
+int main() { return amw::run_program("amw_status", status_program); }

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "common/file_helpers.h"
+#include "common/response_head.h"
 #include "status/call_counts.h"
 
 namespace amw {
 
-void write_status_json(request_context& context) {
-  bool trashcan = context.request.query_string == "json&trashcan=yes";
+outcome write_status_json(request_context& context, const form_fields& query) {
+  bool trashcan = query.value("trashcan") == "yes";
   call_counts counts = count_calls(counted_directory(context.config, trashcan), true);
   std::string body = "{\"voice_calls\":";
   append_pieces(
@@ -19,9 +20,10 @@ void write_status_json(request_context& context) {
              ",\"data_calls\":", int_to_text(counts.data_calls), ",\"newest\":"});
   // The moment holds digits, '-', ':' and 'T' only: nothing to escape.
   body.append(counts.newest.empty() ? "null" : "\"" + counts.newest + "\"").append("}");
-  line_writer& out = context.response;
-  out.raw("Content-Type: application/json\r\n\r\n");
-  out.whole_line(body);
+  context.head.fields = {{"Content-Type", "application/json"}};
+  send_head(context.response, context.head);
+  context.response.whole_line(body);
+  return outcome::page_written();
 }
 
 }  // namespace amw
