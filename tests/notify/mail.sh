@@ -93,7 +93,7 @@ check "a half-written index is not mailed" test "$(mail_count)" = "$before"
 wait "$writer"
 wait_for_mails $((before + 1)) 10 || true
 last=$(ls "$DATA" | grep -i '^CALL[0-9]*\.idx$' | sort -f | tail -1)
-target=$(sed -n 5p "$DATA/$last" | tr -d '\r')
+target=$(sed -n 5p "$DATA/$last" | tr -d '\r' | iconv -f CP437 -t UTF-8)
 text=$(mails | jq -r "select(.message_id | contains(\"${last%.*}.\")) | .text")
 check "the index written in two writes is mailed whole (${last%.*}, $target)" \
   grep -q "Target:  $target" <<<"$text"
