@@ -8,6 +8,8 @@
 //   amw_notify state 1
 //   failing 1798189440 sendmail exited 75        (only while hand-overs fail)
 //   call sent 0007\x1f25.12.2026\x1f09:00:00\x1fAnna M\x81ller
+//   file 1835023 61 1798189440 123456789 9f3c0a1b2c3d4e5f CALL0007.IDX   (inode, size, mtime,
+//                                                          identity hash: spares a re-read)
 //   end 1
 #pragma once
 

@@ -1,6 +1,8 @@
 // new_calls.cpp: the scan of the data directory's index files, and when an index is settled.
 #include "notify/new_calls.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -86,29 +88,52 @@ bool index_watch::settled(const std::string& name, steady_time now) {
   return false;
 }
 
-std::vector<new_call> index_watch::scan(const notify_state& state,
-                                        std::vector<std::uint64_t>& present) {
+std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::uint64_t>& present) {
   present.clear();
   std::vector<new_call> found;
   next_settling_.reset();
   const steady_time now = std::chrono::steady_clock::now();
   name_list names = scan_call_index(directory_);
   call_record_reader reader(directory_);
+  unique_fd listed_directory =
+      open_file(directory_.empty() ? "." : directory_, O_RDONLY | O_DIRECTORY);
   call_record record;
   std::string identity;
+  std::string name;
   std::map<std::string, unsettled_file> still_unsettled;
+  std::unordered_map<std::string, known_file> files;
+  files.reserve(state.files.size() + 16);
   for (std::string_view listed : names) {
+    name.assign(listed);
+    struct stat info;
+    if (!listed_directory ||
+        ::fstatat(listed_directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;  // gone since the listing
+    known_file file{{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, 0};
+    if (auto cached = state.files.find(name); cached != state.files.end() &&
+                                              cached->second.signature == file.signature &&
+                                              state.knows_hash(cached->second.identity_hash)) {
+      present.push_back(cached->second.identity_hash);
+      files.emplace(name, cached->second);
+      continue;
+    }
     if (!reader.read(listed, record)) continue;  // gone since the listing
     form_call_identity(record, identity);        // into the room of the last one
-    present.push_back(identity_hash(identity));
-    if (state.knows_hash(present.back())) continue;
+    file.identity_hash = identity_hash(identity);
+    present.push_back(file.identity_hash);
+    if (state.knows_hash(file.identity_hash)) {
+      files.emplace(name, file);
+      state.files_changed = true;
+      continue;
+    }
     if (!record.all_lines) continue;
-    std::string name(listed);
     bool ready = settled(name, now);
     if (auto waiting = unsettled_.find(name); waiting != unsettled_.end() && !ready)
       still_unsettled.insert(*waiting);
-    if (ready) found.push_back({std::move(name), record, identity});
+    if (ready) found.push_back({name, record, identity, file});
   }
+  if (files.size() != state.files.size()) state.files_changed = true;  // some are gone
+  state.files = std::move(files);
   // Only files still waiting are watched on: a deleted index leaves nothing behind.
   unsettled_ = std::move(still_unsettled);
   std::erase_if(final_, [this](const auto& entry) { return !signature_of(entry.first); });

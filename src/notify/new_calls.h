@@ -39,6 +39,7 @@ struct new_call {
   std::string index_name;  // as it is on disk
   call_record record;
   std::string identity;
+  known_file file;  // for the state's cache once the call is marked
 };
 
 // Watches the index files of one directory between scans.
@@ -46,10 +47,11 @@ class index_watch {
  public:
   explicit index_watch(std::string directory) : directory_(std::move(directory)) {}
 
-  // Reads every index file of the directory. Calls whose identity the state knows are passed
-  // over; of the others, those that are whole and settled come back in name order. The
-  // hashes of every identity on disk go into present, for forgetting calls gone.
-  std::vector<new_call> scan(const notify_state& state, std::vector<std::uint64_t>& present);
+  // Reads the index files of the directory, each only when the state's cache of files does
+  // not know it by its signature, and renews that cache. Calls whose identity the state knows
+  // are passed over; of the others, those that are whole and settled come back in name order.
+  // The hashes of every identity on disk go into present, for forgetting calls gone.
+  std::vector<new_call> scan(notify_state& state, std::vector<std::uint64_t>& present);
 
   // Tells that a file was closed after writing or moved in: what it holds now is final.
   void mark_final(const std::string& name);

@@ -83,8 +83,14 @@ void notifier::save() {
     return !std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)) &&
            identity_moment_or_zero(call.identity) < now - forgotten_after;
   });
+  state_.files_changed = false;
   if (!save_notify_state(settings_.data_directory, state_))
     log_.write("Error - Cant keep the old state file " + std::string(notify_state_old_name) + " !");
+}
+
+void notifier::remember(const new_call& call, call_mark mark) {
+  state_.mark(call.identity, mark);
+  state_.files.insert_or_assign(call.index_name, call.file);
 }
 
 bool notifier::rate_allows(steady_time now) {
@@ -101,7 +107,7 @@ notifier::outcome notifier::check() {
   if (retry_at_ && std::chrono::steady_clock::now() >= *retry_at_) retry_at_.reset();
   std::vector<new_call> calls = watch_.scan(state_, present_);
   if (first_run_) {
-    for (const new_call& call : calls) state_.mark(call.identity, call_mark::seen);
+    for (const new_call& call : calls) remember(call, call_mark::seen);
     first_run_ = false;
     save();
     log_.write("First run: " + std::to_string(calls.size()) +
@@ -118,14 +124,14 @@ notifier::outcome notifier::check() {
       to_mail.push_back(&call);
       continue;
     }
-    state_.mark(call.identity, call_mark::seen);
+    remember(call, call_mark::seen);
     ++marked;
     if (old) ++too_old;
   }
   if (too_old != 0)
     log_.write(std::to_string(too_old) +
                " calls older than 7 days when first seen marked as seen, not mailed.");
-  if (marked != 0) save();
+  if (marked != 0 || state_.files_changed) save();
 
   for (const new_call* call : to_mail) {
     steady_time moment = std::chrono::steady_clock::now();
@@ -190,7 +196,7 @@ notifier::sent notifier::send(const new_call& call) {
     return sent::stopped;
   }
   if (result.delivered) {
-    state_.mark(call.identity, call_mark::sent);
+    remember(call, call_mark::sent);
     bool was_failing = state_.failing.has_value();
     state_.failing.reset();
     backoff_ = std::chrono::seconds(0);

@@ -45,6 +45,7 @@ class notifier {
   bool wanted(const call_record& record) const;
   void mark_first_run(const std::vector<new_call>& calls);
   void save();
+  void remember(const new_call& call, call_mark mark);
   sent send(const new_call& call);
   bool rate_allows(steady_time now);
 

@@ -20,6 +20,7 @@ std::string path_in(const std::string& directory, std::string_view name) {
 }
 
 constexpr std::string_view call_key = "call ";
+constexpr std::string_view file_key = "file ";
 constexpr std::string_view end_key = "end ";
 
 std::string_view mark_name(call_mark mark) { return mark == call_mark::sent ? "sent" : "seen"; }
@@ -64,6 +65,41 @@ std::optional<std::string> unescaped(std::string_view text) {
   return out;
 }
 
+// "file <inode> <size> <seconds> <nanoseconds> <identity hash, hex> <escaped name>".
+bool parse_file_line(std::string_view rest, notify_state& state) {
+  known_file file;
+  std::int64_t* numbers[] = {&file.signature.size, &file.signature.seconds,
+                             &file.signature.nanoseconds};
+  const char* at = rest.data();
+  const char* end = rest.data() + rest.size();
+  auto field = [&](auto& value, int base) {
+    auto [next, error] = std::from_chars(at, end, value, base);
+    if (error != std::errc() || next == end || *next != ' ') return false;
+    at = next + 1;
+    return true;
+  };
+  if (!field(file.signature.inode, 10)) return false;
+  for (std::int64_t* number : numbers)
+    if (!field(*number, 10)) return false;
+  if (!field(file.identity_hash, 16)) return false;
+  std::optional<std::string> name = unescaped(std::string_view(at, end - at));
+  if (!name) return false;
+  state.files.insert_or_assign(std::move(*name), file);
+  return true;
+}
+
+std::string file_line(const std::string& name, const known_file& file) {
+  char numbers[128];
+  std::snprintf(numbers, sizeof numbers, "%llu %lld %lld %lld %llx ",
+                static_cast<unsigned long long>(file.signature.inode),
+                static_cast<long long>(file.signature.size),
+                static_cast<long long>(file.signature.seconds),
+                static_cast<long long>(file.signature.nanoseconds),
+                static_cast<unsigned long long>(file.identity_hash));
+  std::string line(file_key);
+  return line.append(numbers).append(escaped(name));
+}
+
 // The state of one file; nothing when it is missing or not a whole state file.
 std::optional<notify_state> read_state_file(const std::string& path, bool& exists) {
   line_reader file(path, line_reader::links::refuse);
@@ -83,6 +119,9 @@ std::optional<notify_state> read_state_file(const std::string& path, bool& exist
       std::optional<std::string> identity = unescaped(rest.substr(5));
       if (!mark || !identity) return std::nullopt;
       calls.push_back({std::move(*identity), *mark});
+    } else if (line.starts_with(file_key)) {
+      if (!parse_file_line(std::string_view(line).substr(file_key.size()), state))
+        return std::nullopt;
     } else if (line.starts_with(end_key)) {
       // The last line counts the calls: a file cut short is not taken for a whole one.
       if (line.substr(end_key.size()) != std::to_string(calls.size()) || file.next_whole_line(line))
@@ -175,6 +214,7 @@ bool save_notify_state(const std::string& data_directory, const notify_state& st
     line.append(escaped(call.identity));
     out.whole_line(line);
   }
+  for (const auto& [name, file] : state.files) out.whole_line(file_line(name, file));
   out.whole_line(std::string(end_key) + std::to_string(state.calls().size()));
   return replacement.commit();
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/notify_state_file.h"
@@ -24,6 +25,22 @@ struct known_call {
   std::string identity;
   call_mark mark = call_mark::seen;
   bool operator==(const known_call& other) const = default;
+};
+
+// What a check learnt of one index file: its inode, size and modification time, and the hash of
+// the identity read from it. While a file keeps its signature, the next check need not read it
+// again: any write changes its modification time, a rename in gives it another inode.
+struct index_signature {
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  bool operator==(const index_signature& other) const = default;
+};
+
+struct known_file {
+  index_signature signature;
+  std::uint64_t identity_hash = 0;
 };
 
 // The calls dealt with, in the order they were, and an open-addressing table of their
@@ -42,6 +59,9 @@ class notify_state {
   void take_calls(std::vector<known_call> calls);
 
   std::optional<handover_failure> failing;
+  // The index files of the last check by name: a cache that only spares reading, never decides.
+  std::unordered_map<std::string, known_file> files;
+  bool files_changed = false;  // the cache differs from the state file's
 
  private:
   void index(std::uint64_t hash);

@@ -87,10 +87,16 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   state.mark(odd, call_mark::sent);
   state.mark("0008\x1f\x1f\x1f", call_mark::seen);
   state.failing = handover_failure{1798189440, "sendmail exited 75"};
+  const known_file file{{12345, 178, 1798189440, 999999999}, identity_hash(odd)};
+  state.files["odd name \\ .idx"] = file;
   ASSERT_TRUE(save_notify_state(dir.path(), state));
   loaded_state loaded = load_notify_state(dir.path());
   EXPECT_EQ(loaded.origin, state_origin::state_file);
   EXPECT_EQ(loaded.state.calls(), state.calls());
+  ASSERT_EQ(loaded.state.files.size(), 1u);
+  EXPECT_EQ(loaded.state.files.begin()->first, "odd name \\ .idx");
+  EXPECT_EQ(loaded.state.files.begin()->second.signature, file.signature);
+  EXPECT_EQ(loaded.state.files.begin()->second.identity_hash, file.identity_hash);
   ASSERT_TRUE(loaded.state.failing);
   EXPECT_EQ(loaded.state.failing->reason, "sendmail exited 75");
 
