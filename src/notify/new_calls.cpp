@@ -51,6 +51,12 @@ std::optional<std::time_t> call_moment(std::string_view date, std::string_view t
   return result;
 }
 
+bool may_cache(const index_signature& signature) {
+  std::timespec wall{};
+  ::clock_gettime(CLOCK_REALTIME, &wall);
+  return wall.tv_sec - signature.seconds > settling_time.count();
+}
+
 bool index_watch::file_signature::operator==(const file_signature& other) const {
   return inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec &&
          modified.tv_nsec == other.modified.tv_nsec;
@@ -122,8 +128,10 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
     file.identity_hash = identity_hash(identity);
     present.push_back(file.identity_hash);
     if (state.knows_hash(file.identity_hash)) {
-      files.emplace(name, file);
-      state.files_changed = true;
+      if (may_cache(file.signature)) {
+        files.emplace(name, file);
+        state.files_changed = true;
+      }
       continue;
     }
     if (!record.all_lines) continue;
@@ -132,7 +140,8 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
       still_unsettled.insert(*waiting);
     if (ready) found.push_back({name, record, identity, file});
   }
-  if (files.size() != state.files.size()) state.files_changed = true;  // some are gone
+  // Some are gone (a young file that is not cached yet counts as gone too, and saves once).
+  if (files.size() != state.files.size()) state.files_changed = true;
   state.files = std::move(files);
   // Only files still waiting are watched on: a deleted index leaves nothing behind.
   unsettled_ = std::move(still_unsettled);

@@ -35,6 +35,11 @@ void form_call_identity(const call_record& record, std::string& identity);
 // when the lines are not of that form.
 std::optional<std::time_t> call_moment(std::string_view date, std::string_view time);
 
+// True when a signature may stand for its file's content in the state's cache: written more
+// than the settling time ago. The coarsest modification times (vfat) have 2 s steps, so a file
+// deleted and made anew after such a signature was taken cannot come back with the same one.
+[[nodiscard]] bool may_cache(const index_signature& signature);
+
 struct new_call {
   std::string index_name;  // as it is on disk
   call_record record;

@@ -90,7 +90,7 @@ void notifier::save() {
 
 void notifier::remember(const new_call& call, call_mark mark) {
   state_.mark(call.identity, mark);
-  state_.files.insert_or_assign(call.index_name, call.file);
+  if (may_cache(call.file.signature)) state_.files.insert_or_assign(call.index_name, call.file);
 }
 
 bool notifier::rate_allows(steady_time now) {
