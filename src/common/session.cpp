@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/digest.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/login_throttle.h"

@@ -12,7 +12,7 @@
 
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
-#include "common/sha256.h"
+#include "common/digest.h"
 
 namespace amw::test {
 namespace {
