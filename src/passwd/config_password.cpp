@@ -84,6 +84,10 @@ void store_password_hash(const std::string& config_file, std::string_view hash,
 
   line_writer& output = config.writer();
   keep_owner(config.target(), output);
+  // An empty piece (a last line without an ending, no Ctrl-Z) may have no bytes behind it.
+  auto put = [&output](std::string_view bytes) {
+    if (!bytes.empty()) output.raw(bytes);
+  };
   std::string new_line = std::string(password_key) + std::string(hash);
   std::string_view first_end;
   bool written = false, first = true;
@@ -93,8 +97,8 @@ void store_password_hash(const std::string& config_file, std::string_view hash,
     if (first) first_end = line.end;
     first = false;
     bool replace = is_password_line(line.text);
-    output.raw(replace ? std::string_view(new_line) : line.text);
-    output.raw(line.end);
+    put(replace ? std::string_view(new_line) : line.text);
+    put(line.end);
     last_end = line.end;
     written = written || replace;
   }
@@ -102,11 +106,11 @@ void store_password_hash(const std::string& config_file, std::string_view hash,
     // A new line ends as the file's first line does; a file of one unended line (or none)
     // gets the LF of the package's template.
     std::string_view end = first_end.empty() ? std::string_view("\n") : first_end;
-    if (last_end.empty()) output.raw(end);
-    output.raw(new_line);
-    output.raw(end);
+    if (last_end.empty()) put(end);
+    put(new_line);
+    put(end);
   }
-  output.raw(after_mark);
+  put(after_mark);
   // Without an old file to keep a commit is never false: its failures throw.
   static_cast<void>(config.commit());
 }
