@@ -20,7 +20,10 @@ std::string trashcan_semaphore(const web_config& settings) {
 void choose_call_directory(request_context& context) {
   const web_config& settings = context.config;
   call_directory& calls = context.calls;
-  calls.trashcan_mode = ::access(trashcan_semaphore(settings).c_str(), F_OK) == 0;
+  // Without a configured trashcan there is no trashcan mode, whatever the data directory holds:
+  // an empty trashcan directory would be the current one.
+  calls.trashcan_mode =
+      settings.trashcan_enabled && ::access(trashcan_semaphore(settings).c_str(), F_OK) == 0;
   calls.directory = calls.trashcan_mode ? settings.trashcan_path : settings.ansamat_path;
 }
 
@@ -28,6 +31,8 @@ void switch_trashcan_mode(request_context& context) {
   context.log.write("De- Aktivating Trashcan-Mode.");
   if (refuse_cross_site(context, "trashcan")) return;
   const web_config& settings = context.config;
+  if (!settings.trashcan_enabled)
+    fail_with_warning(context, "No trashcan configured: set trashcan_path= in ansamatweb.cfg");
   call_directory& calls = context.calls;
   // The page that follows shows the mode the semaphore is then in; a switch that could not
   // be made is told (a semaphore another request removed a moment ago is no failure).

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "common/cross_site.h"
+#include "common/failure_page.h"
 #include "common/file_replacement.h"
 #include "common/text.h"
 #include "platform/io_error.h"
@@ -94,14 +95,14 @@ sort_rules read_sort_rules(const request_context& context) {
   }
 }
 
-void write_sort_rules(const request_context& context, const sort_rules& rules) {
-  std::optional<std::string> name = sort_rules_file_name(context);
-  if (!name) return;
-  const std::string& directory = context.calls.directory;
+namespace {
+
+void write_sort_rules_file(const std::string& name, const std::string& directory,
+                           const sort_rules& rules) {
   // One lock for all sort rules files of a directory, so that no lock file is left behind
   // per client address.
-  file_replacement file(*name, directory + "." + std::string(name_part(*name)) + ".new",
-                        std::nullopt, directory + ".sortrules.lock");
+  file_replacement file(name, directory + "." + std::string(name_part(name)) + ".new", std::nullopt,
+                        directory + ".sortrules.lock");
   line_writer& output = file.writer();
   output.line(std::string(voice_record_key).append(flag_text(rules.list_voice_record)));
   output.line(std::string(voice_call_key).append(flag_text(rules.list_voice_call)));
@@ -113,6 +114,20 @@ void write_sort_rules(const request_context& context, const sort_rules& rules) {
   output.line(std::string(page_key).append(std::to_string(rules.list_page)));
   // Without an old file to keep, a commit fails only by throwing.
   static_cast<void>(file.commit());
+}
+
+}  // namespace
+
+void write_sort_rules(request_context& context, const sort_rules& rules) {
+  std::optional<std::string> name = sort_rules_file_name(context);
+  if (!name) return;
+  // A directory or a link in place of the file (or of its new file or lock) was not made here:
+  // it is told, and nothing is written through it.
+  try {
+    write_sort_rules_file(*name, context.calls.directory, rules);
+  } catch (const io_error& failure) {
+    fail_with_warning(context, failure_text(failure));
+  }
 }
 
 namespace {

@@ -43,8 +43,10 @@ std::optional<std::string> sort_rules_file_name(const request_context& context);
 sort_rules read_sort_rules(const request_context& context);
 
 // Replaces the client's sort rules file with the eight lines, through a new file and a
-// rename. Does nothing when the client address cannot name a file.
-void write_sort_rules(const request_context& context, const sort_rules& rules);
+// rename. Does nothing when the client address cannot name a file; a file that cannot be
+// replaced (a directory or a link in its place) is told with the warning line, which ends the
+// program.
+void write_sort_rules(request_context& context, const sort_rules& rules);
 
 struct requested_sort_rules {
   sort_rules rules;

@@ -1,6 +1,7 @@
 // config_editor_test.cpp: amw_config run as the web server runs it, on fixture data directories.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,13 +143,23 @@ TEST(ConfigEditorPage, FormsGoToTheConfiguredProgramAddress) {
   EXPECT_EQ(editor.run("x_y=2").output, see_other("/amw/config.cgi"));
 }
 
-TEST(ConfigEditorPage, MissingFileIsARunTimeErrorAfterTheTableHeading) {
-  editor_dir editor(nullptr);
-  cgi_result result = editor.run("");
-  EXPECT_EQ(result.output, header + page_top);
-  EXPECT_EQ(result.exit_code, ENOENT);
-  EXPECT_NE(result.errors.find("ansamat.cfg"), std::string::npos) << result.errors;
-  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
+// Reproduction: no ansamat.cfg, or a directory in its place (mkdir ansamat.cfg), then the
+// options page. It stopped with a run-time error after the table's heading; now it gives the
+// option update's warning line, as the whole answer.
+TEST(ConfigEditorPage, FileThatCannotBeOpenedGetsTheWarningLine) {
+  for (bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory in place of ansamat.cfg" : "no ansamat.cfg");
+    editor_dir editor(nullptr);
+    if (directory) {
+      ASSERT_EQ(::mkdir((editor.dir.path() + "ansamat.cfg").c_str(), 0755), 0);
+    }
+    cgi_result result = editor.run("");
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output, warning_answer("Cant open ansamat.cfg"));
+    EXPECT_EQ(editor.messages(), (std::vector<std::string>{"Display configuration settings.",
+                                                           "Error - Cant open ansamat.cfg !"}));
+  }
 }
 
 const std::string long_line = "long_opt=" + std::string(300, 'v');
