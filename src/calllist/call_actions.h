@@ -29,6 +29,10 @@ void ask_empty_trashcan(request_context& context);
 // Back from the trashcan into the data directory (see call_restore.cpp).
 void restore_call(request_context& context, std::string_view after_key);
 
+// The answer for a call that is gone, was refused or may not be shown to this client: the
+// sentence ("This call cannot be shown.") and a link back to the list; it names no call.
+void write_no_call_page(request_context& context, std::string_view sentence);
+
 // The lock of a directory's call files (see call_lock_name), held until it goes; one that
 // cannot be taken (a read-only directory, a link in its place) is told and ends the request.
 file_lock lock_calls(request_context& context, const std::string& directory);

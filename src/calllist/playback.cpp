@@ -10,6 +10,7 @@
 #include <cstring>
 #include <variant>
 
+#include "calllist/byte_range.h"
 #include "calllist/call_actions.h"
 #include "calllist/call_index.h"
 #include "common/failure_page.h"
@@ -39,21 +40,25 @@ constexpr form_texts mp3_form{"mp3", "audio/mp3", ".MP3"};
 // One block of a send where the kernel cannot copy from the file to the output itself.
 constexpr size_t block_size = 256 * 1024;
 
-// The call number goes into the header as the request gives it, refused or not; a byte that
-// would end the header line early is sent as '_'.
-std::string header_text(std::string_view text) {
-  std::string safe(text);
-  for (char& c : safe)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
-  return safe;
-}
-
-void write_sound_header(line_writer& out, const form_texts& form, std::string_view call_number) {
+// The head of an audio answer, for an accepted call number (four digits). The browser seeks by
+// asking for parts (Accept-Ranges); the recording is not kept in its disk cache after the session,
+// nor taken for anything but audio.
+void write_sound_head(line_writer& out, const form_texts& form, std::string_view call_number,
+                      const byte_range& range, uint64_t size) {
+  using answer = byte_range::answer;
+  if (range.kind == answer::part) out.raw("Status: 206 Partial Content\r\n");
+  if (range.kind == answer::unsatisfiable) out.raw("Status: 416 Range Not Satisfiable\r\n");
   out.line(std::string("Content-type: ").append(form.content_type));
-  out.raw("Content-Disposition: inline; filename=CALL" + header_text(call_number) +
+  out.raw("Content-Disposition: inline; filename=CALL" + std::string(call_number) +
           std::string(form.extension) + "\r\n");
-  // The browser may keep a recording for its own playing and seeking, but no shared cache.
-  out.raw("Cache-Control: private\r\nX-Content-Type-Options: nosniff\r\n\r\n");
+  out.raw("Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nAccept-Ranges: bytes\r\n");
+  const std::string whole = std::to_string(size);
+  if (range.kind == answer::part) {
+    out.raw("Content-Range: bytes " + std::to_string(range.first) + "-" +
+            std::to_string(range.first + range.length - 1) + "/" + whole + "\r\n");
+  }
+  if (range.kind == answer::unsatisfiable) out.raw("Content-Range: bytes */" + whole + "\r\n");
+  out.raw("Content-Length: " + std::to_string(range.length) + "\r\n\r\n");
 }
 
 // Waits until a non-blocking standard output takes bytes again.
@@ -63,13 +68,16 @@ void wait_for_output() {
   }
 }
 
-void copy_blocks(int input, const std::string& name) {
+// Sends up to length bytes from the offset on; a file that ended sooner sends what it has.
+void copy_blocks(int input, const std::string& name, off_t offset, uint64_t length) {
   std::string block(block_size, '\0');
-  for (;;) {
-    ssize_t count = ::read(input, block.data(), block.size());
+  while (length > 0) {
+    ssize_t count = ::pread(input, block.data(), std::min<uint64_t>(block.size(), length), offset);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) throw_io_error("read", name);
     if (count == 0) return;
+    offset += count;
+    length -= static_cast<uint64_t>(count);
     std::string_view rest(block.data(), static_cast<size_t>(count));
     while (!rest.empty()) {
       ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
@@ -83,32 +91,27 @@ void copy_blocks(int input, const std::string& name) {
   }
 }
 
-// Streams the file to standard output, letting the kernel copy where it can.
-void stream_file(int input, const std::string& name) {
-  for (;;) {
-    ssize_t sent = ::sendfile(STDOUT_FILENO, input, nullptr, block_size);
+// Streams the bytes of the range to standard output, letting the kernel copy where it can.
+void stream_range(int input, const std::string& name, const byte_range& range) {
+  off_t offset = static_cast<off_t>(range.first);
+  uint64_t length = range.length;
+  while (length > 0) {
+    ssize_t sent =
+        ::sendfile(STDOUT_FILENO, input, &offset, std::min<uint64_t>(block_size, length));
     if (sent == 0) return;
-    if (sent > 0) continue;
+    if (sent > 0) {
+      length -= static_cast<uint64_t>(sent);
+      continue;
+    }
     if (errno == EINTR) continue;
     if (errno == EAGAIN) {
       wait_for_output();
       continue;
     }
     // Outputs the kernel cannot send to: the rest goes block by block.
-    if (errno == EINVAL || errno == ENOSYS) return copy_blocks(input, name);
+    if (errno == EINVAL || errno == ENOSYS) return copy_blocks(input, name, offset, length);
     throw_io_error("send", name);
   }
-}
-
-// Sends the bytes of a regular file after what is already in the response; a file that is
-// missing or cannot be opened sends nothing, so the response is the header alone. A symbolic
-// link in place of a recording is not followed out of the call directory.
-void send_file(line_writer& out, const std::string& path) {
-  std::string name = name_on_disk(path);
-  unique_fd input = open_regular_file(name, O_RDONLY | O_NOFOLLOW);
-  if (!input) return;
-  out.flush();
-  stream_file(input.get(), name);
 }
 
 // The encoder's file becomes the MP3 file only complete and on disk, and only when it is
@@ -144,16 +147,10 @@ bool make_mp3(request_context& context, const std::string& directory,
     log.write("Error - " + failure_text("create", temporary, errno));
     return false;
   }
+  // Only the recording itself goes to the encoder (play_call made sure it is a regular file).
   std::string wave = call_file_name(directory, call_number, ".wav");
-  // Only the recording itself goes to the encoder, never what a link in its place names.
-  struct stat entry;
-  if (::lstat(wave.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
-    log.write("Error - No recording to encode: " + std::string(name_part(wave)));
-    return false;
-  }
   std::string command =
       context.config.mp3_encoder + " " + shell_quote(wave) + " " + shell_quote(temporary);
-  context.response.flush();  // the header goes out before the encoder runs
   command_result result = run_shell_command(command);
   if (result.how == command_result::end::exited && result.exit_code == 0) {
     finish_mp3(log, temporary, mp3);
@@ -177,21 +174,50 @@ bool make_mp3(request_context& context, const std::string& directory,
   return false;
 }
 
+// The sound file to send: the one of the form, or for the MP3 form with an encoder one made
+// from the WAV file. Opened without following a link out of the call directory; nothing when
+// there is none. When making the MP3 failed, that is the answer.
+unique_fd sound_file(request_context& context, sound_form form, const std::string& number,
+                     std::string& name) {
+  const std::string& directory = context.calls.directory;
+  const std::string mp3 = directory + "CALL" + number + ".mp3";
+  if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() && !plain_file_exists(mp3)) {
+    if (!plain_file_exists(directory + "CALL" + number + ".wav")) return {};
+    // An encoder that failed, or ended by a signal with no MP3 left, is told: the answer is
+    // no empty recording.
+    if (!make_mp3(context, directory, number) || !plain_file_exists(mp3))
+      answer_with_line(context.response,
+                       "<font color=red size=6>Warning !!! - Cant make the MP3 of call " + number +
+                           " !!!</font>");
+  }
+  name = call_file_name(directory, number,
+                        form == sound_form::wav ? wav_form.extension : mp3_form.extension);
+  return open_regular_file(name, O_RDONLY | O_NOFOLLOW);
+}
+
 }  // namespace
 
 void play_call(request_context& context, sound_form form, std::string_view requested) {
   const form_texts& texts = form == sound_form::wav ? wav_form : mp3_form;
   const std::string call_number(requested);
   context.log.write("Playing call " + call_number + " as " + std::string(texts.name) + ".");
-  write_sound_header(context.response, texts, call_number);
-  // The checks come after the header: a refused request gets the header alone.
-  const std::string& directory = context.calls.directory;
-  if (!call_acceptable(context, directory, call_number)) return;
-  if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() &&
-      !plain_file_exists(directory + "CALL" + call_number + ".mp3") &&
-      !make_mp3(context, directory, call_number))
+  // A call that is not there, has no such sound file or may not be played by this client gets
+  // the list's own refusal: a page, and no encoder run.
+  std::string name;
+  unique_fd input;
+  if (call_acceptable(context, context.calls.directory, call_number))
+    input = sound_file(context, form, call_number, name);
+  struct stat info;
+  if (!input || ::fstat(input.get(), &info) != 0) {
+    write_no_call_page(context, "This call cannot be played.");
     return;
-  send_file(context.response, call_file_name(directory, call_number, texts.extension));
+  }
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  byte_range range = requested_range(context.request.http_range, size);
+  if (range.kind == byte_range::answer::whole_file) range.length = size;
+  write_sound_head(context.response, texts, call_number, range, size);
+  context.response.flush();
+  stream_range(input.get(), name, range);
 }
 
 std::string mp3_work_file(const std::string& directory, std::string_view call_number) {

@@ -53,6 +53,7 @@ constexpr environment_field environment_fields[] = {
     {"HTTP_SEC_FETCH_SITE", &cgi_request::http_sec_fetch_site},
     {"HTTP_ORIGIN", &cgi_request::http_origin},
     {"CONTENT_TYPE", &cgi_request::content_type},
+    {"HTTP_RANGE", &cgi_request::http_range},
 };
 
 int hex_digit(char c) {

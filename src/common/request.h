@@ -43,6 +43,7 @@ struct cgi_request {
   std::string http_sec_fetch_site;
   std::string http_origin;
   std::string content_type;  // the media type of a posted body
+  std::string http_range;    // the part of a recording a browser asks for, to seek in it
 
   // The client's session token name: REMOTE_ADDR with its dots made '_', then ".sem".
   std::string client_sem_name;
