@@ -4,6 +4,7 @@
 // mode: every client sees and acts on the trashcan directory instead of the data directory.
 #pragma once
 
+#include "common/outcome.h"
 #include "common/request_context.h"
 
 namespace amw {
@@ -14,6 +15,6 @@ void choose_call_directory(request_context& context);
 
 // The action of the query "trashcan": switches trashcan mode on or off. Without a configured
 // trashcan it touches no file and answers with the one line that says so.
-void switch_trashcan_mode(request_context& context);
+outcome switch_trashcan_mode(request_context& context);
 
 }  // namespace amw

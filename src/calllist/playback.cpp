@@ -13,9 +13,9 @@
 #include "calllist/byte_range.h"
 #include "calllist/call_actions.h"
 #include "calllist/call_index.h"
+#include "calllist/calls_list_keys.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "platform/file_lock.h"
 #include "platform/io_error.h"
@@ -41,24 +41,30 @@ constexpr form_texts mp3_form{"mp3", "audio/mp3", ".MP3"};
 constexpr size_t block_size = 256 * 1024;
 
 // The head of an audio answer, for an accepted call number (four digits). The browser seeks by
-// asking for parts (Accept-Ranges); the recording is not kept in its disk cache after the session,
-// nor taken for anything but audio.
-void write_sound_head(line_writer& out, const form_texts& form, std::string_view call_number,
-                      const byte_range& range, uint64_t size) {
+// asking for parts (Accept-Ranges); the recording is not kept in its disk cache after the
+// session, nor taken for anything but audio.
+void send_sound_head(request_context& context, const form_texts& form, std::string_view call_number,
+                     const byte_range& range, uint64_t size) {
   using answer = byte_range::answer;
-  if (range.kind == answer::part) out.raw("Status: 206 Partial Content\r\n");
-  if (range.kind == answer::unsatisfiable) out.raw("Status: 416 Range Not Satisfiable\r\n");
-  out.line(std::string("Content-type: ").append(form.content_type));
-  out.raw("Content-Disposition: inline; filename=CALL" + std::string(call_number) +
-          std::string(form.extension) + "\r\n");
-  out.raw("Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nAccept-Ranges: bytes\r\n");
+  response_head& head = context.head;
+  if (range.kind == answer::part) head.status = "206 Partial Content";
+  if (range.kind == answer::unsatisfiable) head.status = "416 Range Not Satisfiable";
+  head.fields = {{"Content-type", std::string(form.content_type)},
+                 {"Content-Disposition",
+                  "inline; filename=CALL" + std::string(call_number) + std::string(form.extension)},
+                 {"Cache-Control", "no-store"},
+                 {"X-Content-Type-Options", "nosniff"},
+                 {"Accept-Ranges", "bytes"}};
   const std::string whole = std::to_string(size);
   if (range.kind == answer::part) {
-    out.raw("Content-Range: bytes " + std::to_string(range.first) + "-" +
-            std::to_string(range.first + range.length - 1) + "/" + whole + "\r\n");
+    head.fields.push_back({"Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                std::to_string(range.first + range.length - 1) +
+                                                "/" + whole});
   }
-  if (range.kind == answer::unsatisfiable) out.raw("Content-Range: bytes */" + whole + "\r\n");
-  out.raw("Content-Length: " + std::to_string(range.length) + "\r\n\r\n");
+  if (range.kind == answer::unsatisfiable)
+    head.fields.push_back({"Content-Range", "bytes */" + whole});
+  head.fields.push_back({"Content-Length", std::to_string(range.length)});
+  send_head(context.response, head);
 }
 
 // Waits until a non-blocking standard output takes bytes again.
@@ -129,23 +135,27 @@ void finish_mp3(activity_log& log, const std::string& temporary, const std::stri
   log.write("Creating finished, Play!");
 }
 
-// Runs the encoder for a call that has no MP3 yet. False when nothing is to be sent.
-bool make_mp3(request_context& context, const std::string& directory,
-              const std::string& call_number) {
+// What running the encoder came to: the MP3 is there (made, or made by the request waited
+// for, or whatever a killed encoder left), it could not be made, or the request has ended.
+enum class encoding { made, failed, stopped };
+
+// Runs the encoder for a call that has no MP3 yet.
+encoding make_mp3(request_context& context, const std::string& directory,
+                  const std::string& call_number) {
   activity_log& log = context.log;
   std::string mp3 = directory + "CALL" + call_number + ".mp3";
   // One lock for the directory's MP3 files: two requests for the same new MP3 make it once.
   // Without it (a read-only directory) the encoder cannot write there either, and says so.
   std::variant<file_lock, file_lock::failure> lock =
       file_lock::take(directory + ".mp3encoder.lock");
-  if (plain_file_exists(mp3)) return true;  // made by the request we waited for
+  if (plain_file_exists(mp3)) return encoding::made;  // by the request we waited for
   log.write("MP3 do not exist - creating...");
   std::string temporary = mp3_work_file(directory, call_number);
   // Made here, so that the encoder writes into a file of ours and not through a link planted
   // under the name; it gets the mode of the files the front end makes.
   if (!create_new_file(temporary)) {
     log.write("Error - " + failure_text("create", temporary, errno));
-    return false;
+    return encoding::failed;
   }
   // Only the recording itself goes to the encoder (play_call made sure it is a regular file).
   std::string wave = call_file_name(directory, call_number, ".wav");
@@ -154,82 +164,77 @@ bool make_mp3(request_context& context, const std::string& directory,
   command_result result = run_shell_command(command);
   if (result.how == command_result::end::exited && result.exit_code == 0) {
     finish_mp3(log, temporary, mp3);
-    return true;
+    return encoding::made;
   }
   ::unlink(temporary.c_str());
   switch (result.how) {
     case command_result::end::exited:
       log.write("Error - Encodertask result ExitCode: " + int_to_text(result.exit_code));
-      return false;
+      return encoding::failed;
     case command_result::end::abnormal:
-      return true;  // whatever MP3 is there may still be sent
+      return encoding::made;  // whatever MP3 is there may still be sent
     case command_result::end::not_started:
       log.write("Error - Cannot start " + command_shell() + ": " +
                 std::strerror(result.error_number));
-      return false;
+      return encoding::failed;
     case command_result::end::stopped:
       log.write("Error - Encodertask stopped: the request has ended.");
-      end_program();
+      return encoding::stopped;
   }
-  return false;
+  return encoding::failed;
 }
 
-// The sound file to send: the one of the form, or for the MP3 form with an encoder one made
-// from the WAV file. Opened without following a link out of the call directory; nothing when
-// there is none. When making the MP3 failed, that is the answer.
-unique_fd sound_file(request_context& context, sound_form form, const std::string& number,
-                     std::string& name) {
-  const std::string& directory = context.calls.directory;
-  const std::string mp3 = directory + "CALL" + number + ".mp3";
-  if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() && !plain_file_exists(mp3)) {
-    if (!plain_file_exists(directory + "CALL" + number + ".wav")) return {};
-    // An encoder that failed, or ended by a signal with no MP3 left, is told: the answer is
-    // no empty recording.
-    if (!make_mp3(context, directory, number) || !plain_file_exists(mp3))
-      answer_with_line(context.response,
-                       "<font color=red size=6>Warning !!! - Cant make the MP3 of call " + number +
-                           " !!!</font>");
-  }
-  name = call_file_name(directory, number,
-                        form == sound_form::wav ? wav_form.extension : mp3_form.extension);
-  return open_regular_file(name, O_RDONLY | O_NOFOLLOW);
+// The list's own refusal for a call that cannot be played.
+outcome refuse_play(request_context& context) {
+  write_no_call_page(context, "This call cannot be played.");
+  return outcome::page_written();
 }
 
 }  // namespace
 
-void play_call(request_context& context, sound_form form, std::string_view requested) {
+outcome play_call(request_context& context, sound_form form, std::string_view requested) {
   const form_texts& texts = form == sound_form::wav ? wav_form : mp3_form;
   const std::string call_number(requested);
   context.log.write("Playing call " + call_number + " as " + std::string(texts.name) + ".");
   // A call that is not there, has no such sound file or may not be played by this client gets
-  // the list's own refusal: a page, and no encoder run.
-  std::string name;
-  unique_fd input;
-  if (call_acceptable(context, context.calls.directory, call_number))
-    input = sound_file(context, form, call_number, name);
-  struct stat info;
-  if (!input || ::fstat(input.get(), &info) != 0) {
-    write_no_call_page(context, "This call cannot be played.");
-    return;
+  // the refusal page, and no encoder runs for it.
+  const std::string& directory = context.calls.directory;
+  if (!call_acceptable(context, directory, call_number)) return refuse_play(context);
+  const std::string mp3 = directory + "CALL" + call_number + ".mp3";
+  if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() && !plain_file_exists(mp3)) {
+    if (!plain_file_exists(directory + "CALL" + call_number + ".wav")) return refuse_play(context);
+    encoding made = make_mp3(context, directory, call_number);
+    if (made == encoding::stopped) return outcome::page_written();  // nobody left to answer
+    // A failed encoder is told: the answer is never an empty recording.
+    if (made == encoding::failed || !plain_file_exists(mp3))
+      return outcome::answer_line(
+          "<font color=red size=6>Warning !!! - Cant make the MP3 of call " + call_number +
+          " !!!</font>");
   }
+  // Opened without following a link out of the call directory.
+  const std::string name = call_file_name(directory, call_number, texts.extension);
+  unique_fd input = open_regular_file(name, O_RDONLY | O_NOFOLLOW);
+  struct stat info;
+  if (!input || ::fstat(input.get(), &info) != 0) return refuse_play(context);
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   byte_range range = requested_range(context.request.http_range, size);
   if (range.kind == byte_range::answer::whole_file) range.length = size;
-  write_sound_head(context.response, texts, call_number, range, size);
+  send_sound_head(context, texts, call_number, range, size);
   context.response.flush();
   stream_range(input.get(), name, range);
+  return outcome::page_written();
 }
 
 std::string mp3_work_file(const std::string& directory, std::string_view call_number) {
   return directory + ".CALL" + std::string(call_number) + ".new.mp3";
 }
 
-void play_wave(request_context& context, std::string_view after_key) {
-  play_call(context, sound_form::wav, call_number_argument(after_key));
+outcome play_wave(request_context& context, const form_fields& input) {
+  return play_call(context, sound_form::wav, call_number_argument(input, calls_keys::play_wave));
 }
 
-void play_mp3(request_context& context, std::string_view after_key) {
-  play_call(context, sound_form::mp3, call_number_argument(after_key));
+outcome play_mp3(request_context& context, const form_fields& input) {
+  return play_call(context, sound_form::mp3, call_number_argument(input, calls_keys::play_mp3));
 }
 
 }  // namespace amw

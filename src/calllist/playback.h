@@ -14,14 +14,14 @@ enum class sound_form { wav, mp3 };
 // or 416 past its end), when the call may be played; otherwise with the page that says it
 // cannot be, and no encoder runs. For the MP3 form a missing MP3 file is first made from the
 // WAV file with the configured encoder; a failed run is told with the warning line.
-void play_call(request_context& context, sound_form form, std::string_view call_number);
+outcome play_call(request_context& context, sound_form form, std::string_view call_number);
 
 // The encoder's output while an MP3 is being made: hidden from every listing, and ending in
 // .mp3 for encoders that choose the format by the name.
 std::string mp3_work_file(const std::string& directory, std::string_view call_number);
 
 // The handlers of "playwave" and "play_mp3": "=" and the call number after the key.
-void play_wave(request_context& context, std::string_view after_key);
-void play_mp3(request_context& context, std::string_view after_key);
+outcome play_wave(request_context& context, const form_fields& input);
+outcome play_mp3(request_context& context, const form_fields& input);
 
 }  // namespace amw

@@ -68,7 +68,10 @@ void show_options(request_context& context) {
   // Opened before the page begins: a file that is missing or cannot be opened (a directory in
   // its place) gets the warning line the option update gives, never a page cut after its top.
   line_reader file(ansamat_cfg_name(settings));
-  if (!file.is_open()) fail_with_warning(context, cannot_open_ansamat_cfg);
+  if (!file.is_open()) {
+    write_warning(context, cannot_open_ansamat_cfg);
+    return;
+  }
   write_options_top(context);
   std::string row_start;
   append_pieces(row_start, {"<tr bgcolor=", settings.html_table_color, "> <form action=\"",
