@@ -313,8 +313,7 @@ TEST(ConfigEditorDispatch, WhoGetsWhat) {
     std::string output_has;
     std::string body = "";  // a posted form
   } cases[] = {
-      {"logout without session", "", "logout", session_cookie_removal + header,
-       "Thanks for using AnsaMatWeb"},
+      {"logout without session", "", "logout", header, "Thanks for using AnsaMatWeb"},
       {"no session, empty query", "", "", login_form_start, ""},
       {"no session, update", "", "x_y=30", login_form_start, ""},
       {"a failed login is never an option", "amw_user=me\r\namw_password=pw\r\n", "",
