@@ -140,7 +140,8 @@ void refuse_unreadable(std::span<checked_field> fields, const caller_form_fields
                        const code_page& page) {
   for (const auto& [name, fault] : form.unreadable)
     for (checked_field& field : fields)
-      if (field.sent_name == name) field.stored.fault = fault_words(fault, page, fault_wording::rule_field);
+      if (field.sent_name == name)
+        field.stored.fault = fault_words(fault, page, fault_wording::rule_field);
 }
 
 // The longest typed field not refused yet takes the blame for a line that is too long.

@@ -119,6 +119,19 @@ case_restore_that_left_a_member_behind() {
   [[ $(location) == *restored_in_part=0077* ]] || WHY+="Location $(location); "
 }
 
+# Item 7: with the cgi_exe_name_* keys empty the 303 went to SCRIPT_NAME, and
+# "//evil.example/x", "/\evil.example" or "https://evil.example/" sent the browser there.
+case_location_naming_another_host() {
+  set_web_option cgi_exe_name_amweb ""
+  local script
+  for script in "//evil.example/x" '/\evil.example' "https://evil.example/"; do
+    ask ansamatweb change=0001 "SCRIPT_NAME=$script"
+    [[ $(location) == *evil.example* ]] && WHY+="SCRIPT_NAME $script: Location $(location); "
+  done
+  ask ansamatweb change=0001 SCRIPT_NAME=/cgi-bin/ansamatweb
+  [ "$(location)" = "/cgi-bin/ansamatweb#call0001" ] || WHY+="a plain path: Location $(location); "
+}
+
 # Item 8: a change carrying only Origin: http://evil.example was served, and a text/plain body
 # (a form another site may post without asking) was taken as a form.
 case_foreign_origin_and_plain_text_body() {
@@ -137,6 +150,39 @@ case_foreign_origin_and_plain_text_body() {
   cgi amw_caller "" --body "savecaller=add&number=0309998879&name=Form&welcome=Default&ringing=Default&callb=&react=Default&maxrec=&adelay=" \
     "CONTENT_TYPE=Application/X-WWW-Form-Urlencoded; charset=UTF-8" >/dev/null 2>&1
   grep -qa '^0309998879|' "$DATA/ansamat.nam" || WHY+="a form with its charset was refused; "
+}
+
+# Item 9: a cross-site link to ?logout (the browser sends no cookie with it) kept the owner's
+# token, but its answer removed the owner's cookie.
+case_foreign_logout_keeps_the_cookie() {
+  set_web_option amw_user user
+  set_web_option amw_password secret
+  set_web_option free_access_for_ip ""
+  cgi ansamatweb "" --body "name=user&password=secret" >/dev/null 2>&1
+  local tokens
+  tokens=$(find "$DATA" -maxdepth 1 -name '*_*_*_*.sem' | grep -c .)
+  ask ansamatweb logout HTTP_SEC_FETCH_SITE=cross-site
+  expect_in_answer "Thanks for using AnsaMatWeb"
+  expect_not_in_answer "Set-Cookie: amw_session="
+  [ "$(find "$DATA" -maxdepth 1 -name '*_*_*_*.sem' | grep -c .)" -eq "$tokens" ] &&
+    [ "$tokens" -gt 0 ] || WHY+="the session token did not stay; "
+}
+
+# Item 10: amw_status without ?status wrote nothing (a 500 from lighttpd and Apache), and with
+# trashcan_path= empty, trashcan=yes counted the current directory's calls.
+case_status_always_answers() {
+  local query
+  for query in "" "bogus" "Status"; do
+    ask amw_status "$query"
+    cmp -s "$WORK/out" <(printf 'Content-Type: text/plain\r\n\r\n') ||
+      WHY+="'$query' answered $(head -c 60 "$WORK/out" | od -An -c | tr -s ' ' | head -c 120); "
+  done
+  local cwd=$WORK/status_cwd
+  rm -rf "$cwd" && mkdir -p "$cwd"
+  index_file "$cwd/CALL0051.IDX" CALL0051.WAV
+  set_web_option trashcan_path ""
+  (cd "$cwd" && cgi amw_status "status=1&trashcan=yes" >"$WORK/out" 2>&1)
+  [ "$(tail -n 1 "$WORK/out" | tr -d '\r')" = 0 ] || WHY+="trashcan=yes without a trashcan counted $(tail -n 1 "$WORK/out"); "
 }
 
 # Item 11: play_mp3=0099 of a call that is not there ran the encoder and answered 200 audio/mp3
@@ -173,7 +219,10 @@ cases=(
   "case_call_numbers_past_9999 4"
   "case_sound_file_name_with_a_bar 5"
   "case_restore_that_left_a_member_behind 6"
+  "case_location_naming_another_host 7"
   "case_foreign_origin_and_plain_text_body 8"
+  "case_foreign_logout_keeps_the_cookie 9"
+  "case_status_always_answers 10"
   "case_play_of_a_missing_call 11"
   "case_audio_ranges_and_no_store 12"
 )
@@ -192,4 +241,4 @@ check_answers() {
   done
 }
 
-need answers ansamatweb amw_caller amw_config && check_answers
+need answers ansamatweb amw_caller amw_config amw_status && check_answers
