@@ -44,8 +44,7 @@ std::string mp3_work_file(const std::string& directory, std::string_view call_nu
 }
 
 mp3_made make_mp3_file(activity_log& log, const std::string& encoder, const std::string& directory,
-                       const std::string& call_number, const command_streams& streams,
-                       const std::function<void()>& before_encoding) {
+                       const std::string& call_number, const command_streams& streams) {
   std::string mp3 = directory + "CALL" + call_number + ".mp3";
   // One lock for the directory's MP3 files: two requests for the same new MP3 make it once.
   // Without it (a read-only directory) the encoder cannot write there either, and says so.
@@ -68,7 +67,6 @@ mp3_made make_mp3_file(activity_log& log, const std::string& encoder, const std:
     return mp3_made::not_made;
   }
   std::string command = encoder + " " + shell_quote(wave) + " " + shell_quote(temporary);
-  before_encoding();
   command_result result = run_shell_command(command, streams);
   if (result.how == command_result::end::exited && result.exit_code == 0)
     return finish_mp3(log, temporary, mp3) ? mp3_made::ready : mp3_made::not_made;

@@ -6,7 +6,6 @@
 // broken MP3 behind.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,10 +27,8 @@ enum class mp3_made {
 
 // Makes directory + "CALL" + call number + ".mp3" from the call's WAV file with the encoder
 // command line (the two file names shell-quoted after it), unless it exists once the lock is
-// held. before_encoding runs just before the encoder starts; streams say where the encoder's
-// streams go. Each step is logged.
+// held; streams say where the encoder's streams go. Each step is logged.
 mp3_made make_mp3_file(activity_log& log, const std::string& encoder, const std::string& directory,
-                       const std::string& call_number, const command_streams& streams,
-                       const std::function<void()>& before_encoding);
+                       const std::string& call_number, const command_streams& streams = {});
 
 }  // namespace amw

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "common/text.h"
 #include "notify/mail_text.h"
 #include "platform/safe_open.h"

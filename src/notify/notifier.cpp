@@ -164,7 +164,7 @@ notifier::sent notifier::send(const new_call& call) {
     attachment = {wave, "audio/wav", ".wav", ""};
     if (settings_.attach == attachment_form::mp3) {
       command_streams streams{.watch_output = false, .hangup_stops = false};
-      mp3_made made = make_mp3_file(log_, settings_.mp3_encoder, directory, number, streams, [] {});
+      mp3_made made = make_mp3_file(log_, settings_.mp3_encoder, directory, number, streams);
       if (made == mp3_made::stopped) return sent::stopped;
       if (made == mp3_made::ready)
         attachment = {call_file_name(directory, number, ".MP3"), "audio/mpeg", ".mp3", ""};

@@ -1,5 +1,5 @@
-// main.cpp: amw_status, the plain-text call counts and their JSON, and its dispatcher. No login:
-// it only reads. A query that no row takes gets no output at all.
+// main.cpp: amw_status, the plain-text call counts and their JSON, and its dispatcher. No
+// login: it only reads. Any other query gets the plain-text head alone.
 #include "common/dispatch.h"
 #include "common/startup.h"
 #include "status/status_json.h"
@@ -15,6 +15,7 @@ constexpr amw::dispatch_row status_rows[] = {
     {key_match::query_begins, status_key, amw::write_status_count},
     {key_match::whole_query, amw::json_key, amw::write_status_json},
     {key_match::whole_query, amw::json_trashcan_query, amw::write_status_json},
+    {key_match::any_query, "", amw::write_no_count},
 };
 
 void status_program(amw::request_context& context) {
