@@ -71,15 +71,18 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules, cons
 void write_page_links(const request_context& context, line_builder& lines,
                       const call_window& window) {
   line_writer& out = lines.out();
+  const size_t page = window.page();
+  const size_t pages = window.pages();
+  // One page holds every row: nothing to go to, and the caption counts what is new.
+  if (window.matching() != 0 && pages == 1) return;
   out.line("<p class=\"pages\" align=center>");
   if (window.matching() == 0) {
     out.line("No calls");
-  } else {
-    lines.write({"Calls ", count_text(window.first_row()), "&ndash;", count_text(window.last_row()),
-                 " of ", count_text(window.matching()), " &nbsp;"});
+    out.line("</p>");
+    return;
   }
-  const size_t page = window.page();
-  const size_t pages = window.pages();
+  lines.write({"Calls ", count_text(window.first_row()), "&ndash;", count_text(window.last_row()),
+               " of ", count_text(window.matching()), " &nbsp;"});
   write_page_link(context, lines, "First", 1, page > 1, " |");
   write_page_link(context, lines, "Previous", page - 1, page > 1, " |");
   write_page_link(context, lines, "Next", page + 1, page < pages, " |");

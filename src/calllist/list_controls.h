@@ -21,7 +21,8 @@ std::string count_text(size_t count);
 void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page);
 
 // Above a list of pages: "Calls 101–200 of 5,000" and the first, previous, next and last
-// links; at an edge the two links that would lead nowhere are plain words.
+// links; at an edge the two links that would lead nowhere are plain words. "No calls" when
+// nothing matches; nothing at all when one page holds every row.
 void write_page_links(const request_context& context, line_builder& lines,
                       const call_window& window);
 

@@ -61,7 +61,7 @@ sort_rules read_sort_rules_file(const std::string& name) {
   // The front end writes this file itself, always under this exact name: a link or anything
   // but a regular file in its place was not made here.
   line_reader file(open_regular_file(name, O_RDONLY | O_NOFOLLOW), name);
-  if (!file.is_open()) return rules;
+  if (!file.is_open()) return new_client_sort_rules();
   std::string lines[rules_lines];
   size_t read = 0;
   while (read < rules_lines && file.next_line(lines[read])) ++read;
@@ -78,6 +78,13 @@ sort_rules read_sort_rules_file(const std::string& name) {
 
 }  // namespace
 
+sort_rules new_client_sort_rules() {
+  sort_rules rules;
+  rules.list_newest_first = true;
+  rules.list_rows = page_sizes[0];
+  return rules;
+}
+
 std::optional<std::string> sort_rules_file_name(const request_context& context) {
   const std::string& address = context.request.remote_addr;
   if (address.find(path_separator) != std::string::npos) return std::nullopt;
@@ -86,7 +93,7 @@ std::optional<std::string> sort_rules_file_name(const request_context& context) 
 
 sort_rules read_sort_rules(const request_context& context) {
   std::optional<std::string> name = sort_rules_file_name(context);
-  if (!name) return {};
+  if (!name) return new_client_sort_rules();
   try {
     return read_sort_rules_file(*name);
   } catch (const io_error&) {

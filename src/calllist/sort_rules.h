@@ -9,7 +9,8 @@
 // the search text and the page shown:
 //   list_newest_first=0 / list_rows=0 / list_search= / list_page=1
 // A file of the first four lines only (written before these choices existed) gives their
-// defaults.
+// defaults: oldest first, all rows, as the list always was. A client without any file is new
+// and starts with the newest call first, a page of 50 rows.
 #pragma once
 
 #include <optional>
@@ -39,7 +40,12 @@ inline constexpr size_t page_sizes[] = {50, 100, 200};
 // the address holds a '/', since the name must stay inside the call directory.
 std::optional<std::string> sort_rules_file_name(const request_context& context);
 
-// The client's sort rules; the defaults when its file is missing or cannot be read.
+// What a client without a sort rules file sees: every kind and target, newest first, the
+// first page of page_sizes[0] rows.
+sort_rules new_client_sort_rules();
+
+// The client's sort rules: new_client_sort_rules when its file is missing (or the address
+// cannot name one), the defaults of a four-line file when it cannot be read.
 sort_rules read_sort_rules(const request_context& context);
 
 // Replaces the client's sort rules file with the eight lines, through a new file and a

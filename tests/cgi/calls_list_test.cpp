@@ -1,6 +1,7 @@
 // calls_list_test.cpp: the calls list page and its sort rules, through ansamatweb.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
             crlf_lines({"damaged", "d", "t", "3", "Office", "CALLx7\"<", "0", "0"}));
   dir.write("CALL0008.IDX", crlf_lines({"short", "d", "t", "0", "Office"}));  // data, no number
   dir.write("README.TXT", "not a call");
+  write_four_line_sort_rules(dir);
 
   // Rows with a call number have it in their id; a damaged record's row has none.
   auto row = [](const std::string& number) {
@@ -298,6 +300,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   add_call(dir, "", {.caller = "not in the trashcan", .number = "0001"});
   add_call(dir, "trash/", {.caller = "trashed", .rec_time = "4", .number = "0009", .heard = "1"});
   add_call(dir, "trash/", {.caller = "trashed data", .number = "0010", .voice = "1"});
+  write_four_line_sort_rules(dir, "trash/");
   // A delete from the trashcan cannot be undone: it asks first; the restore comes before it.
   auto delete_link = [](const std::string& number, const std::string& end) {
     return "<td class=\"actions\"><a class=\"restore\" href=\"/cgi-bin/ansamatweb?restore_call=" +
@@ -592,10 +595,41 @@ TEST_F(CallsListTest, ManyCallsAreListedInCallNumberOrder) {
     std::snprintf(number, sizeof number, "%04d", n);
     add_call(dir, "", {.caller = std::string("caller-") + number, .number = number});
   }
+  write_four_line_sort_rules(dir);
   std::vector<std::string> callers = callers_shown(run("").output);
   ASSERT_EQ(callers.size(), 200u);
   EXPECT_EQ(callers.front(), "caller-0001");
   EXPECT_EQ(callers.back(), "caller-0200");
+}
+
+// A client without a sort rules file is new: the newest call first, 50 rows a page. One with
+// the four-line file of before keeps every row, oldest first; neither run writes a file.
+TEST_F(CallsListTest, NewClientSeesTheNewestCallsFirstInPagesOf50) {
+  for (int n = 1; n <= 120; ++n) {
+    char number[5];
+    std::snprintf(number, sizeof number, "%04d", n);
+    add_call(dir, "", {.caller = std::string("caller-") + number, .number = number});
+  }
+  std::string page = run("").output;
+  std::vector<std::string> callers = callers_shown(page);
+  ASSERT_EQ(callers.size(), 50u);
+  EXPECT_EQ(callers.front(), "caller-0120");
+  EXPECT_EQ(callers.back(), "caller-0071");
+  EXPECT_NE(page.find(" <option value=\"newest\" selected>Newest first"), std::string::npos);
+  EXPECT_NE(page.find(" <option value=\"50\" selected>50"), std::string::npos);
+  EXPECT_NE(page.find("Calls 1&ndash;50 of 120"), std::string::npos);
+  EXPECT_FALSE(dir.exists("sortrule.sem.192.168.1.20"));
+
+  write_four_line_sort_rules(dir);
+  callers = callers_shown(run("").output);
+  ASSERT_EQ(callers.size(), 120u);
+  EXPECT_EQ(callers.front(), "caller-0001");
+  EXPECT_EQ(dir.read("sortrule.sem.192.168.1.20"), four_line_sort_rules);
+
+  // The choice, once made, is remembered: the form's all rows, oldest first, stays.
+  std::filesystem::remove(dir.path() + "sortrule.sem.192.168.1.20");
+  run("sorting=&display=voice&target=All+targets&order=oldest&rows=all&search=");
+  EXPECT_EQ(callers_shown(run("").output).size(), 120u);
 }
 
 }  // namespace

@@ -24,6 +24,10 @@ void write_web_config(const temp_dir& dir, const std::string& extra_lines) {
                                   "\r\ntrashcan_path=" + dir.path() + "trash/\r\n" + extra_lines);
 }
 
+void write_four_line_sort_rules(const temp_dir& dir, const std::string& subdir) {
+  dir.write(subdir + "sortrule.sem.192.168.1.20", four_line_sort_rules);
+}
+
 std::pair<const std::string, std::string> write_session(const temp_dir& dir,
                                                         const std::string& secret,
                                                         const std::string& token_name) {

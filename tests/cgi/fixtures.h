@@ -64,6 +64,14 @@ void add_call(const temp_dir& dir, const std::string& subdir, const index_fields
 // (trashcan: "trash/"), followed by the extra lines. Run programs with ANSAMAT=dir.path().
 void write_web_config(const temp_dir& dir, const std::string& extra_lines = "");
 
+// The sort rules file of a client from before the list had its own choices: the filter's
+// four lines, every kind of call and all targets. The list shows it every row, oldest first.
+inline const std::string four_line_sort_rules =
+    "list_voice_record=1\r\nlist_voice_call=1\r\nlist_data_call=1\r\nlist_target=All\r\n";
+
+// Writes that file for the test client (192.168.1.20) into a directory of dir ("" or "trash/").
+void write_four_line_sort_rules(const temp_dir& dir, const std::string& subdir = "");
+
 // The addresses of the menu bar's links, as a test's ansamatweb.cfg sets them (empty where
 // it leaves a program's name unset).
 struct menu_links {

@@ -78,8 +78,9 @@ async function trashcan(t) {
     const in_trash = await expected_rows(page, disk.calls(trash).filter((c) => c.kind !== 'other'),
       config, { in_trashcan: true });
     report.ok('trashcan on: the trashcan holds calls', in_trash.length >= 3, `${in_trash.length} calls`);
-    report.equal('trashcan on: the rows are the calls of the trashcan, each with a delete link',
-      await rows(page), in_trash);
+    // The trashcan keeps sort rules of its own: the client is new there, newest first.
+    report.equal('trashcan on: the rows are the calls of the trashcan, newest first, each with a delete link',
+      await rows(page), in_trash.reverse());
     await pages.look('trashcan');
 
     const numbers = new Set(all_call_files(trash).map((name) => name.slice(4, 8)));
