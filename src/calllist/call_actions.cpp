@@ -70,10 +70,11 @@ void delete_or_fail(request_context& context, const std::string& name) {
     fail_with_warning(context, failure_text("delete", name, errno));
 }
 
-// The page of a question, up to its own lines.
-void write_question_start(request_context& context, std::string_view question) {
-  write_html_header(context.response);
-  write_head(context, "AnsaMat-(Web)-Calls-List");
+// The page of a question, up to its own lines: with the menu bar, so that there is a way on
+// besides the answers.
+void write_question_start(request_context& context, std::string_view heading,
+                          std::string_view question) {
+  write_page_top(context, "AnsaMat-(Web)-Calls-List", heading);
   line_writer& out = context.response;
   out.line("<br><br><br>");
   out.line(std::string("<table border=1 align=center><tr><td><h2><br><b>&nbsp;")
@@ -82,26 +83,26 @@ void write_question_start(request_context& context, std::string_view question) {
   out.line("<center><br><br><br>");
 }
 
-// The answers of a question: Yes sends the query that does it, No goes back to the list.
-void write_yes_and_no(request_context& context, std::string_view yes_query) {
-  const std::string& program = context.config.cgi_exe_name_amweb;
+// The answers of a question: Yes posts the key that does it, No goes back to the list.
+void write_yes_and_no(request_context& context, std::string_view yes_key,
+                      std::string_view call_number) {
   line_writer& out = context.response;
   out.line("<p>");
-  // Whole: the query may hold an encoded value.
-  out.whole_line("<a href=\"" + program + "?" + std::string(yes_query) + "\">Yes</a> &nbsp;&nbsp;");
-  out.line("<a href=\"" + program + "\">No</a>");
   out.line("</center>");
+  write_question_answers(out, context.config.cgi_exe_name_amweb, yes_key, call_number);
+  write_page_end(out, {});
 }
 
 void write_delete_question(request_context& context, const call_record& record) {
   const code_page& page = *context.config.machine_code_page;
-  write_question_start(context, "Are you sure to delete the call ?");
+  write_question_start(context, "Delete call", "Are you sure to delete the call ?");
   // Written whole: an escaped value may be longer than the line limit, and a cut would
   // break an entity.
   context.response.whole_line(
       "<h3>" + html_text(record.call_date, page) + " / " + html_text(record.call_time, page) +
       " <br> " + html_text(record.caller, page) + " <br> " + html_text(record.target, page));
-  write_yes_and_no(context, "deletecall=" + url_arg(record.call_number));
+  // Only a four-digit number comes here: the value needs no escaping.
+  write_yes_and_no(context, "deletecall", record.call_number);
 }
 
 // How many calls emptying the trashcan deletes: the call numbers of its call files.
@@ -121,10 +122,11 @@ std::string empty_trashcan_question(size_t calls) {
 // The answer for a call that is gone, was refused or may not be shown to this client: it
 // names no call at all.
 void write_no_call_to_delete(request_context& context) {
-  write_question_start(context, "This call cannot be shown.");
+  write_question_start(context, "Delete call", "This call cannot be shown.");
   line_writer& out = context.response;
-  out.line("<a href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
+  out.line("<a class=\"answer\" href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
   out.line("</center>");
+  write_page_end(out, {});
 }
 
 }  // namespace
@@ -196,8 +198,9 @@ void ask_empty_trashcan(request_context& context) {
   const web_config& settings = context.config;
   // Who may not empty the trashcan is not asked: the calls list follows.
   if (!settings.trashcan_enabled || context.access.limited_access) return;
-  write_question_start(context, empty_trashcan_question(calls_in_trashcan(settings.trashcan_path)));
-  write_yes_and_no(context, "del_trash");
+  write_question_start(context, "Empty the trashcan",
+                       empty_trashcan_question(calls_in_trashcan(settings.trashcan_path)));
+  write_yes_and_no(context, "del_trash", "");
   end_program();
 }
 

@@ -65,6 +65,13 @@ void write_target_options(request_context& context, const sort_rules& rules) {
   }
 }
 
+// Under the trashcan's heading: the way back to the calls list, which switches the trashcan
+// off as the trashcan picture does.
+void write_trashcan_way_back(request_context& context, line_builder& lines) {
+  lines.write({"<nav class=\"back\"><center><a href=\"", context.config.cgi_exe_name_amweb,
+               "?trashcan\">Back to the calls list</a></center></nav>"});
+}
+
 // The top of the page below the banner or trashcan heading: the trashcan switch, the filter
 // form, and the link that empties the trashcan or opens the calls log.
 void write_filter_form(request_context& context, line_builder& lines, const sort_rules& rules) {
@@ -287,10 +294,15 @@ void show_calls_list_with(request_context& context, const call_notice* notice) {
   write_html_header(out);
   write_head(context, "AnsaMat-(Web)-Calls-List");
   write_banner(out);
-  if (context.calls.trashcan_mode)
+  // The trashcan's heading stands where the menu bar would, with the way back under it.
+  if (context.calls.trashcan_mode) {
+    write_main_start(out, "Trashcan");
     out.line("<center><font size=6>TRASHCAN</font></center>");
-  else
+    write_trashcan_way_back(context, lines);
+  } else {
     write_menu_bar(context);
+    write_main_start(out, "Calls List");
+  }
   write_filter_form(context, lines, rules);
   if (notice) write_call_notice(context, *notice);
   // A client with limited access sees its allowed targets only, whatever it stored.
@@ -310,7 +322,7 @@ void show_calls_list_with(request_context& context, const call_notice* notice) {
   write_call_rows(context, lines, window);
   write_summary_caption(lines, window);
   out.line("</table>");
-  out.line("</BODY> </HTML>");
+  write_page_end(out, "</BODY> </HTML>");
 }
 
 }  // namespace amw

@@ -93,7 +93,7 @@ void show_calls_log(request_context& context, std::string_view after_key) {
   calls_log_filter filter = requested_filter(after_key, *context.config.machine_code_page);
   if (filter.fault != form_fault::none && filter.fault != form_fault::control_byte)
     refuse_form_value(context, "listonly", filter.fault);
-  write_page_top(context, "AnsaMat-(Web)-Calls-List");
+  write_page_top(context, "AnsaMat-(Web)-Calls-List", "Calls Log");
   const std::string& configured = context.config.amw_calls_log;
   std::string file_name = native_path(configured);
   unique_fd log_file;
@@ -102,6 +102,7 @@ void show_calls_log(request_context& context, std::string_view after_key) {
     log_file = open_regular_file(name_on_disk(file_name), O_RDONLY);
     if (!log_file) {
       context.response.line("Cant open " + configured + " !");
+      write_page_end(context.response, {});
       return;
     }
   }
@@ -111,6 +112,7 @@ void show_calls_log(request_context& context, std::string_view after_key) {
     write_rows(context, log, filter);
   }
   context.response.line("</table>");
+  write_page_end(context.response, {});
 }
 
 }  // namespace amw

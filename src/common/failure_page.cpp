@@ -26,10 +26,17 @@ void answer_with_line(line_writer& out, std::string_view line) {
   end_program();
 }
 
+void answer_with_page(request_context& context, std::string_view heading, std::string_view line) {
+  write_page_top(context, std::string("AnsaMatWeb - ").append(heading), heading);
+  context.response.whole_line(line);
+  write_page_end(context.response);
+  end_program();
+}
+
 void fail_with_warning(request_context& context, std::string_view problem) {
   context.log.write(std::string("Error - ").append(problem).append(" !"));
   // A file name comes from a configured directory or a request: escaped like any value.
-  answer_with_line(context.response,
+  answer_with_page(context, "Warning",
                    std::string("<font color=red size=6>Warning !!! - ")
                        .append(html_text(problem, *context.config.machine_code_page))
                        .append(" !!!</font>"));

@@ -17,9 +17,16 @@ std::string failure_text(std::string_view operation, std::string_view file, int 
 std::string failure_text(const io_error& failure);
 
 // The response header and one line, written whole, as the whole answer; ends the program.
+// Only for what is told before the configuration is known (none found, no data directory).
 [[noreturn]] void answer_with_line(line_writer& out, std::string_view line);
 
-// The log line "Error - <problem> !", then the one warning line as the whole answer.
+// The line, written whole, on a page with the banner and the menu bar, so that the page has a
+// way on; the heading ("Warning", "Refused") names the page for screen readers and in its
+// title. Ends the program.
+[[noreturn]] void answer_with_page(request_context& context, std::string_view heading,
+                                   std::string_view line);
+
+// The log line "Error - <problem> !", then the one warning line on its page.
 [[noreturn]] void fail_with_warning(request_context& context, std::string_view problem);
 
 }  // namespace amw

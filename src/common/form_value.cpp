@@ -45,7 +45,7 @@ void refuse_form_value(request_context& context, std::string_view field, form_fa
   const code_page& page = *context.config.machine_code_page;
   std::string text = refusal_text(field, fault, page);
   context.log.write(text);
-  answer_with_line(context.response, text);
+  answer_with_page(context, "Refused", text);
 }
 
 }  // namespace amw

@@ -37,7 +37,7 @@ form_value decode_form_value(std::string_view encoded, const code_page& page,
 // The one line that says why the field's value was refused.
 std::string refusal_text(std::string_view field, form_fault fault, const code_page& page);
 
-// Logs the refusal, answers with the one-line page and ends the program.
+// Logs the refusal, answers with its line on a page of its own and ends the program.
 [[noreturn]] void refuse_form_value(request_context& context, std::string_view field,
                                     form_fault fault);
 

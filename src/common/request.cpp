@@ -61,9 +61,10 @@ int hex_digit(char c) {
 }
 
 // The forms that post, whose body is taken as the query: the login form, so the password
-// stays out of server logs and browser history; the caller rule form and its delete
-// question, so that following a link changes no rule.
-constexpr std::string_view posted_form_keys[] = {"name=", "savecaller=", "removecaller="};
+// stays out of server logs and browser history; the caller rule form and the questions
+// before deleting, so that following a link changes nothing.
+constexpr std::string_view posted_form_keys[] = {
+    "name=", "savecaller=", "removecaller=", "deletecall=", "del_trash="};
 
 // A body that begins with the key of a posted form is taken as the query; any other body is
 // left unread, as every other request is answered from its query string alone. A body

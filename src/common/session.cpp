@@ -139,6 +139,7 @@ void write_login_form(request_context& context, std::string_view message) {
   write_html_header(out);
   write_head(context, "AnsaMatWeb - Security Check");
   write_banner(out);
+  write_main_start(out, {});
   out.line("<p><h1>Authorization required !</h1><br>");
   out.line("<center><b>Please insert your name and password.</b><p>");
   if (!message.empty())
@@ -156,7 +157,7 @@ void write_login_form(request_context& context, std::string_view message) {
   out.line("</table>");
   out.line(" <p><input type=submit value=\"Ok\">");
   out.line("</form></center>");
-  out.line("</BODY></HTML>");
+  write_page_end(out, "</BODY></HTML>");
 }
 
 void check_session(request_context& context) {
@@ -256,9 +257,10 @@ void write_logout_page(request_context& context) {
   out.line("</head><body>");
   write_banner(out);
   write_menu_bar(context);
+  write_main_start(out, {});
   write_paragraph(out);
   out.line("<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>");
-  out.line("</body></html>");
+  write_page_end(out);
   // Only the browser the session belongs to ends it; a token that stays behind expires with
   // its timeout.
   std::string token = session_token_name(context);
@@ -269,9 +271,9 @@ void write_logout_page(request_context& context) {
 void refuse_limited_client(request_context& context) {
   if (!context.access.limited_access) return;
   context.log.write("Access refused: limited client.");
-  write_page_top(context, "AnsaMatWeb - Access denied");
+  write_page_top(context, "AnsaMatWeb - Access denied", "Access denied");
   context.response.line("<p><center><b>This page is not available from your address.</b></center>");
-  context.response.line("</BODY></HTML>");
+  write_page_end(context.response, "</BODY></HTML>");
   end_program();
 }
 

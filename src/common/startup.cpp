@@ -27,7 +27,7 @@ namespace {
 [[noreturn]] void refuse_long_request(request_context& context) {
   constexpr std::string_view refusal = "Refused: the request is longer than 64 KiB.";
   context.log.write(refusal);
-  answer_with_line(context.response, refusal);
+  answer_with_page(context, "Refused", refusal);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string_view form_action(const web_config& settings) {
 
 void write_options_top(request_context& context) {
   line_writer& out = context.response;
-  write_page_top(context, "Ansamat-(Web)-Configuration");
+  write_page_top(context, "Ansamat-(Web)-Configuration", "Configuration");
   write_paragraph(out);
   out.line(
       "<center><font size=2>Attention! Dont use german umlaut in file or directory names at "
@@ -79,7 +79,7 @@ void show_options(request_context& context) {
       write_option_row(lines, row_start, *option, ++row, *settings.machine_code_page);
   }
   context.response.line("</table>");
-  context.response.line("</body></html>");
+  write_page_end(context.response);
 }
 
 }  // namespace amw

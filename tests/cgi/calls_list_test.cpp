@@ -34,7 +34,12 @@ const std::vector<std::string> all_port_options = {
     " <option>Office",    " <option>Office2",           " <option>Privat",
     " <option>Allgemein", " <option>A&amp;B &lt;x&gt;", " <option>"};
 
-const std::vector<std::string> full_menu = menu_bar({"/cgi-bin/ansamatweb", "/cgi-bin/amw_caller"});
+// The menu bar, then the start of the page's own content.
+const std::vector<std::string> full_menu = [] {
+  std::vector<std::string> lines = menu_bar({"/cgi-bin/ansamatweb", "/cgi-bin/amw_caller"});
+  lines.insert(lines.end(), {"<main>", "<h1 class=\"heading\">Calls List</h1>"});
+  return lines;
+}();
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -58,6 +63,13 @@ const std::vector<std::string> default_choice_fields = {
     "<td valign=\"center\"> <label for=\"search\"><font size=1>Search caller</font></label><br>",
     "<input type=search id=\"search\" name=\"search\" size=12 value=\"\"></td>"};
 
+// Where the menu bar would stand in trashcan mode: the heading and the way back.
+const std::vector<std::string> trashcan_heading = {
+    "<main>", "<h1 class=\"heading\">Trashcan</h1>",
+    "<center><font size=6>TRASHCAN</font></center>",
+    "<nav class=\"back\"><center><a href=\"/cgi-bin/ansamatweb?trashcan\">Back to the calls "
+    "list</a></center></nav>"};
+
 // The page as the browser receives it: frame, filter form (checkboxes all on), the given
 // options and link cell, the rows and the summary caption.
 std::string expected_page(const std::vector<std::string>& menu_or_heading,
@@ -65,10 +77,10 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
                           const std::vector<std::string>& corner_link,
                           const std::vector<std::string>& rows, const std::string& caption) {
   std::vector<std::string> top = joined(
-      joined({"<html lang=\"en\">", "<head>",
+      joined({"<!DOCTYPE html>", "<html lang=\"en\">", "<head>",
               " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-              " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>",
-              "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"},
+              " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>", "<header>",
+              "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>", "</header>"},
              menu_or_heading),
       {"<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>",
        "<tr><td valign=top>&nbsp;&nbsp;<a href=\"/cgi-bin/ansamatweb?trashcan\"><img "
@@ -96,7 +108,8 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
               "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
               "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
              rows);
-  table = joined(table, {"<caption>" + caption + "</caption>", "</table>", "</BODY> </HTML>"});
+  table = joined(table,
+                 {"<caption>" + caption + "</caption>", "</table>", "</main>", "</BODY> </HTML>"});
   return html_page_header + crlf_lines(top) + "\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n" +
          crlf_lines(table);
 }
@@ -338,8 +351,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   };
   cgi_result result = run("");
   EXPECT_EQ(result.output,
-            expected_page({"<center><font size=6>TRASHCAN</font></center>"},
-                          joined({" <option>All targets"}, all_port_options),
+            expected_page(trashcan_heading, joined({" <option>All targets"}, all_port_options),
                           {"<td valign=top><a href=\"/cgi-bin/ansamatweb?ask_del_trash\"><img "
                            "src=\"/pic/amw_trash.gif\" border=0 alt=\"Delete ALL Calls !\"></a>"
                            "</td>"},
@@ -551,12 +563,12 @@ TEST_F(CallsListTest, LimitedClientSeesItsTargetsOnly) {
     EXPECT_EQ(options_shown(page), c.options) << c.rule;
     EXPECT_EQ(callers_shown(page), c.callers) << c.rule;
     // The menu bar offers the calls list only.
-    EXPECT_NE(page.find("<hr size=1 noshade>\r\n"
+    EXPECT_NE(page.find("<hr size=1 noshade>\r\n</header>\r\n<nav>\r\n"
                         "<table align=center width=100% cellspacing=0 cellpadding=0><tr> \r\n"
                         " <td><a href=\"/cgi-bin/ansamatweb\" title=\"Calls List\"><img "
                         "src=\"/pic/amw_m_calls_list.gif\" alt=\"Calls List\" "
                         "border=0></a></td> \r\n"
-                        "</tr></table>\r\n<br>"),
+                        "</tr></table>\r\n</nav>\r\n<main>\r\n"),
               std::string::npos)
         << c.rule;
     EXPECT_EQ(page.find("?logout"), std::string::npos) << c.rule;

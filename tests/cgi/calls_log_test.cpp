@@ -12,11 +12,12 @@ namespace {
 
 const std::string page_start =
     html_page_header +
-    crlf_lines({"<html lang=\"en\">", "<head>",
+    crlf_lines({"<!DOCTYPE html>", "<html lang=\"en\">", "<head>",
                 " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>",
-                "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"});
-const std::string menu_end = "</tr></table>\r\n";
+                " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>", "<header>",
+                "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>", "</header>"});
+const std::string menu_end =
+    "</tr></table>\r\n</nav>\r\n<main>\r\n<h1 class=\"heading\">Calls Log</h1>\r\n";
 
 const std::vector<std::string> calls_log = {
     "01.02.2003 10:00:01 Busy 0301234",      "01.02.2003 10:05:00 Call from <0301234> & recorded",
@@ -52,7 +53,7 @@ std::string page_body(const std::string& heading, const std::string& value,
                      indent + "<input type=submit value=\"Set\">",
                      indent + "<input type=reset value=\"Clear\">", "</font></form> <p>",
                      "<table class=\"log\" align=center border=1 cellspacing=0 cellpadding=0>"}) +
-         table_rows + "</table>\r\n";
+         table_rows + "</table>\r\n</main>\r\n";
 }
 
 class CallsLogTest : public ::testing::Test {
@@ -126,7 +127,7 @@ TEST_F(CallsLogTest, FilterIsDecodedMatchedWithCaseAndShownAgainEscaped) {
 TEST_F(CallsLogTest, CallsLogThatCannotBeOpenedEndsThePageWithOneLine) {
   for (const std::string& name : {dir.path() + "missing.log", dir.path() + "trash"}) {
     configure("amw_calls_log=" + name);
-    EXPECT_EQ(body_of("callslog"), "Cant open " + name + " !\r\n") << name;
+    EXPECT_EQ(body_of("callslog"), "Cant open " + name + " !\r\n</main>\r\n") << name;
   }
 }
 

@@ -61,17 +61,22 @@ class editor_dir {
 
 const std::string page_top =
     crlf_lines({
+        "<!DOCTYPE html>",
         "<html lang=\"en\">",
         "<head>",
         " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
         " <title>Ansamat-(Web)-Configuration</title>",
         "</head>",
         "<body>",
+        "<header>",
         "<B>AnsaMatWeb</B> - v0.5a<BR>",
         "<hr size=1 noshade>",
+        "</header>",
     }) +
     crlf_lines(menu_bar({"/cgi-bin/ansamatweb.exe"})) +
     crlf_lines({
+        "<main>",
+        "<h1 class=\"heading\">Configuration</h1>",
         "<p>",
         "<center><font size=2>Attention! Dont use german umlaut in file or directory names at time "
         "!</font></center>",
@@ -80,7 +85,7 @@ const std::string page_top =
         "<tr><td role=columnheader>Option</td><td role=columnheader>Value</td></tr>",
     });
 const std::string& header = html_page_header;
-const std::string page_end = crlf_lines({"</table>", "</body></html>"});
+const std::string page_end = crlf_lines({"</table>", "</main>", "</body></html>"});
 
 // The five lines of the option in the given row (counted from 1), name and value as the
 // page must show them.
@@ -96,8 +101,8 @@ std::string option_row(int row, const std::string& name, const std::string& valu
 }
 
 std::string warning_answer(const std::string& problem) {
-  return header + "<html lang=\"en\">\r\n<font color=red size=6>Warning !!! - " + problem +
-         " !!!</font>\r\n";
+  return line_page("<body>", menu_bar({"/cgi-bin/ansamatweb.exe"}), "Warning",
+                   "<font color=red size=6>Warning !!! - " + problem + " !!!</font>");
 }
 
 bool is_options_page(const std::string& output) {
@@ -290,10 +295,10 @@ TEST(ConfigEditorUpdate, PreviousFileThatCannotBeKeptLeavesTheFile) {
 }
 
 TEST(ConfigEditorDispatch, WhoGetsWhat) {
-  const std::string login_form_start =
-      header +
-      "<html lang=\"en\">\r\n<head>\r\n <meta name=\"viewport\" content=\"width=device-width, "
-      "initial-scale=1\">\r\n <title>AnsaMatWeb - Security Check";
+  const std::string login_form_start = header +
+                                       "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n <meta "
+                                       "name=\"viewport\" content=\"width=device-width, "
+                                       "initial-scale=1\">\r\n <title>AnsaMatWeb - Security Check";
   struct {
     std::string name;
     std::string extra_config;

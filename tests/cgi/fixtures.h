@@ -81,6 +81,12 @@ struct menu_links {
 // The lines of the full menu bar, with the configuration's default pictures.
 std::vector<std::string> menu_bar(const menu_links& links);
 
+// The page of one line told after the configuration is loaded (a warning, a refusal): the
+// frame with the body line, banner, menu bar and the heading, the line, the end of the main
+// content.
+std::string line_page(const std::string& body_line, const std::vector<std::string>& menu,
+                      const std::string& heading, const std::string& line);
+
 // Every entry under a directory: files with their bytes, directories marked; the activity
 // log and the lock files left out.
 std::map<std::string, std::string> snapshot(const std::string& directory);

@@ -49,7 +49,7 @@ std::string query_of(const std::string& location) {
 }
 
 bool is_html_page(const std::string& output) {
-  return output.starts_with(html_page_header + "<html lang=\"en\">");
+  return output.starts_with(html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">");
 }
 
 TEST_F(ChangeAnswerTest, EveryChangeSendsTheBrowserOnAndItsPageChangesNothing) {

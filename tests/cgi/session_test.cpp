@@ -26,14 +26,18 @@ const std::string base_config =
     "html_body_line=<body>\r\n";
 
 const std::vector<std::string> login_form_lines = {
+    "<!DOCTYPE html>",
     "<html lang=\"en\">",
     "<head>",
     " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
     " <title>AnsaMatWeb - Security Check</title>",
     "</head>",
     "<body>",
+    "<header>",
     "<B>AnsaMatWeb</B> - v0.5a<BR>",
     "<hr size=1 noshade>",
+    "</header>",
+    "<main>",
     "<p><h1>Authorization required !</h1><br>",
     "<center><b>Please insert your name and password.</b><p>",
     "<form action=\"/cgi-bin/ansamatweb\" method=post accept-charset=\"utf-8\">",
@@ -45,6 +49,7 @@ const std::vector<std::string> login_form_lines = {
     "</table>",
     " <p><input type=submit value=\"Ok\">",
     "</form></center>",
+    "</main>",
     "</BODY></HTML>"};
 
 const std::string login_form = html_page_header + crlf_lines(login_form_lines);
@@ -52,7 +57,7 @@ const std::string login_form = html_page_header + crlf_lines(login_form_lines);
 // The login form with a message above its fields.
 std::string login_form_saying(const std::string& message) {
   std::vector<std::string> lines = login_form_lines;
-  lines.insert(lines.begin() + 10, "<font color=red><b>" + message + "</b></font><p>");
+  lines.insert(lines.begin() + 14, "<font color=red><b>" + message + "</b></font><p>");
   return html_page_header + crlf_lines(lines);
 }
 
@@ -64,7 +69,8 @@ const std::string session_ended_for_cookie = session_cookie_removal + session_en
 const std::string other_secret = "fedcba9876543210fedcba9876543210";
 
 bool is_calls_list(const cgi_result& result) {
-  return result.output.starts_with(html_page_header + "<html lang=\"en\">\r\n") &&
+  return result.output.starts_with(html_page_header +
+                                   "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n") &&
          result.output.find("<title>AnsaMat-(Web)-Calls-List</title>") != std::string::npos;
 }
 
@@ -420,17 +426,18 @@ TEST_F(SessionTest, FreeAccessByAddress) {
 TEST_F(SessionTest, LogoutPageRemovesTheToken) {
   const std::string page =
       html_page_header +
-      crlf_lines({"<html lang=\"en\">", "<head>",
+      crlf_lines({"<!DOCTYPE html>", "<html lang=\"en\">", "<head>",
                   " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
                   " <title>AnsaMatWeb - Logout</title>",
                   " <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">",
                   " <script language=\"JavaScript\">",
                   "  function change() { parent.location.replace('/index.html') }",
                   "  window.setTimeout(\"change()\",2000);", " </script>", "</head><body>",
-                  "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"}) +
+                  "<header>", "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>",
+                  "</header>"}) +
       crlf_lines(menu_bar({"/cgi-bin/ansamatweb"})) +
-      crlf_lines({"<p>", "<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>",
-                  "</body></html>"});
+      crlf_lines({"<main>", "<p>", "<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>",
+                  "</main>", "</body></html>"});
   // The browser of the session ends it.
   write_session(dir);
   EXPECT_EQ(run("logout", "192.168.1.20", "", test_secret).output, session_cookie_removal + page);

@@ -4,6 +4,7 @@
 
 const disk = require('../lib/disk');
 const { launch, follow, Pages } = require('../lib/browser');
+const { check_target_sizes } = require('../lib/page_checks');
 
 const PHONE = {
   viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
@@ -103,6 +104,9 @@ async function phone(t) {
       await pages.look('calls-list');
       const call = disk.calls(data).find((c) => c.kind === 'recording');
       await check_touch_targets(t, page, call.number);
+      await check_target_sizes(page, report, 'phone: the menu buttons', 'nav a', { width: 1, count: 6 });
+      await check_target_sizes(page, report, 'phone: the trashcan switch and the calls log link',
+        `a[href="${amweb}?trashcan"], a[href="${amweb}?callslog"]`, { count: 2 });
     });
 
     await report.step('12b. phone: a recording played inside its row', async () => {
@@ -121,7 +125,12 @@ async function phone(t) {
         disk.calls(config.trashcan_path).some((c) => c.number === call.number));
       await follow(page, () => page.tap(`a[href="${amweb}?trashcan"]`));
       await pages.look('trashcan');
-      await follow(page, () => page.tap(`a[href="${amweb}?trashcan"]`));
+      await follow(page, () => page.tap(`a[href="${amweb}?ask_del_trash"]`));
+      await check_target_sizes(page, report, 'phone: Yes and No of the emptying question', '.answer',
+        { count: 2 });
+      await pages.look('trashcan-empty-question');
+      await follow(page, () => page.tap('a.answer:text-is("No")'));
+      await follow(page, () => page.tap(`nav.back a[href="${amweb}?trashcan"]`));
     });
 
     await report.step('12d. phone: the other pages', async () => {

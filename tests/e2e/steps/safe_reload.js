@@ -103,7 +103,7 @@ async function trashcan_questions(t) {
     await follow(page, () => page.click('a:text-is("No")'));
     report.equal('delete in trashcan mode: No deletes nothing', files_on_disk(t), before);
     await follow(page, () => page.click(`a[href="${amweb}?askdelete=${k}"]`));
-    const deleted = await change(t, 'delete', () => page.click('a:text-is("Yes")'), amweb);
+    const deleted = await change(t, 'delete', () => page.click('input[type=submit][value=Yes]'), amweb);
     report.equal('delete: the files of the call are gone from the trashcan', disk.call_files(trash, k), []);
     await reload_and_back(t, 'delete', deleted);
 
