@@ -74,7 +74,8 @@ void write_trashcan_way_back(request_context& context, line_builder& lines) {
 
 // The top of the page below the banner or trashcan heading: the trashcan switch, the filter
 // form, and the link that empties the trashcan or opens the calls log.
-void write_filter_form(request_context& context, line_builder& lines, const sort_rules& rules) {
+void write_filter_form(request_context& context, line_builder& lines, const sort_rules& rules,
+                       const refused_field* refusal) {
   const web_config& settings = context.config;
   line_writer& out = context.response;
   out.line("<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>");
@@ -92,10 +93,12 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
                       " &nbsp; &nbsp;");
   out.line("</td>");
   out.line("<td valign=\"center\"> <label for=\"target\"><font size=1>Target</font></label><br>");
+  if (refusal && refusal->field == "target") write_refusal_line(out, *refusal);
   out.line("<select id=\"target\" name=\"target\" size=1>");
   write_target_options(context, rules);
   out.line("</select></td>");
-  write_list_choice_fields(lines, rules, *settings.machine_code_page);
+  write_list_choice_fields(lines, rules, *settings.machine_code_page,
+                           refusal && refusal->field == "search" ? refusal : nullptr);
   out.line("<td valign=\"center\"><input type=submit value=\"Set\"></td>");
   out.line("</tr></table></form></td>");
   if (context.calls.trashcan_mode) {
@@ -286,7 +289,8 @@ void write_call_rows(const request_context& context, line_builder& lines, call_w
 
 void show_calls_list(request_context& context) { show_calls_list_with(context, nullptr); }
 
-void show_calls_list_with(request_context& context, const call_notice* notice) {
+void show_calls_list_with(request_context& context, const call_notice* notice,
+                          const refused_filter* refused) {
   context.log.write("Display calling list.");
   sort_rules rules = read_sort_rules(context);
   line_writer& out = context.response;
@@ -303,7 +307,8 @@ void show_calls_list_with(request_context& context, const call_notice* notice) {
     write_menu_bar(context);
     write_main_start(out, "Calls List");
   }
-  write_filter_form(context, lines, rules);
+  write_filter_form(context, lines, refused ? refused->sent : rules,
+                    refused ? &refused->refusal : nullptr);
   if (notice) write_call_notice(context, *notice);
   // A client with limited access sees its allowed targets only, whatever it stored.
   const client_access& access = context.access;

@@ -10,14 +10,23 @@
 
 #include "calllist/call_notices.h"
 #include "calllist/sort_rules.h"
+#include "common/form_value.h"
 #include "common/request_context.h"
 
 namespace amw {
 
+// A filter form whose value was refused: the choices as sent, and the refusal at its field.
+struct refused_filter {
+  sort_rules sent;
+  refused_field refusal;
+};
+
 // Writes the whole calls list page, HTML header included.
 void show_calls_list(request_context& context);
-// The same with a notice above the calls, when there is one.
-void show_calls_list_with(request_context& context, const call_notice* notice);
+// The same with a notice above the calls, when there is one, and with the filter form as it
+// was sent when one of its values was refused (the rows follow the stored rules).
+void show_calls_list_with(request_context& context, const call_notice* notice,
+                          const refused_filter* refused = nullptr);
 
 // The dispatcher's handler of a notice's query: the list with the notice of the call number
 // that follows the key.

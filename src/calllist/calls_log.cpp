@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "common/form_value.h"
@@ -27,6 +28,7 @@ const std::string form_indent(50, ' ');
 struct calls_log_filter {
   std::string text;  // the typed text in the code page, decoded; empty lets every line through
   form_fault fault = form_fault::none;
+  std::string_view sent;  // as the form sent it
 };
 
 // The form sends UTF-8 (a typed space as '+', punctuation and letters as %XX), so the text
@@ -37,8 +39,9 @@ calls_log_filter requested_filter(std::string_view after_key, const code_page& p
   if (after_key.find("listonly") == std::string_view::npos ||
       after_key.size() <= fields_before_text.size())
     return {};
-  form_value typed = decode_form_value(after_key.substr(fields_before_text.size()), page);
-  return {std::move(typed.text), typed.fault};
+  std::string_view sent = after_key.substr(fields_before_text.size());
+  form_value typed = decode_form_value(sent, page);
+  return {std::move(typed.text), typed.fault, sent};
 }
 
 // The name under the heading: the text after the last directory separator or colon.
@@ -47,8 +50,9 @@ std::string_view heading_name(std::string_view file_name) {
   return separator == std::string_view::npos ? file_name : file_name.substr(separator + 1);
 }
 
+// A refused filter text is told inside the form, above its field, which keeps what was typed.
 void write_filter_form(request_context& context, std::string_view file_name,
-                       const calls_log_filter& filter) {
+                       const calls_log_filter& filter, const refused_field* refusal) {
   line_writer& out = context.response;
   const code_page& page = *context.config.machine_code_page;
   // Lines with escaped values are written whole: a cut would break an entity or a tag.
@@ -57,11 +61,12 @@ void write_filter_form(request_context& context, std::string_view file_name,
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
            "\" method=get accept-charset=\"utf-8\"> <font size=2> ");
   out.line(form_indent + "<input type=hidden name=\"callslog\" value=\"\">");
+  if (refusal) write_refusal_line(out, *refusal);
   out.whole_line(
       "  <label for=\"listonly\">List all entry's with this string only:</label> &#160; "
       "<input id=\"listonly\" type=text name=\"listonly\" "
       "value=\"" +
-      html_attr(filter.text, page) + "\">");
+      (refusal ? refusal->typed : html_attr(filter.text, page)) + "\">");
   out.line(form_indent + "<input type=submit value=\"Set\">");
   out.line(form_indent + "<input type=reset value=\"Clear\">");
   out.line("</font></form> <p>");
@@ -91,8 +96,9 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
 void show_calls_log(request_context& context, std::string_view after_key) {
   context.log.write("Display calls log file.");
   calls_log_filter filter = requested_filter(after_key, *context.config.machine_code_page);
+  std::optional<refused_field> refusal;
   if (filter.fault != form_fault::none && filter.fault != form_fault::control_byte)
-    refuse_form_value(context, "listonly", filter.fault);
+    refusal = refuse_field(context, "listonly", filter.sent, filter.fault);
   write_page_top(context, "AnsaMat-(Web)-Calls-List", "Calls Log");
   const std::string& configured = context.config.amw_calls_log;
   std::string file_name = native_path(configured);
@@ -106,7 +112,7 @@ void show_calls_log(request_context& context, std::string_view after_key) {
       return;
     }
   }
-  write_filter_form(context, file_name, filter);
+  write_filter_form(context, file_name, filter, refusal ? &*refusal : nullptr);
   if (log_file) {
     line_reader log(std::move(log_file), file_name);
     write_rows(context, log, filter);

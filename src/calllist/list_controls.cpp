@@ -47,7 +47,8 @@ std::string count_text(size_t count) {
   return text;
 }
 
-void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page) {
+void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page,
+                              const refused_field* search_refusal) {
   line_writer& out = lines.out();
   write_choice_start(lines, "Order", "order");
   write_option(lines, "oldest", !rules.list_newest_first, "Oldest first");
@@ -61,9 +62,13 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules, cons
   }
   out.line("</select></td>");
   write_field_label(lines, "Search caller", "search");
+  if (search_refusal) write_refusal_line(out, *search_refusal);
   std::string& text = lines.start();
   text.append("<input type=search id=\"search\" name=\"search\" size=12 value=\"");
-  append_html_text(text, rules.list_search, page);
+  if (search_refusal)
+    text.append(search_refusal->typed);
+  else
+    append_html_text(text, rules.list_search, page);
   text.append("\"></td>");
   lines.write_whole();
 }

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <charconv>
 
+#include "calllist/calls_list.h"
 #include "common/cross_site.h"
 #include "common/file_replacement.h"
+#include "common/startup.h"
 #include "common/text.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
@@ -156,15 +158,17 @@ requested_sort_rules sort_rules_from_query(std::string_view query, const code_pa
   size_t at = query.find(target_field);
   size_t target_start = at == std::string_view::npos ? 0 : at + target_field.size();
   size_t choices_start = std::min(query.find("&order=", target_start), query.size());
-  form_fault search_fault = read_list_choices(query.substr(choices_start), page, rules);
-  if (search_fault != form_fault::none) return {rules, search_fault, "search"};
-  if (at == std::string_view::npos) return {rules, form_fault::none, {}};
-  form_value target = decode_form_value(query.substr(target_start, choices_start - target_start),
-                                        page, max_text_length - target_key.size());
-  if (target.fault != form_fault::none) return {rules, target.fault, "target"};
+  const std::string_view choices = query.substr(choices_start);
+  form_fault search_fault = read_list_choices(choices, page, rules);
+  if (search_fault != form_fault::none)
+    return {rules, search_fault, "search", choice_field(choices, "search")};
+  if (at == std::string_view::npos) return {rules, form_fault::none, {}, {}};
+  const std::string_view sent_target = query.substr(target_start, choices_start - target_start);
+  form_value target = decode_form_value(sent_target, page, max_text_length - target_key.size());
+  if (target.fault != form_fault::none) return {rules, target.fault, "target", sent_target};
   if (target.text != "All targets" && target.text != "All")
     rules.list_target = std::move(target.text);
-  return {rules, form_fault::none, {}};
+  return {rules, form_fault::none, {}, {}};
 }
 
 void set_sort_rules(request_context& context, std::string_view form) {
@@ -176,8 +180,13 @@ void set_sort_rules(request_context& context, std::string_view form) {
                       " holds a control character.");
     return;
   }
-  if (requested.fault != form_fault::none)
-    refuse_form_value(context, requested.faulty_field, requested.fault);
+  if (requested.fault != form_fault::none) {
+    const refused_filter refused{
+        requested.rules,
+        refuse_field(context, requested.faulty_field, requested.faulty_value, requested.fault)};
+    show_calls_list_with(context, nullptr, &refused);
+    end_program();
+  }
   if (!sort_rules_file_name(context)) {
     context.log.write("Sorting rules not stored: the client address cannot name a file.");
     return;

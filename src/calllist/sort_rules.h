@@ -56,6 +56,7 @@ struct requested_sort_rules {
   sort_rules rules;
   form_fault fault = form_fault::none;  // the rules count only without one
   std::string_view faulty_field;        // "target" or "search", with a fault
+  std::string_view faulty_value;        // that field's value as the form sent it
 };
 
 // The sort rules a submitted filter form asks for. The kinds are set by "display=voice",
@@ -73,7 +74,8 @@ requested_sort_rules sort_rules_from_query(std::string_view query, const code_pa
 // The action of a query that begins with "sorting" (the form's fields follow the key):
 // stores the form's values, unless the request came from another site or its target or
 // search is refused. An accepted form is reported as a change of the calls list page; a
-// value that cannot be stored in the code page gets the one-line refusal.
+// value that cannot be stored in the code page is told at its field in the calls list's
+// form, which shows what was sent, and the program ends.
 void set_sort_rules(request_context& context, std::string_view form);
 
 // The action of a query that begins with "listpage" ("listpage=" and a page number follow):

@@ -34,8 +34,30 @@ struct form_value {
 form_value decode_form_value(std::string_view encoded, const code_page& page,
                              size_t room = max_text_length);
 
+// A value as the browser sent it, for its field shown again: fully decoded, each character of
+// its UTF-8 as a numeric reference and & < > " ' escaped, so that the field holds what was
+// typed, also what the code page lacks. Control characters are left out, and so is every
+// byte beyond ASCII of a value that is not UTF-8.
+std::string typed_text_attr(std::string_view encoded);
+
 // The one line that says why the field's value was refused.
 std::string refusal_text(std::string_view field, form_fault fault, const code_page& page);
+
+// A value refused at its field: the field's name, the line that says why (escaped), and what
+// was typed, ready for the field's value attribute. The form is shown again with the line
+// at the field and the field holding what was typed, so nothing typed is lost.
+struct refused_field {
+  std::string field;
+  std::string text;
+  std::string typed;
+};
+
+// Logs the refusal of the value sent (form-encoded) for the field, and returns it for the form.
+refused_field refuse_field(request_context& context, std::string_view field,
+                           std::string_view sent_value, form_fault fault);
+
+// The line of a refusal, in red, for its place at the field.
+void write_refusal_line(line_writer& out, const refused_field& refusal);
 
 // Logs the refusal, answers with its line on a page of its own and ends the program.
 [[noreturn]] void refuse_form_value(request_context& context, std::string_view field,

@@ -10,6 +10,7 @@
 
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
+#include "common/form_value.h"
 #include "common/login_throttle.h"
 #include "common/page_frame.h"
 #include "common/session_cookie.h"
@@ -73,6 +74,10 @@ void log_account_data(request_context& context) {
                                                   : query.substr(0, second_equals + 1)));
 }
 
+// The name as the form sent it, still encoded: up to the first '&' (one typed arrives
+// encoded).
+std::string_view sent_name(std::string_view form) { return form.substr(0, form.find('&')); }
+
 // The form sends "<name>&password=<password>": the name is what comes before the next '='
 // less the field's own text, the password all that follows it.
 bool account_matches(const web_config& settings, std::string_view form) {
@@ -134,7 +139,8 @@ bool file_older_than(const std::string& name, long seconds, std::time_t now) {
   return age > seconds;
 }
 
-void write_login_form(request_context& context, std::string_view message) {
+void write_login_form(request_context& context, std::string_view message,
+                      std::string_view sent_name) {
   line_writer& out = context.response;
   write_html_header(out);
   write_head(context, "AnsaMatWeb - Security Check");
@@ -148,12 +154,16 @@ void write_login_form(request_context& context, std::string_view message) {
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
            "\" method=post accept-charset=\"utf-8\">");
   out.line("<table>");
-  out.line(
+  // Password managers fill the fields by their autocomplete names.
+  const std::string name = typed_text_attr(sent_name);
+  out.whole_line(
       " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
-      "size=20 maxlength=60> </td></tr>");
-  out.line(
-      " <tr><td> <label for=\"password\">Password:</label> </td><td> <input id=\"password\" "
-      "type=password name=\"password\" maxlength=60 size=20> </td></tr>");
+      "size=20 maxlength=60 autocomplete=\"username\"" +
+      (name.empty() ? std::string(" autofocus") : " value=\"" + name + "\"") + "> </td></tr>");
+  out.line(std::string(" <tr><td> <label for=\"password\">Password:</label> </td><td> <input "
+                       "id=\"password\" type=password name=\"password\" maxlength=60 size=20 "
+                       "autocomplete=\"current-password\"") +
+           (name.empty() ? "" : " autofocus") + "> </td></tr>");
   out.line("</table>");
   out.line(" <p><input type=submit value=\"Ok\">");
   out.line("</form></center>");
@@ -202,7 +212,7 @@ void check_account_counted(request_context& context, std::string_view form) {
   if (!account_matches(context.config, form)) {
     throttle.record_failure();
     context.log.write("Wrong name or password !");
-    write_login_form(context, "Wrong name or password.");
+    write_login_form(context, "Wrong name or password.", sent_name(form));
     end_program();
   }
   // A count that cannot be cleared (a full disk) keeps an owner who knows the password out no

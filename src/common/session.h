@@ -26,8 +26,11 @@ void check_session(request_context& context);
 // query string, or from an address that must wait, is not checked.
 void login(request_context& context, std::string_view form);
 
-// Writes the login page, with the message (when there is one) above the fields.
-void write_login_form(request_context& context, std::string_view message = {});
+// Writes the login page, with the message (when there is one) above the fields and the name
+// field holding the name as it was sent (form-encoded); the cursor waits in the first empty
+// field.
+void write_login_form(request_context& context, std::string_view message = {},
+                      std::string_view sent_name = {});
 
 // Writes the logout page with the removal of the session cookie, removes the client's token
 // when the cookie is the one it admits, and ends the program.

@@ -246,6 +246,27 @@ TEST_F(CallsListPagesTest, SearchFoldsCaseInTheCodePage) {
   EXPECT_NE(page().find("value=\"&#220;&lt;\""), std::string::npos);
 }
 
+// A search the code page cannot hold is told at its field in the form, which shows what was
+// sent (the euro sign typed, the order and rows chosen); the stored rules stay.
+TEST_F(CallsListPagesTest, RefusedSearchIsToldAtItsFieldWithTheTextKept) {
+  add_numbered_calls(3);
+  store_rules(rules_file(every_kind, "0", "0", "", "1"));
+  const std::string stored = stored_rules();
+  std::string shown =
+      page("sorting=&display=voice&target=All+targets&order=newest&rows=100&search=5+%E2%82%AC");
+  EXPECT_NE(shown.find("<label for=\"search\"><font size=1>Search caller</font></label><br>\r\n"
+                       "<font class=\"refusal\" color=red><b>Refused: the value of search holds a "
+                       "character that code page 437 lacks. Nothing was changed.</b></font><br>\r\n"
+                       "<input type=search id=\"search\" name=\"search\" size=12 "
+                       "value=\"5 &#8364;\"></td>"),
+            std::string::npos);
+  EXPECT_NE(shown.find(" <option value=\"newest\" selected>Newest first"), std::string::npos);
+  EXPECT_NE(shown.find(" <option value=\"100\" selected>100"), std::string::npos);
+  EXPECT_NE(shown.find("<nav>"), std::string::npos);
+  EXPECT_EQ(callers(shown).size(), 3u);
+  EXPECT_EQ(stored_rules(), stored);
+}
+
 TEST_F(CallsListPagesTest, TrashcanPagesOnItsOwn) {
   add_numbered_calls(3);
   for (int n = 10; n <= 70; ++n)

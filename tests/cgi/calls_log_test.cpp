@@ -124,6 +124,24 @@ TEST_F(CallsLogTest, FilterIsDecodedMatchedWithCaseAndShownAgainEscaped) {
   EXPECT_EQ(body_of("callslogXYZ"), body_of("callslog"));
 }
 
+// A filter text the code page cannot hold is refused inside the form, above its field, which
+// keeps what was typed; no line is listed.
+TEST_F(CallsLogTest, RefusedFilterIsToldInTheFormWithTheTextKept) {
+  cgi_result result = run_cgi({.program = "ansamatweb",
+                               .query = "callslog=&listonly=5+%E2%82%AC+%3Cb%3E",
+                               .environment = {{"ANSAMAT", dir.path()}}});
+  const std::string refusal =
+      "Refused: the value of listonly holds a character that code page 437 lacks. Nothing was "
+      "changed.";
+  std::string expected = page_body("calls.log", "5 &#8364; &lt;b&gt;", "");
+  expected.insert(expected.find("  <label for=\"listonly\">"),
+                  "<font class=\"refusal\" color=red><b>" + refusal + "</b></font><br>\r\n");
+  const size_t menu = result.output.find(menu_end);
+  ASSERT_NE(menu, std::string::npos);
+  EXPECT_EQ(result.output.substr(menu + menu_end.size()), expected);
+  EXPECT_EQ(logged_messages(dir.path() + "ansamatweb.log").back(), refusal);
+}
+
 TEST_F(CallsLogTest, CallsLogThatCannotBeOpenedEndsThePageWithOneLine) {
   for (const std::string& name : {dir.path() + "missing.log", dir.path() + "trash"}) {
     configure("amw_calls_log=" + name);

@@ -43,9 +43,10 @@ const std::vector<std::string> login_form_lines = {
     "<form action=\"/cgi-bin/ansamatweb\" method=post accept-charset=\"utf-8\">",
     "<table>",
     " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
-    "size=20 maxlength=60> </td></tr>",
+    "size=20 maxlength=60 autocomplete=\"username\" autofocus> </td></tr>",
     " <tr><td> <label for=\"password\">Password:</label> </td><td> <input id=\"password\" "
-    "type=password name=\"password\" maxlength=60 size=20> </td></tr>",
+    "type=password name=\"password\" maxlength=60 size=20 autocomplete=\"current-password\"> "
+    "</td></tr>",
     "</table>",
     " <p><input type=submit value=\"Ok\">",
     "</form></center>",
@@ -61,7 +62,21 @@ std::string login_form_saying(const std::string& message) {
   return html_page_header + crlf_lines(lines);
 }
 
-const std::string wrong_login = login_form_saying("Wrong name or password.");
+// After a wrong password: the name field keeps the name sent (as the page writes it), and the
+// cursor waits in the password field.
+std::string wrong_login_keeping(const std::string& shown_name) {
+  if (shown_name.empty()) return login_form_saying("Wrong name or password.");
+  std::string page = login_form_saying("Wrong name or password.");
+  const std::string name_end = "autocomplete=\"username\" autofocus>";
+  page.replace(page.find(name_end), name_end.size(),
+               "autocomplete=\"username\" value=\"" + shown_name + "\">");
+  const std::string password_end = "autocomplete=\"current-password\">";
+  page.replace(page.find(password_end), password_end.size(),
+               "autocomplete=\"current-password\" autofocus>");
+  return page;
+}
+
+const std::string wrong_login = wrong_login_keeping("owner");
 const std::string session_ended = login_form_saying("Your session has ended; please log in again.");
 // What a browser whose cookie no longer admits it gets: the message, and the cookie removed.
 const std::string session_ended_for_cookie = session_cookie_removal + session_ended;
@@ -198,10 +213,16 @@ TEST_F(SessionTest, LoginForms) {
                 amw::sha256_hex(secret_set_by(result.output)) + "\r\n")
           << c.what;
     } else {
-      EXPECT_EQ(result.output, wrong_login) << c.what;
+      std::string sent = c.body.substr(5, c.body.find('&') - 5);
+      EXPECT_EQ(result.output, wrong_login_keeping(sent == "o+w%26n" ? "o w&amp;n" : sent))
+          << c.what;
       EXPECT_FALSE(dir.exists("192_168_1_20.sem")) << c.what;
     }
   }
+  // The name is kept as typed, a letter beyond ASCII and markup included.
+  ::unlink((dir.path() + "amw_logins.dat").c_str());
+  EXPECT_EQ(run("", "192.168.1.20", "name=J%C3%B6rg%22%3E&password=x").output,
+            wrong_login_keeping("J&#246;rg&quot;&gt;"));
 }
 
 TEST_F(SessionTest, LoginCookieAndToken) {
