@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "calllist/calls_list_keys.h"
 #include "common/form_value.h"
 #include "common/html.h"
 #include "common/page_frame.h"
@@ -22,7 +23,6 @@ namespace {
 
 // The page's own form sends "callslog=&listonly=" and then the typed text: the text begins
 // after the fields that follow the key.
-constexpr std::string_view fields_before_text = "=&listonly=";
 const std::string form_indent(50, ' ');
 
 struct calls_log_filter {
@@ -35,11 +35,9 @@ struct calls_log_filter {
 // is decoded fully and turned into the machine's code page, in which the log is written.
 // Lines of the log never hold CR, LF or Ctrl-Z, so a text with one of them could match
 // nothing, and one with a NUL byte nothing sensible: such a text lets no line through.
-calls_log_filter requested_filter(std::string_view after_key, const code_page& page) {
-  if (after_key.find("listonly") == std::string_view::npos ||
-      after_key.size() <= fields_before_text.size())
-    return {};
-  std::string_view sent = after_key.substr(fields_before_text.size());
+calls_log_filter requested_filter(const form_fields& input, const code_page& page) {
+  if (!input.has(calls_keys::calls_log_filter)) return {};
+  std::string_view sent = input.encoded(calls_keys::calls_log_filter);
   form_value typed = decode_form_value(sent, page);
   return {std::move(typed.text), typed.fault, sent};
 }
@@ -60,7 +58,8 @@ void write_filter_form(request_context& context, std::string_view file_name,
   out.line("<p><center>");
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
            "\" method=get accept-charset=\"utf-8\"> <font size=2> ");
-  out.line(form_indent + "<input type=hidden name=\"callslog\" value=\"\">");
+  out.line(form_indent + "<input type=hidden name=\"" + std::string(calls_keys::calls_log) +
+           "\" value=\"\">");
   if (refusal) write_refusal_line(out, *refusal);
   out.whole_line(
       "  <label for=\"listonly\">List all entry's with this string only:</label> &#160; "
@@ -93,12 +92,12 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
 
 }  // namespace
 
-void show_calls_log(request_context& context, std::string_view after_key) {
+outcome show_calls_log(request_context& context, const form_fields& input) {
   context.log.write("Display calls log file.");
-  calls_log_filter filter = requested_filter(after_key, *context.config.machine_code_page);
+  calls_log_filter filter = requested_filter(input, *context.config.machine_code_page);
   std::optional<refused_field> refusal;
   if (filter.fault != form_fault::none && filter.fault != form_fault::control_byte)
-    refusal = refuse_field(context, "listonly", filter.sent, filter.fault);
+    refusal = refuse_field(context, calls_keys::calls_log_filter, filter.sent, filter.fault);
   write_page_top(context, "AnsaMat-(Web)-Calls-List", "Calls Log");
   const std::string& configured = context.config.amw_calls_log;
   std::string file_name = native_path(configured);
@@ -109,7 +108,7 @@ void show_calls_log(request_context& context, std::string_view after_key) {
     if (!log_file) {
       context.response.line("Cant open " + configured + " !");
       write_page_end(context.response, {});
-      return;
+      return outcome::page_written();
     }
   }
   write_filter_form(context, file_name, filter, refusal ? &*refusal : nullptr);
@@ -119,6 +118,7 @@ void show_calls_log(request_context& context, std::string_view after_key) {
   }
   context.response.line("</table>");
   write_page_end(context.response, {});
+  return outcome::page_written();
 }
 
 }  // namespace amw

@@ -56,7 +56,7 @@ struct requested_sort_rules {
   sort_rules rules;
   form_fault fault = form_fault::none;  // the rules count only without one
   std::string_view faulty_field;        // "target" or "search", with a fault
-  std::string_view faulty_value;        // that field's value as the form sent it
+  std::string faulty_value;             // that field's value as the form sent it
 };
 
 // The sort rules a submitted filter form asks for. The kinds are set by "display=voice",
@@ -69,19 +69,19 @@ struct requested_sort_rules {
 // else: oldest first), "&rows=" one of page_sizes (anything else: all) and "&search=", each
 // up to the next '&'; the target then ends where "&order=" begins. The search is decoded and
 // checked as the target is. The page is the first.
-requested_sort_rules sort_rules_from_query(std::string_view query, const code_page& page);
+requested_sort_rules sort_rules_from_query(const form_fields& query, const code_page& page);
 
 // The action of a query that begins with "sorting" (the form's fields follow the key):
 // stores the form's values, unless the request came from another site or its target or
 // search is refused. An accepted form is reported as a change of the calls list page; a
 // value that cannot be stored in the code page is told at its field in the calls list's
-// form, which shows what was sent, and the program ends.
-void set_sort_rules(request_context& context, std::string_view form);
+// form, which shows what was sent.
+outcome set_sort_rules(request_context& context, const form_fields& form);
 
-// The action of a query that begins with "listpage" ("listpage=" and a page number follow):
+// The action of a query "listpage=" and a page number:
 // stores the page of the list to show, unless the request came from another site. A number
 // that is not one gives the first page. A stored page is reported as a change of the calls
 // list page.
-void set_list_page(request_context& context, std::string_view page_text);
+outcome set_list_page(request_context& context, const form_fields& input);
 
 }  // namespace amw

@@ -1,7 +1,8 @@
 // failure_page.h: a change that could not be made, told on the page and in the log.
 //
 // Nothing is reported done that was not done: a handler whose files could not be changed
-// answers with one line that says what failed and why, and logs the same.
+// returns the warning outcome (outcome.h), which the dispatcher answers with one line that
+// says what failed and why, and logs the same.
 #pragma once
 
 #include <string>
@@ -16,17 +17,16 @@ namespace amw {
 std::string failure_text(std::string_view operation, std::string_view file, int error_number);
 std::string failure_text(const io_error& failure);
 
-// The response header and one line, written whole, as the whole answer; ends the program.
-// Only for what is told before the configuration is known (none found, no data directory).
-[[noreturn]] void answer_with_line(line_writer& out, std::string_view line);
+// The HTML head and one line, written whole, as the whole answer: only for what is told
+// before the configuration is known (none found, no data directory).
+void write_answer_line(line_writer& out, response_head& head, std::string_view line);
 
 // The line, written whole, on a page with the banner and the menu bar, so that the page has a
 // way on; the heading ("Warning", "Refused") names the page for screen readers and in its
-// title. Ends the program.
-[[noreturn]] void answer_with_page(request_context& context, std::string_view heading,
-                                   std::string_view line);
+// title.
+void write_line_page(request_context& context, std::string_view heading, std::string_view line);
 
 // The log line "Error - <problem> !", then the one warning line on its page.
-[[noreturn]] void fail_with_warning(request_context& context, std::string_view problem);
+void write_warning(request_context& context, std::string_view problem);
 
 }  // namespace amw

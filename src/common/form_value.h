@@ -3,13 +3,14 @@
 // Every form declares accept-charset="utf-8", so a browser sends what was typed as UTF-8,
 // percent-encoded. Before a value is compared with the machine's text or stored in its files
 // it is decoded and turned into the bytes of the machine's code page; a value that cannot be
-// is refused with a one-line page naming the field, and nothing is stored.
+// is refused, naming the field, and nothing is stored.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "common/code_page.h"
+#include "common/outcome.h"
 #include "common/request_context.h"
 #include "common/text.h"
 
@@ -33,6 +34,13 @@ struct form_value {
 // page it may take.
 form_value decode_form_value(std::string_view encoded, const code_page& page,
                              size_t room = max_text_length);
+
+// Who tells a fault: the one-line refusal of a value, or a field of the caller rule form
+// shown again (where a value too long makes the rule too long).
+enum class fault_wording { value_refusal, rule_field };
+
+// What is wrong with the value, as the words after the field's name; empty for none.
+std::string fault_words(form_fault fault, const code_page& page, fault_wording wording);
 
 // A value as the browser sent it, for its field shown again: fully decoded, each character of
 // its UTF-8 as a numeric reference and & < > " ' escaped, so that the field holds what was
@@ -59,8 +67,7 @@ refused_field refuse_field(request_context& context, std::string_view field,
 // The line of a refusal, in red, for its place at the field.
 void write_refusal_line(line_writer& out, const refused_field& refusal);
 
-// Logs the refusal, answers with its line on a page of its own and ends the program.
-[[noreturn]] void refuse_form_value(request_context& context, std::string_view field,
-                                    form_fault fault);
+// Logs the refusal and returns the answer that tells it on a page with the menu bar.
+outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault);
 
 }  // namespace amw

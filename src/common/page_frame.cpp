@@ -20,20 +20,16 @@ std::string menu_cell(std::string_view link, std::string_view picture, std::stri
 
 }  // namespace
 
-void write_html_header(line_writer& out) {
-  // No page is kept where Back or another user of the machine could show it after a
-  // logout; none is framed by another site to trick a click; none is read as anything but
-  // HTML; and a link followed to another site does not carry the query of the page.
-  out.raw(
-      "Content-Type: text/html\r\n"
-      "Cache-Control: no-store\r\n"
-      "Content-Security-Policy: frame-ancestors 'none'\r\n"
-      "X-Content-Type-Options: nosniff\r\n"
-      "Referrer-Policy: same-origin\r\n"
-      "\r\n");
+void write_html_header(line_writer& out, response_head& head) {
+  set_html_fields(head);
+  send_head(out, head);
   // Standards mode: without a doctype every browser lays the pages out in quirks mode.
   out.line("<!DOCTYPE html>");
   out.line("<html lang=\"en\">");
+}
+
+void write_html_header(request_context& context) {
+  write_html_header(context.response, context.head);
 }
 
 void write_viewport(line_writer& out) {
@@ -72,8 +68,8 @@ void write_menu_bar(request_context& context) {
                        cell_end));
     out.line(menu_cell(settings.cgi_exe_name_config, settings.menu_config_pic, "Configuration",
                        cell_end));
-    out.line(menu_cell(settings.cgi_exe_name_amweb + "?logout", settings.menu_logout_pic, "Logout",
-                       cell_end));
+    out.line(menu_cell(settings.cgi_exe_name_amweb + "?" + std::string(logout_key),
+                       settings.menu_logout_pic, "Logout", cell_end));
   }
   out.line("</tr></table>");
   out.line("</nav>");
@@ -112,7 +108,7 @@ void write_question_answers(line_writer& out, std::string_view program, std::str
 }
 
 void write_page_top(request_context& context, std::string_view title, std::string_view heading) {
-  write_html_header(context.response);
+  write_html_header(context);
   write_head(context, title);
   write_banner(context.response);
   write_menu_bar(context);

@@ -29,32 +29,30 @@ std::optional<std::vector<std::string>> first_rule_of(request_context& context,
 }
 
 void write_delete_form(request_context& context, std::string_view key) {
-  const std::string& program = context.config.cgi_exe_name_caller;
   const code_page& page = *context.config.machine_code_page;
-  write_question_answers(context.response, program, "removecaller", html_attr(key, page));
+  write_question_answers(context.response, context.config.cgi_exe_name_caller,
+                         field_name(caller_keys::delete_rule), html_attr(key, page));
 }
 
 }  // namespace
 
-void show_caller_rule_form(request_context& context, std::string_view encoded) {
-  const std::string key = url_decode_fully(encoded);
+outcome show_caller_rule_form(request_context& context, const form_fields& input) {
+  const std::string_view key = input.value(field_name(caller_keys::edit_rule));
   std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
   if (rule) {
     write_caller_form(context, form_of_rule(*rule, context.config), {});
-    return;
+    return outcome::page_written();
   }
   caller_form_fields form;
   form.number = key;
   write_caller_form(context, form, {});
+  return outcome::page_written();
 }
 
-void show_delete_question(request_context& context, std::string_view encoded) {
-  const std::string key = url_decode_fully(encoded);
+outcome show_delete_question(request_context& context, const form_fields& input) {
+  const std::string_view key = input.value(field_name(caller_keys::ask_delete));
   std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
-  if (!rule) {
-    show_caller_list(context);
-    return;
-  }
+  if (!rule) return outcome::main_page();
   line_writer& out = context.response;
   const code_page& page = *context.config.machine_code_page;
   write_page_start(context, "Delete Caller.", "Ansamat-(Web)-Caller-List", {});
@@ -65,6 +63,7 @@ void show_delete_question(request_context& context, std::string_view encoded) {
   write_paragraph(out);
   write_delete_form(context, key);
   write_page_end(out);
+  return outcome::page_written();
 }
 
 }  // namespace amw

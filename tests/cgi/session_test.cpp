@@ -62,11 +62,11 @@ std::string login_form_saying(const std::string& message) {
   return html_page_header + crlf_lines(lines);
 }
 
-// After a wrong password: the name field keeps the name sent (as the page writes it), and the
-// cursor waits in the password field.
-std::string wrong_login_keeping(const std::string& shown_name) {
-  if (shown_name.empty()) return login_form_saying("Wrong name or password.");
-  std::string page = login_form_saying("Wrong name or password.");
+// After a posted login that is refused: the name field keeps the name sent (as the page
+// writes it), and the cursor waits in the password field.
+std::string login_form_keeping(const std::string& message, const std::string& shown_name) {
+  std::string page = login_form_saying(message);
+  if (shown_name.empty()) return page;
   const std::string name_end = "autocomplete=\"username\" autofocus>";
   page.replace(page.find(name_end), name_end.size(),
                "autocomplete=\"username\" value=\"" + shown_name + "\">");
@@ -74,6 +74,10 @@ std::string wrong_login_keeping(const std::string& shown_name) {
   page.replace(page.find(password_end), password_end.size(),
                "autocomplete=\"current-password\" autofocus>");
   return page;
+}
+
+std::string wrong_login_keeping(const std::string& shown_name) {
+  return login_form_keeping("Wrong name or password.", shown_name);
 }
 
 const std::string wrong_login = wrong_login_keeping("owner");
@@ -340,7 +344,7 @@ TEST_F(SessionTest, LoginLogShowsTheNameButNotThePassword) {
 
 TEST_F(SessionTest, FailedLoginsAreThrottledPerAddress) {
   const std::string refused =
-      login_form_saying("Too many failed logins; please try again in 15 minutes.");
+      login_form_keeping("Too many failed logins; please try again in 15 minutes.", "owner");
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(post_login("wrong").output, wrong_login) << i;
   // The sixth try is refused without a look at the password, right or wrong.
   EXPECT_EQ(post_login().output, refused);
