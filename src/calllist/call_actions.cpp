@@ -164,6 +164,25 @@ bool call_allowed(const request_context& context, const std::string& directory,
          allowed_record(context.access, directory, call_number).has_value();
 }
 
+outcome mark_heard(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, calls_keys::mark_heard);
+  context.log.write("Heard to the end " + number);
+  if (refuse_cross_site(context, calls_keys::mark_heard))
+    return outcome::text_line("Refused: a request from another site");
+  const std::string& directory = context.calls.directory;
+  std::string path = call_file_name(directory, number, ".IDX");
+  // Only a posted request brings the number (a link or a reload cannot).
+  if (!call_acceptable(context, directory, number) || !plain_file_exists(path))
+    return outcome::text_line("Refused: no such call");
+  try {
+    if (!set_heard_flag(path)) return outcome::text_line("Refused: no such call");
+  } catch (const io_error& failure) {
+    context.log.write("Error - " + failure_text(failure) + " !");
+    return outcome::text_line(failure_text(failure));
+  }
+  return outcome::text_line("ok");
+}
+
 outcome change_status(request_context& context, const form_fields& input) {
   std::string number = call_number_argument(input, calls_keys::change_status);
   context.log.write("Change Status " + number);

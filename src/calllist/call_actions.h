@@ -20,7 +20,11 @@ namespace amw {
 
 // Each takes the call number from its key's field, as the links send it ("change=0004").
 outcome change_status(request_context& context, const form_fields& input);  // heard <-> unheard
-outcome ask_delete(request_context& context, const form_fields& input);     // the question first
+// The in-page player's report that a recording was played to its end, posted as
+// "heard=NNNN": sets the heard flag (never clears it; nothing when it is set), refused from
+// another site as every change, and answered with one plain-text line, "ok" or the refusal.
+outcome mark_heard(request_context& context, const form_fields& input);
+outcome ask_delete(request_context& context, const form_fields& input);  // the question first
 outcome delete_call(request_context& context, const form_fields& input);
 outcome move_call(request_context& context, const form_fields& input);  // into the trashcan
 outcome empty_trashcan(request_context& context);                       // "del_trash"

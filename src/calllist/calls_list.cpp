@@ -323,7 +323,9 @@ void show_calls_list_with(request_context& context, const call_notice* notice,
   if (window.paged()) write_page_links(context, lines, window);
   // These bytes stand inside the page body as they always have; browsers ignore them.
   out.raw("\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n");
-  out.line("<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>");
+  // The heard picture lets amw.js show a recording played to its end as heard.
+  lines.write({"<table class=\"calls\" data-heard-picture=\"", context.config.voice_call_pic,
+               "\" border=1 align=center cellspacing=0 cellpadding=6>"});
   out.line(
       "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
       "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"

@@ -8,6 +8,7 @@ namespace amw::calls_keys {
 
 // The actions on one call: the key, '=' and the call number.
 inline constexpr std::string_view change_status = "change";
+inline constexpr std::string_view mark_heard = "heard";  // posted by amw.js, never a link
 inline constexpr std::string_view play_wave = "playwave";
 inline constexpr std::string_view play_mp3 = "play_mp3";
 inline constexpr std::string_view ask_delete = "askdelete";

@@ -35,6 +35,7 @@ constexpr amw::dispatch_row calls_list_rows[] = {
     {key_match::query_begins, keys::trashcan, without_input<amw::switch_trashcan_mode>},
     {key_match::query_begins, keys::sorting, amw::set_sort_rules},
     {key_match::query_begins, keys::list_page, amw::set_list_page},
+    {key_match::query_begins, keys::mark_heard, amw::mark_heard, method::post},
     {key_match::query_begins, keys::change_status, amw::change_status},
     {key_match::query_begins, keys::play_wave, amw::play_wave},
     {key_match::query_begins, keys::play_mp3, amw::play_mp3},

@@ -73,6 +73,11 @@ void answer(request_context& context, const outcome& result, page_writer main_pa
     case outcome::kind::warning:
       write_warning(context, result.text);
       break;
+    case outcome::kind::text_line:
+      set_plain_text_fields(context.head);
+      send_head(context.response, context.head);
+      context.response.whole_line(result.text);
+      break;
   }
   send_head(context.response, context.head);
 }

@@ -23,6 +23,7 @@ struct [[nodiscard]] outcome {
     refused,
     login_form,
     warning,
+    text_line,
     next_rows
   };
 
@@ -45,6 +46,8 @@ struct [[nodiscard]] outcome {
   }
   // The problem as plain text: logged as "Error - <problem> !" and shown escaped.
   static outcome warning(std::string problem) { return {kind::warning, std::move(problem), {}}; }
+  // A plain-text answer of one line, for a script's request ("ok", or why not).
+  static outcome text_line(std::string line) { return {kind::text_line, std::move(line), {}}; }
   static outcome next_rows() { return {kind::next_rows, {}, {}}; }
 
   bool goes_on() const { return what == kind::next_rows; }

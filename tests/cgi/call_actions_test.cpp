@@ -524,5 +524,43 @@ TEST_F(CallActionsTest, NoticesNameOnlyAFourDigitCallNumber) {
     EXPECT_EQ(run(query).output, plain_list) << query;
 }
 
+// The in-page player's report: a posted "heard=NNNN" sets the flag of a new recording, leaves
+// a heard one as it is byte for byte (never the toggle of "change="), and answers one line of
+// plain text; a link, another site or a call that is not there changes nothing.
+TEST_F(CallActionsTest, PlayedToTheEndSetsHeardAndAnswersOneLine) {
+  add_call(dir, "", {.rec_time = "5", .number = "0001", .heard = "0"});
+  add_call(dir, "", {.rec_time = "5", .number = "0002", .heard = "1"});
+  const std::string plain_ok = "Content-Type: text/plain\r\n\r\nok\r\n";
+  auto post = [&](const std::string& body, std::map<std::string, std::string> environment = {}) {
+    environment["ANSAMAT"] = dir.path();
+    return run_cgi({.program = "ansamatweb", .environment = environment, .body = body}).output;
+  };
+  EXPECT_EQ(post("heard=0001"), plain_ok);
+  EXPECT_EQ(dir.read("CALL0001.IDX"),
+            index_file({.rec_time = "5", .number = "0001", .heard = "1", .voice = "0"}));
+  EXPECT_EQ(messages("Heard to the end 0001"), (std::vector<std::string>{"Heard to the end 0001"}));
+  const std::string heard = dir.read("CALL0002.IDX");
+  EXPECT_EQ(post("heard=0002"), plain_ok);
+  EXPECT_EQ(dir.read("CALL0002.IDX"), heard);
+  EXPECT_EQ(post("heard=0001"), plain_ok);  // once more: still heard
+  EXPECT_EQ(dir.read("CALL0001.IDX"),
+            index_file({.rec_time = "5", .number = "0001", .heard = "1", .voice = "0"}));
+
+  add_call(dir, "", {.rec_time = "5", .number = "0003", .heard = "0"});
+  const std::string unheard = dir.read("CALL0003.IDX");
+  struct {
+    const char* what;
+    std::string answer;
+  } refused[] = {
+      {"a link", run("heard=0003").output},
+      {"another site", post("heard=0003", {{"HTTP_SEC_FETCH_SITE", "cross-site"}})},
+  };
+  EXPECT_EQ(refused[0].answer, "Content-Type: text/plain\r\n\r\nRefused: no such call\r\n");
+  EXPECT_EQ(refused[1].answer,
+            "Content-Type: text/plain\r\n\r\nRefused: a request from another site\r\n");
+  EXPECT_EQ(post("heard=0009"), "Content-Type: text/plain\r\n\r\nRefused: no such call\r\n");
+  EXPECT_EQ(dir.read("CALL0003.IDX"), unheard);
+}
+
 }  // namespace
 }  // namespace amw::test

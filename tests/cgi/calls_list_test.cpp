@@ -102,12 +102,13 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
                {"<td valign=\"center\"><input type=submit value=\"Set\"></td>",
                 "</tr></table></form></td>"});
   top = joined(joined(top, corner_link), {"</tr></table>"});
-  std::vector<std::string> table =
-      joined({"<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>",
-              "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
-              "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
-              "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
-             rows);
+  std::vector<std::string> table = joined(
+      {"<table class=\"calls\" data-heard-picture=\"/pic/amw_voicecall.gif\" border=1 align=center "
+       "cellspacing=0 cellpadding=6>",
+       "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
+       "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
+       "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
+      rows);
   table = joined(table,
                  {"<caption>" + caption + "</caption>", "</table>", "</main>", "</BODY> </HTML>"});
   return html_page_header + crlf_lines(top) + "\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n" +

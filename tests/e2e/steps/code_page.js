@@ -81,9 +81,13 @@ async function option_value(t) {
   const kept = read();
   await type_into(page, field, 'Preis 5 €');
   response = await submit();
-  report.ok('option with "€": refused, naming the field', (await page.textContent('main')).includes(
-    'Refused: the value of greeting_text holds a character that code page 437 lacks. Nothing was changed.'));
-  report.equal('option with "€": the refusal has the menu bar', await page.locator('nav a').count(), 6);
+  report.equal('option with "€": refused at its row, naming the field', await page.evaluate(() => {
+    const field = document.querySelector('input[type=text][name="greeting_text"]');
+    const notice = field.closest('tr').nextElementSibling.querySelector('td.notice');
+    return notice && notice.textContent.trim();
+  }), 'Refused: the value of greeting_text holds a character that code page 437 lacks. Nothing was changed.');
+  report.equal('option with "€": the field keeps what was typed', await page.inputValue(field), 'Preis 5 €');
+  report.equal('option with "€": the page has the menu bar', await page.locator('nav a').count(), 6);
   report.equal('option with "€": ansamat.cfg unchanged', read(), kept);
   await pages.look('code-page-refused');
 }

@@ -92,6 +92,29 @@ async function play_in_row(t, page, call) {
     result.ended && result.seeked_to >= result.duration - 1.5, JSON.stringify(result));
 }
 
+// The number of the summary caption: "3 new recordings", "No new recordings".
+async function new_count(page) {
+  const text = await page.textContent('table.calls caption');
+  return /^No /.test(text) ? 0 : Number(text.replace(/[^0-9]/g, ''));
+}
+
+// After a recording was played to its end: its index says heard, and without a reload its
+// row's picture is the heard one and the summary counts one fewer.
+async function heard_after_playing(t, page, call, wanted_count) {
+  const { report, config } = t;
+  const picture = page.locator(`tr#call${call.number} td:first-child img`);
+  await page.waitForFunction((n) => {
+    const img = document.querySelector(`tr#call${n} td:first-child img`);
+    return img && img.alt === 'Change status to listen';
+  }, call.number, { timeout: 5000 }).catch(() => {});
+  report.equal(`played to the end: call ${call.number} is heard on disk`,
+    disk.calls(t.data).find((c) => c.number === call.number).heard, true);
+  report.equal('played to the end: the row shows the heard picture without a reload',
+    [await picture.getAttribute('src'), await picture.getAttribute('alt')],
+    [config.voice_call_pic, 'Change status to listen']);
+  report.equal('played to the end: the summary counts one fewer', await new_count(page), wanted_count);
+}
+
 async function phone(t) {
   const { report, base, data, config } = t;
   const amweb = config.cgi_exe_name_amweb;
@@ -111,9 +134,15 @@ async function phone(t) {
 
     await report.step('12b. phone: a recording played inside its row', async () => {
       await page.goto(`${base}${amweb}`);
-      const call = disk.calls(data).find((c) => c.kind === 'recording');
+      const call = disk.calls(data).find((c) => c.kind === 'recording' && !c.heard);
+      const new_before = await new_count(page);
       await play_in_row(t, page, call);
+      await heard_after_playing(t, page, call, new_before - 1);
       await pages.look('calls-list-playing');
+      // Played to its end once more, now heard: it stays heard (no toggle), nothing counts.
+      await page.goto(`${base}${amweb}`);
+      await play_in_row(t, page, call);
+      await heard_after_playing(t, page, call, new_before - 1);
     });
 
     await report.step('12c. phone: a call moved to the trashcan with a tap, the trashcan', async () => {

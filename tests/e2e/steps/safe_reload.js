@@ -133,9 +133,10 @@ async function editor_changes(t) {
     await change(t, 'entry switch back', () => page.click(`a[href="${link}"]`), caller);
 
     await page.goto(`${base}${config.cgi_exe_name_config}`);
-    const submit = page.locator('tr', { has: page.locator('input[type=text]') }).first()
-      .locator('input[type=submit]');
-    after = await change(t, 'option update', () => submit.click(), config.cgi_exe_name_config);
+    const row = page.locator('tr', { has: page.locator('input[type=text]') }).first();
+    const id = await row.locator('input[type=text]').getAttribute('id');
+    after = await change(t, 'option update', () => row.locator('input[type=submit]').click(),
+      `${config.cgi_exe_name_config}?saved=${id.slice(6)}#${id}`);
     await reload_and_back(t, 'option update', after);
   });
 }
