@@ -17,6 +17,7 @@
 #include "calllist/call_notices.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
+#include "calllist/sort_rules.h"
 #include "common/cross_site.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
@@ -84,15 +85,17 @@ void write_question_start(request_context& context, std::string_view heading,
 
 // The answers of a question: Yes posts the key that does it, No goes back to the list.
 void write_yes_and_no(request_context& context, std::string_view yes_key,
-                      std::string_view call_number) {
+                      std::string_view call_number, size_t page_shown = 0) {
   line_writer& out = context.response;
   out.line("<p>");
   out.line("</center>");
-  write_question_answers(out, context.config.cgi_exe_name_amweb, yes_key, call_number);
+  page_after_change back;
+  keep_page_shown(back, page_shown);
+  write_question_answers(out, context.config.cgi_exe_name_amweb, yes_key, call_number, back.query);
   write_page_end(out, {});
 }
 
-void write_delete_question(request_context& context, const call_record& record) {
+void write_delete_question(request_context& context, const call_record& record, size_t page_shown) {
   const code_page& page = *context.config.machine_code_page;
   write_question_start(context, "Delete call", "Are you sure to delete the call ?");
   // Written whole: an escaped value may be longer than the line limit, and a cut would
@@ -101,7 +104,7 @@ void write_delete_question(request_context& context, const call_record& record) 
       "<h3>" + html_text(record.call_date, page) + " / " + html_text(record.call_time, page) +
       " <br> " + html_text(record.caller, page) + " <br> " + html_text(record.target, page));
   // Only a four-digit number comes here: the value needs no escaping.
-  write_yes_and_no(context, calls_keys::delete_call, record.call_number);
+  write_yes_and_no(context, calls_keys::delete_call, record.call_number, page_shown);
 }
 
 // How many calls emptying the trashcan deletes: the call numbers of its call files.
@@ -208,7 +211,7 @@ outcome ask_delete(request_context& context, const form_fields& input) {
   if (is_call_number(number))
     record = allowed_record(context.access, context.calls.directory, number);
   if (record)
-    write_delete_question(context, *record);
+    write_delete_question(context, *record, requested_page(input));
   else
     write_no_call_to_delete(context);
   return outcome::page_written();

@@ -172,28 +172,30 @@ std::string link_picture(std::string_view picture, std::string_view alt) {
 }
 
 numbered_line change_link(const web_config& settings, std::string_view picture,
-                          std::string_view alt) {
+                          std::string_view alt, std::string_view page_suffix) {
   return {"<td>" + call_link_start(settings, calls_keys::change_status),
-          link_picture(picture, alt) + "</td>"};
+          std::string(page_suffix) + link_picture(picture, alt) + "</td>"};
 }
 
 // Where a delete cannot be undone, the row's link asks first. In trashcan mode a restore link
 // comes before it. The classes place the links apart on a phone (amw.css).
-numbered_lines action_links(const request_context& context) {
+numbered_lines action_links(const request_context& context, const std::string& page_suffix) {
   const web_config& settings = context.config;
   const std::string cell = "<td class=\"actions\">";
   if (settings.trashcan_enabled && !context.calls.trashcan_mode)
     return {{{cell + call_link_start(settings, calls_keys::move_call, "delete"),
-              link_picture(settings.call_delete_pic, "Move Call to Trashcan")}}};
+              page_suffix + link_picture(settings.call_delete_pic, "Move Call to Trashcan")}}};
   numbered_line ask = {call_link_start(settings, calls_keys::ask_delete, "delete"),
-                       link_picture(settings.call_delete_pic, "Delete Call")};
+                       page_suffix + link_picture(settings.call_delete_pic, "Delete Call")};
   if (!context.calls.trashcan_mode) return {{{cell + ask.before, ask.after}}};
   return {{{cell + call_link_start(settings, calls_keys::restore_call, "restore"),
-            link_picture(settings.restore_pic, "Restore Call")},
+            page_suffix + link_picture(settings.restore_pic, "Restore Call")},
            ask}};
 }
 
-row_parts make_row_parts(const request_context& context) {
+// The links of a row's changes carry the page shown ("&page=N" after the call number) when
+// the list has more than one, so the browser comes back to it after the change.
+row_parts make_row_parts(const request_context& context, size_t page_shown) {
   const web_config& settings = context.config;
   row_parts parts;
   parts.page = settings.machine_code_page;
@@ -204,10 +206,13 @@ row_parts make_row_parts(const request_context& context) {
   parts.data_call_cell = picture_cell(settings.data_call_pic, "Data Call");
   parts.recording_cell[0] = picture_cell(settings.voice_record_pic, "New Recording");
   parts.recording_cell[1] = picture_cell(settings.voice_call_pic, "Heard Recording");
+  const std::string page_suffix =
+      page_shown == 0 ? std::string() : "&amp;page=" + std::to_string(page_shown);
   parts.change_link[0] =
-      change_link(settings, settings.voice_record_pic, "Change status to unlisten");
-  parts.change_link[1] = change_link(settings, settings.voice_call_pic, "Change status to listen");
-  parts.action_start = action_links(context);
+      change_link(settings, settings.voice_record_pic, "Change status to unlisten", page_suffix);
+  parts.change_link[1] =
+      change_link(settings, settings.voice_call_pic, "Change status to listen", page_suffix);
+  parts.action_start = action_links(context, page_suffix);
   parts.action_cell = parts.action_start;
   parts.action_cell.lines.back().after.append("</td>");
   // The class finds the play link for playback in the page (amw.js).
@@ -283,7 +288,8 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
 
 // Reads and writes the calls of the window one at a time, in the order chosen.
 void write_call_rows(const request_context& context, line_builder& lines, call_window& window) {
-  const row_parts parts = make_row_parts(context);
+  // With one page there is no other to come back to.
+  const row_parts parts = make_row_parts(context, window.pages() > 1 ? window.page() : 0);
   window.for_each_row([&](const call_record& record, call_kind kind) {
     write_call_row(lines, parts, record, kind);
   });
@@ -293,10 +299,16 @@ void write_call_rows(const request_context& context, line_builder& lines, call_w
 
 void show_calls_list(request_context& context) { show_calls_list_with(context, nullptr); }
 
+outcome show_calls_list_page(request_context& context, const form_fields& input) {
+  show_calls_list_with(context, nullptr, nullptr, requested_page(input));
+  return outcome::page_written();
+}
+
 void show_calls_list_with(request_context& context, const call_notice* notice,
-                          const refused_filter* refused) {
+                          const refused_filter* refused, size_t page) {
   context.log.write("Display calling list.");
   sort_rules rules = read_sort_rules(context);
+  if (page != 0) rules.list_page = page;  // the page in the address, not the stored one
   line_writer& out = context.response;
   line_builder lines(out);
   write_html_header(context);
@@ -313,7 +325,7 @@ void show_calls_list_with(request_context& context, const call_notice* notice,
   }
   write_filter_form(context, lines, refused ? refused->sent : rules,
                     refused ? &refused->refusal : nullptr);
-  if (notice) write_call_notice(context, *notice);
+  if (notice) write_call_notice(context, *notice, page);
   // A client with limited access sees its allowed targets only, whatever it stored.
   const client_access& access = context.access;
   std::string_view visible_target = "All";

@@ -10,6 +10,7 @@
 
 #include "calllist/call_notices.h"
 #include "calllist/sort_rules.h"
+#include "common/dispatch.h"
 #include "common/form_value.h"
 #include "common/request_context.h"
 
@@ -25,15 +26,27 @@ struct refused_filter {
 void show_calls_list(request_context& context);
 // The same with a notice above the calls, when there is one, and with the filter form as it
 // was sent when one of its values was refused (the rows follow the stored rules).
+// A page other than 0 is shown instead of the stored one.
 void show_calls_list_with(request_context& context, const call_notice* notice,
-                          const refused_filter* refused = nullptr);
+                          const refused_filter* refused = nullptr, size_t page = 0);
+// The handler of "page=N": the list at page N, a view that changes nothing.
+outcome show_calls_list_page(request_context& context, const form_fields& input);
+
+// A change's handler whose redirect carries the page of the list it was made on (its "page="
+// field), so that the browser comes back to that page, and Back and reload show it too.
+template <request_handler action>
+outcome keeping_page(request_context& context, const form_fields& input) {
+  outcome result = action(context, input);
+  if (result.what == outcome::kind::changed) keep_page_shown(result.page, requested_page(input));
+  return result;
+}
 
 // The dispatcher's handler of a notice's query: the list with the notice of the call number
 // in the key's field.
 template <call_notice_kind kind>
 outcome show_calls_list_with_notice(request_context& context, const form_fields& input) {
   const call_notice notice{kind, std::string(input.encoded(notice_name(kind)))};
-  show_calls_list_with(context, &notice);
+  show_calls_list_with(context, &notice, nullptr, requested_page(input));
   return outcome::page_written();
 }
 

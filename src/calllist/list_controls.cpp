@@ -32,8 +32,29 @@ void write_page_link(const request_context& context, line_builder& lines, std::s
     lines.write({label, end});
     return;
   }
-  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?", calls_keys::list_page, "=",
+  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?", calls_keys::page_shown, "=",
                std::to_string(page), "\">", label, "</a>", end});
+}
+
+// The numbers of the first and last page and of those around the current one, with an
+// ellipsis where pages are left out: "1 … 4 5 6 … 100". The current page is no link.
+void write_page_numbers(const request_context& context, line_builder& lines, size_t page,
+                        size_t pages) {
+  std::string& text = lines.start();
+  size_t last_shown = 0;
+  for (size_t number : {size_t{1}, page - 1, page, page + 1, pages}) {
+    if (number < 1 || number > pages || number <= last_shown) continue;
+    if (last_shown != 0) text.append(number > last_shown + 1 ? " &hellip; " : " ");
+    const std::string digits = std::to_string(number);
+    if (number == page)
+      append_pieces(text, {"<b aria-current=\"page\">", digits, "</b>"});
+    else
+      append_pieces(text, {"<a href=\"", context.config.cgi_exe_name_amweb, "?",
+                           calls_keys::page_shown, "=", digits, "\">", digits, "</a>"});
+    last_shown = number;
+  }
+  text.append(" |");
+  lines.write_whole();
 }
 
 }  // namespace
@@ -91,6 +112,7 @@ void write_page_links(const request_context& context, line_builder& lines,
                " of ", count_text(window.matching()), " &nbsp;"});
   write_page_link(context, lines, "First", 1, page > 1, " |");
   write_page_link(context, lines, "Previous", page - 1, page > 1, " |");
+  write_page_numbers(context, lines, page, pages);
   write_page_link(context, lines, "Next", page + 1, page < pages, " |");
   write_page_link(context, lines, "Last", pages, page < pages, "");
   out.line("</p>");

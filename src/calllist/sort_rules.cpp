@@ -80,6 +80,16 @@ sort_rules read_sort_rules_file(const std::string& name) {
 
 }  // namespace
 
+size_t requested_page(const form_fields& input) {
+  return number_in(input.encoded(calls_keys::page_shown)).value_or(0);
+}
+
+void keep_page_shown(page_after_change& page, size_t shown) {
+  if (shown == 0) return;
+  if (!page.query.empty()) page.query.push_back('&');
+  page.query.append(calls_keys::page_shown).append("=").append(std::to_string(shown));
+}
+
 sort_rules new_client_sort_rules() {
   sort_rules rules;
   rules.list_newest_first = true;
@@ -187,7 +197,10 @@ outcome set_list_page(request_context& context, const form_fields& input) {
   sort_rules rules = read_sort_rules(context);
   rules.list_page = page_in(input.encoded(calls_keys::list_page));
   write_sort_rules(context, rules);
-  return outcome::changed();
+  // On to the page in the address, where Back and bookmarks find it.
+  page_after_change shown;
+  keep_page_shown(shown, rules.list_page);
+  return outcome::changed(shown);
 }
 
 }  // namespace amw

@@ -33,6 +33,12 @@ struct sort_rules {
   size_t list_page = 1;     // from 1; a page past the end shows the last
 };
 
+// The page of a "page=N" field (from 1), 0 when there is none or it is not a number.
+size_t requested_page(const form_fields& input);
+
+// The page after a change with "page=N" added to its query (N not 0).
+void keep_page_shown(page_after_change& page, size_t shown);
+
 // The rows per page the form offers besides all.
 inline constexpr size_t page_sizes[] = {50, 100, 200};
 

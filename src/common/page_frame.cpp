@@ -91,7 +91,7 @@ void write_page_end(line_writer& out, std::string_view closing_line) {
 }
 
 void write_question_answers(line_writer& out, std::string_view program, std::string_view field,
-                            std::string_view escaped_value) {
+                            std::string_view escaped_value, std::string_view back_field) {
   std::string text;
   append_pieces(text, {"<form method=post action=\"", program, "\" accept-charset=\"utf-8\">"});
   out.line(text);
@@ -100,9 +100,16 @@ void write_question_answers(line_writer& out, std::string_view program, std::str
   append_pieces(text, {"<input type=hidden name=\"", field, "\" value=\"", escaped_value, "\">"});
   out.whole_line(text);
   text.clear();
+  const size_t equals = back_field.find('=');
+  if (equals != std::string_view::npos) {
+    append_pieces(text, {"<input type=hidden name=\"", back_field.substr(0, equals), "\" value=\"",
+                         back_field.substr(equals + 1), "\">"});
+    out.line(text);
+    text.clear();
+  }
   append_pieces(text, {"<center><input class=\"answer\" type=submit value=\"Yes\"> &nbsp; <a "
                        "class=\"answer\" href=\"",
-                       program, "\">No</a></center>"});
+                       program, back_field.empty() ? "" : "?", back_field, "\">No</a></center>"});
   out.line(text);
   out.line("</form>");
 }
