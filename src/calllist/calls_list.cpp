@@ -10,6 +10,7 @@
 #include "calllist/call_window.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/list_controls.h"
+#include "common/cross_site.h"
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/text.h"
@@ -302,6 +303,30 @@ void show_calls_list(request_context& context) { show_calls_list_with(context, n
 outcome show_calls_list_page(request_context& context, const form_fields& input) {
   show_calls_list_with(context, nullptr, nullptr, requested_page(input));
   return outcome::page_written();
+}
+
+outcome set_sort_rules(request_context& context, const form_fields& form) {
+  context.log.write("Set new sorting rules. (" + form.raw() + ")");
+  if (refuse_cross_site(context, "sorting")) return outcome::main_page();
+  requested_sort_rules requested = sort_rules_from_query(form, *context.config.machine_code_page);
+  if (requested.fault == form_fault::control_byte) {
+    context.log.write("Sorting rules refused: the " + std::string(requested.faulty_field) +
+                      " holds a control character.");
+    return outcome::main_page();
+  }
+  if (requested.fault != form_fault::none) {
+    const refused_filter refused{
+        requested.rules,
+        refuse_field(context, requested.faulty_field, requested.faulty_value, requested.fault)};
+    show_calls_list_with(context, nullptr, &refused);
+    return outcome::page_written();
+  }
+  if (!sort_rules_file_name(context)) {
+    context.log.write("Sorting rules not stored: the client address cannot name a file.");
+    return outcome::main_page();
+  }
+  write_sort_rules(context, requested.rules);
+  return outcome::changed();
 }
 
 void show_calls_list_with(request_context& context, const call_notice* notice,

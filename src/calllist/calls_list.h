@@ -41,6 +41,13 @@ outcome keeping_page(request_context& context, const form_fields& input) {
   return result;
 }
 
+// The action of a query that begins with "sorting" (the form's fields follow the key):
+// stores the form's values, unless the request came from another site or its target or
+// search is refused. An accepted form is reported as a change of the calls list page; a
+// value that cannot be stored in the code page is told at its field in the calls list's
+// form, which shows what was sent.
+outcome set_sort_rules(request_context& context, const form_fields& form);
+
 // The dispatcher's handler of a notice's query: the list with the notice of the call number
 // in the key's field.
 template <call_notice_kind kind>

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "calllist/calls_list.h"
 #include "calllist/calls_list_keys.h"
 #include "common/cross_site.h"
 #include "common/file_replacement.h"
@@ -165,30 +164,6 @@ requested_sort_rules sort_rules_from_query(const form_fields& query, const code_
   if (target.text != "All targets" && target.text != "All")
     rules.list_target = std::move(target.text);
   return {rules, form_fault::none, {}, {}};
-}
-
-outcome set_sort_rules(request_context& context, const form_fields& form) {
-  context.log.write("Set new sorting rules. (" + form.raw() + ")");
-  if (refuse_cross_site(context, "sorting")) return outcome::main_page();
-  requested_sort_rules requested = sort_rules_from_query(form, *context.config.machine_code_page);
-  if (requested.fault == form_fault::control_byte) {
-    context.log.write("Sorting rules refused: the " + std::string(requested.faulty_field) +
-                      " holds a control character.");
-    return outcome::main_page();
-  }
-  if (requested.fault != form_fault::none) {
-    const refused_filter refused{
-        requested.rules,
-        refuse_field(context, requested.faulty_field, requested.faulty_value, requested.fault)};
-    show_calls_list_with(context, nullptr, &refused);
-    return outcome::page_written();
-  }
-  if (!sort_rules_file_name(context)) {
-    context.log.write("Sorting rules not stored: the client address cannot name a file.");
-    return outcome::main_page();
-  }
-  write_sort_rules(context, requested.rules);
-  return outcome::changed();
 }
 
 outcome set_list_page(request_context& context, const form_fields& input) {
