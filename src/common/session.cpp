@@ -11,6 +11,7 @@
 #include "common/digest.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
+#include "common/form_value.h"
 #include "common/login_throttle.h"
 #include "common/page_frame.h"
 #include "common/session_cookie.h"
@@ -133,6 +134,7 @@ void write_login_form(request_context& context, std::string_view message) {
   write_html_header(context);
   write_head(context, "AnsaMatWeb - Security Check");
   write_banner(out);
+  write_main_start(out, {});
   out.line("<p><h1>Authorization required !</h1><br>");
   out.line("<center><b>Please insert your name and password.</b><p>");
   if (!message.empty())
@@ -141,16 +143,22 @@ void write_login_form(request_context& context, std::string_view message) {
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
            "\" method=post accept-charset=\"utf-8\">");
   out.line("<table>");
-  out.line(
+  // Password managers fill the fields by their autocomplete names.
+  const std::string name =
+      context.posted ? typed_text_attr(context.request.body.encoded(field_name(login_key)))
+                     : std::string();
+  out.whole_line(
       " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
-      "size=20 maxlength=60> </td></tr>");
-  out.line(
-      " <tr><td> <label for=\"password\">Password:</label> </td><td> <input id=\"password\" "
-      "type=password name=\"password\" maxlength=60 size=20> </td></tr>");
+      "size=20 maxlength=60 autocomplete=\"username\"" +
+      (name.empty() ? std::string(" autofocus") : " value=\"" + name + "\"") + "> </td></tr>");
+  out.line(std::string(" <tr><td> <label for=\"password\">Password:</label> </td><td> <input "
+                       "id=\"password\" type=password name=\"password\" maxlength=60 size=20 "
+                       "autocomplete=\"current-password\"") +
+           (name.empty() ? "" : " autofocus") + "> </td></tr>");
   out.line("</table>");
   out.line(" <p><input type=submit value=\"Ok\">");
   out.line("</form></center>");
-  out.line("</BODY></HTML>");
+  write_page_end(out, "</BODY></HTML>");
 }
 
 outcome check_session(request_context& context) {
@@ -256,18 +264,19 @@ void write_logout_page(request_context& context) {
   out.line("</head><body>");
   write_banner(out);
   write_menu_bar(context);
+  write_main_start(out, {});
   write_paragraph(out);
   out.line("<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>");
-  out.line("</body></html>");
+  write_page_end(out);
   if (own_session) (void)erase_file(token);
 }
 
 outcome refuse_limited_client(request_context& context) {
   if (!context.access.limited_access) return outcome::next_rows();
   context.log.write("Access refused: limited client.");
-  write_page_top(context, "AnsaMatWeb - Access denied");
+  write_page_top(context, "AnsaMatWeb - Access denied", "Access denied");
   context.response.line("<p><center><b>This page is not available from your address.</b></center>");
-  context.response.line("</BODY></HTML>");
+  write_page_end(context.response, "</BODY></HTML>");
   return outcome::page_written();
 }
 

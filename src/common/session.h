@@ -31,7 +31,9 @@ outcome check_session(request_context& context);
 // query string, or from an address that must wait, is not checked.
 outcome login(request_context& context, const form_fields& form);
 
-// Writes the login page, with the message (when there is one) above the fields.
+// Writes the login page, with the message (when there is one) above the fields; after a
+// posted login (a wrong password) the name field holds the name as it was sent. The cursor
+// waits in the first empty field.
 void write_login_form(request_context& context, std::string_view message = {});
 
 // Writes the logout page with the removal of the session cookie, and removes the client's

@@ -65,7 +65,10 @@ TEST(Failures, AreToldOnThePageAndInTheLogAndChangeNothing) {
     if (size_t at = problem.find("{data}"); at != std::string::npos)
       problem.replace(at, 6, data.path());
     EXPECT_EQ(result.exit_code, 0) << c.what << result.errors;
-    EXPECT_EQ(result.output, warning_answer(problem)) << c.what;
+    EXPECT_EQ(result.output,
+              line_page("", menu_bar({}), "Warning",
+                        "<font color=red size=6>Warning !!! - " + problem + " !!!</font>"))
+        << c.what;
     std::vector<std::string> logged = logged_messages(data.path() + "ansamatweb.log");
     EXPECT_EQ(logged.empty() ? "" : logged.back(), "Error - " + problem + " !") << c.what;
     EXPECT_EQ(data.read("CALL0001.IDX"), index) << c.what;

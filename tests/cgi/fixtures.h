@@ -64,6 +64,14 @@ void add_call(const temp_dir& dir, const std::string& subdir, const index_fields
 // (trashcan: "trash/"), followed by the extra lines. Run programs with ANSAMAT=dir.path().
 void write_web_config(const temp_dir& dir, const std::string& extra_lines = "");
 
+// The sort rules file of a client from before the list had its own choices: the filter's
+// four lines, every kind of call and all targets. The list shows it every row, oldest first.
+inline const std::string four_line_sort_rules =
+    "list_voice_record=1\r\nlist_voice_call=1\r\nlist_data_call=1\r\nlist_target=All\r\n";
+
+// Writes that file for the test client (192.168.1.20) into a directory of dir ("" or "trash/").
+void write_four_line_sort_rules(const temp_dir& dir, const std::string& subdir = "");
+
 // The addresses of the menu bar's links, as a test's ansamatweb.cfg sets them (empty where
 // it leaves a program's name unset).
 struct menu_links {
@@ -72,6 +80,12 @@ struct menu_links {
 
 // The lines of the full menu bar, with the configuration's default pictures.
 std::vector<std::string> menu_bar(const menu_links& links);
+
+// The page of one line told after the configuration is loaded (a warning, a refusal): the
+// frame with the body line, banner, menu bar and the heading, the line, the end of the main
+// content.
+std::string line_page(const std::string& body_line, const std::vector<std::string>& menu,
+                      const std::string& heading, const std::string& line);
 
 // Every entry under a directory: files with their bytes, directories marked; the activity
 // log and the lock files left out.

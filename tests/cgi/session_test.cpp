@@ -26,25 +26,31 @@ const std::string base_config =
     "html_body_line=<body>\r\n";
 
 const std::vector<std::string> login_form_lines = {
+    "<!DOCTYPE html>",
     "<html lang=\"en\">",
     "<head>",
     " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
     " <title>AnsaMatWeb - Security Check</title>",
     "</head>",
     "<body>",
+    "<header>",
     "<B>AnsaMatWeb</B> - v0.5a<BR>",
     "<hr size=1 noshade>",
+    "</header>",
+    "<main>",
     "<p><h1>Authorization required !</h1><br>",
     "<center><b>Please insert your name and password.</b><p>",
     "<form action=\"/cgi-bin/ansamatweb\" method=post accept-charset=\"utf-8\">",
     "<table>",
     " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
-    "size=20 maxlength=60> </td></tr>",
+    "size=20 maxlength=60 autocomplete=\"username\" autofocus> </td></tr>",
     " <tr><td> <label for=\"password\">Password:</label> </td><td> <input id=\"password\" "
-    "type=password name=\"password\" maxlength=60 size=20> </td></tr>",
+    "type=password name=\"password\" maxlength=60 size=20 autocomplete=\"current-password\"> "
+    "</td></tr>",
     "</table>",
     " <p><input type=submit value=\"Ok\">",
     "</form></center>",
+    "</main>",
     "</BODY></HTML>"};
 
 const std::string login_form = html_page_header + crlf_lines(login_form_lines);
@@ -52,11 +58,29 @@ const std::string login_form = html_page_header + crlf_lines(login_form_lines);
 // The login form with a message above its fields.
 std::string login_form_saying(const std::string& message) {
   std::vector<std::string> lines = login_form_lines;
-  lines.insert(lines.begin() + 10, "<font color=red><b>" + message + "</b></font><p>");
+  lines.insert(lines.begin() + 14, "<font color=red><b>" + message + "</b></font><p>");
   return html_page_header + crlf_lines(lines);
 }
 
-const std::string wrong_login = login_form_saying("Wrong name or password.");
+// After a posted login that is refused: the name field keeps the name sent (as the page
+// writes it), and the cursor waits in the password field.
+std::string login_form_keeping(const std::string& message, const std::string& shown_name) {
+  std::string page = login_form_saying(message);
+  if (shown_name.empty()) return page;
+  const std::string name_end = "autocomplete=\"username\" autofocus>";
+  page.replace(page.find(name_end), name_end.size(),
+               "autocomplete=\"username\" value=\"" + shown_name + "\">");
+  const std::string password_end = "autocomplete=\"current-password\">";
+  page.replace(page.find(password_end), password_end.size(),
+               "autocomplete=\"current-password\" autofocus>");
+  return page;
+}
+
+std::string wrong_login_keeping(const std::string& shown_name) {
+  return login_form_keeping("Wrong name or password.", shown_name);
+}
+
+const std::string wrong_login = wrong_login_keeping("owner");
 const std::string session_ended = login_form_saying("Your session has ended; please log in again.");
 // What a browser whose cookie no longer admits it gets: the message, and the cookie removed.
 const std::string session_ended_for_cookie = session_cookie_removal + session_ended;
@@ -64,7 +88,8 @@ const std::string session_ended_for_cookie = session_cookie_removal + session_en
 const std::string other_secret = "fedcba9876543210fedcba9876543210";
 
 bool is_calls_list(const cgi_result& result) {
-  return result.output.starts_with(html_page_header + "<html lang=\"en\">\r\n") &&
+  return result.output.starts_with(html_page_header +
+                                   "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n") &&
          result.output.find("<title>AnsaMat-(Web)-Calls-List</title>") != std::string::npos;
 }
 
@@ -192,10 +217,16 @@ TEST_F(SessionTest, LoginForms) {
                 amw::sha256_hex(secret_set_by(result.output)) + "\r\n")
           << c.what;
     } else {
-      EXPECT_EQ(result.output, wrong_login) << c.what;
+      std::string sent = c.body.substr(5, c.body.find('&') - 5);
+      EXPECT_EQ(result.output, wrong_login_keeping(sent == "o+w%26n" ? "o w&amp;n" : sent))
+          << c.what;
       EXPECT_FALSE(dir.exists("192_168_1_20.sem")) << c.what;
     }
   }
+  // The name is kept as typed, a letter beyond ASCII and markup included.
+  ::unlink((dir.path() + "amw_logins.dat").c_str());
+  EXPECT_EQ(run("", "192.168.1.20", "name=J%C3%B6rg%22%3E&password=x").output,
+            wrong_login_keeping("J&#246;rg&quot;&gt;"));
 }
 
 TEST_F(SessionTest, LoginCookieAndToken) {
@@ -313,7 +344,7 @@ TEST_F(SessionTest, LoginLogShowsTheNameButNotThePassword) {
 
 TEST_F(SessionTest, FailedLoginsAreThrottledPerAddress) {
   const std::string refused =
-      login_form_saying("Too many failed logins; please try again in 15 minutes.");
+      login_form_keeping("Too many failed logins; please try again in 15 minutes.", "owner");
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(post_login("wrong").output, wrong_login) << i;
   // The sixth try is refused without a look at the password, right or wrong.
   EXPECT_EQ(post_login().output, refused);
@@ -420,17 +451,18 @@ TEST_F(SessionTest, FreeAccessByAddress) {
 TEST_F(SessionTest, LogoutPageRemovesTheToken) {
   const std::string page =
       html_page_header +
-      crlf_lines({"<html lang=\"en\">", "<head>",
+      crlf_lines({"<!DOCTYPE html>", "<html lang=\"en\">", "<head>",
                   " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
                   " <title>AnsaMatWeb - Logout</title>",
                   " <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">",
                   " <script language=\"JavaScript\">",
                   "  function change() { parent.location.replace('/index.html') }",
                   "  window.setTimeout(\"change()\",2000);", " </script>", "</head><body>",
-                  "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"}) +
+                  "<header>", "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>",
+                  "</header>"}) +
       crlf_lines(menu_bar({"/cgi-bin/ansamatweb"})) +
-      crlf_lines({"<p>", "<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>",
-                  "</body></html>"});
+      crlf_lines({"<main>", "<p>", "<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>",
+                  "</main>", "</body></html>"});
   // The browser of the session ends it.
   write_session(dir);
   EXPECT_EQ(run("logout", "192.168.1.20", "", test_secret).output, session_cookie_removal + page);

@@ -28,6 +28,11 @@ async function login(t) {
     });
     report.equal('login form: posts to the calls list program', form, { action: amweb, method: 'post' });
     report.equal('login form: no session token yet', disk.session_tokens(data), []);
+    report.equal('login form: the cursor waits in the name field',
+      await page.evaluate(() => document.activeElement && document.activeElement.id), 'name');
+    report.equal('login form: password managers know the fields', await page.evaluate(() =>
+      ['name', 'password'].map((id) => document.getElementById(id).getAttribute('autocomplete'))),
+    ['username', 'current-password']);
     await pages.look('login-form');
   });
 
@@ -36,6 +41,10 @@ async function login(t) {
     report.equal('wrong password: sent with POST', response.request().method(), 'POST');
     report.equal('wrong password: the login form again', await page.title(), LOGIN_TITLE);
     report.equal('wrong password: no session token', disk.session_tokens(data), []);
+    report.equal('wrong password: the name stays filled', await page.inputValue('input[name=name]'),
+      config.amw_user);
+    report.equal('wrong password: the cursor waits in the password field',
+      await page.evaluate(() => document.activeElement && document.activeElement.id), 'password');
     await pages.look('login-wrong-password');
   });
 
