@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/client_address.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/text.h"
@@ -65,6 +66,8 @@ constexpr config_key config_keys[] = {
     {"mp3_encoder=", &web_config::mp3_encoder, value_kind::text},
     {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
     {"amw_code_page=", &web_config::amw_code_page, value_kind::text},
+    {"trusted_proxy=", &web_config::trusted_proxy, value_kind::text},
+    {"amw_state_path=", &web_config::amw_state_path, value_kind::directory},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";
@@ -122,7 +125,7 @@ void read_config_line(web_config& settings, std::string_view line,
 }
 
 // The address rules of amw_limited.cfg for this client: the first line for its address.
-client_access read_address_rules(const std::string& config_dir, std::string_view address,
+client_access read_address_rules(const std::string& config_dir, const cgi_request& request,
                                  line_writer& out) {
   client_access access{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}};
   line_reader rules(config_dir + "amw_limited.cfg");
@@ -133,7 +136,8 @@ client_access read_address_rules(const std::string& config_dir, std::string_view
     size_t bar = line.find('|');
     std::string_view rule_address =
         bar == std::string::npos ? std::string_view() : std::string_view(line).substr(0, bar);
-    if (rule_address != address) continue;
+    // A client that a trusted proxy did not name has no address of its own to match.
+    if (!request.client_identified || rule_address != request.remote_addr) continue;
     std::string_view targets = std::string_view(line).substr(bar + 1);
     if (!targets.empty() && targets[0] == '*') {
       access.limited_access = false;
@@ -148,7 +152,7 @@ client_access read_address_rules(const std::string& config_dir, std::string_view
 
 }  // namespace
 
-client_access load_web_config(web_config& settings, const cgi_request& request, activity_log& log,
+client_access load_web_config(web_config& settings, cgi_request& request, activity_log& log,
                               line_writer& out) {
   std::string config_dir = find_config_directory(settings);
   const std::string environment_dir = settings.ansamat_path;
@@ -165,14 +169,19 @@ client_access load_web_config(web_config& settings, const cgi_request& request, 
     if (line.starts_with(limit_for_ip_key)) limit_for_ip = true;
     log.write(line.starts_with(password_key) ? password_key : std::string_view(line).substr(0, 20));
   }
+  // Who the client is, known only now that trusted_proxy= is read, goes by the address in
+  // every line of the request, the lines above included.
+  decide_client_address(request, settings.trusted_proxy);
+  log.set_client_address(request.remote_addr);
 
   // Every file name would be relative to wherever the web server started us.
   if (settings.ansamat_path.empty())
     fail_with_page(out, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg");
   client_access access;
-  if (limit_for_ip) access = read_address_rules(config_dir, request.remote_addr, out);
+  if (limit_for_ip) access = read_address_rules(config_dir, request, out);
   settings.mp3_enabled = !settings.mp3_encoder.empty();
   if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
+  if (settings.amw_state_path.empty()) settings.amw_state_path = settings.ansamat_path;
   settings.trashcan_enabled = !settings.trashcan_path.empty();
   settings.machine_code_page = &code_page_named(settings.amw_code_page);
   return access;

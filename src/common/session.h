@@ -1,12 +1,14 @@
 // session.h: login, session tokens and logout of the five page programs.
 //
-// There is one account. A login is remembered per client address by a session token, a file
-// in the data directory whose last-write time says when the client was last active, and by
-// the browser that logged in: the token holds the hash of the secret of that browser's
-// session cookie (session_token.h, session_cookie.h). A request is admitted when both agree;
-// it renews the token. A token older than session_timeout seconds, or from an earlier day,
-// asks for the login again. Logins come by POST only and are throttled per address
-// (login_throttle.h). A client address may be admitted without login by free_access_for_ip.
+// There is one account. Each browser's login is remembered by a session token of its own,
+// a file in the data directory named by the client address and the browser's secret, whose
+// last-write time says when the browser was last active; it holds the hash of the secret of
+// that browser's session cookie (session_token.h, session_cookie.h), and an address keeps up
+// to eight (session_tokens.h). A request is admitted when a fresh token of its address holds
+// the hash of its cookie; it renews the token. A token older than session_timeout seconds, or
+// from an earlier day, asks for the login again. Logins come by POST only, from this site
+// only, and are throttled per device or address (login_throttle.h, device_cookie.h). A client
+// address may be admitted without login by free_access_for_ip.
 #pragma once
 
 #include <ctime>
@@ -21,16 +23,17 @@ namespace amw {
 void check_session(request_context& context);
 
 // For the text after "name=" of a posted login form: returns after a successful login, with
-// the session cookie's header line written and the access decision lifted to full access
-// for this request; otherwise writes the login form and ends the program. A login in the
-// query string, or from an address that must wait, is not checked.
+// the session and device cookies' header lines written and the access decision lifted to
+// full access for this request; otherwise writes the login form and ends the program. A
+// login in the query string, from another site, or from a browser that must wait, is not
+// checked.
 void login(request_context& context, std::string_view form);
 
 // Writes the login page, with the message (when there is one) above the fields.
 void write_login_form(request_context& context, std::string_view message = {});
 
-// Writes the logout page with the removal of the session cookie, removes the client's token
-// when the cookie is the one it admits, and ends the program.
+// Writes the logout page with the removal of the session cookie, removes the browser's own
+// token when its cookie is the one the token admits, and ends the program.
 [[noreturn]] void write_logout_page(request_context& context);
 
 // The editors serve no page to a client with limited access: it may see the calls list only.
@@ -46,7 +49,7 @@ void refuse_limited_client(request_context& context);
 // leading spaces; any other text (a trailing space included) gives 0.
 long session_timeout_seconds(std::string_view value);
 
-// The client's session token: the data directory + client_sem_name.
+// The token of the request's browser: of its address and its session cookie.
 std::string session_token_name(const request_context& context);
 
 }  // namespace amw

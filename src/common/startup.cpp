@@ -39,7 +39,7 @@ int run_program(const char* program_name, program_block main_block) {
   line_writer response(STDOUT_FILENO, "standard output", true);
   try {
     try {
-      const cgi_request request = read_cgi_environment();
+      cgi_request request = read_cgi_environment();
       web_config settings;
       activity_log log(request.remote_addr, settings.amw_log_path);
       client_access access = load_web_config(settings, request, log, response);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/session_token.h"
 #include "common/sha256.h"
 
 namespace amw::test {
@@ -24,10 +25,14 @@ void write_web_config(const temp_dir& dir, const std::string& extra_lines) {
                                   "\r\ntrashcan_path=" + dir.path() + "trash/\r\n" + extra_lines);
 }
 
+std::string token_name(const std::string& secret, const std::string& address) {
+  return amw::session_token_name("", amw::token_address_name(address), secret);
+}
+
 std::pair<const std::string, std::string> write_session(const temp_dir& dir,
                                                         const std::string& secret,
-                                                        const std::string& token_name) {
-  dir.write(token_name, amw::sha256_hex(secret) + "\r\n");
+                                                        const std::string& address) {
+  dir.write(token_name(secret, address), amw::sha256_hex(secret) + "\r\n");
   return session_cookie(secret);
 }
 
@@ -44,9 +49,10 @@ std::string secret_set_by(const std::string& output) {
   return output.substr(at, output.find_first_of(";\r", at) - at);
 }
 
-std::string without_cookie_line(const std::string& output) {
-  if (!output.starts_with("Set-Cookie: ")) return output;
-  return output.substr(output.find("\r\n") + 2);
+std::string without_cookie_lines(const std::string& output) {
+  size_t at = 0;
+  while (output.compare(at, 12, "Set-Cookie: ") == 0) at = output.find("\r\n", at) + 2;
+  return output.substr(at);
 }
 
 std::vector<std::string> menu_bar(const menu_links& links) {

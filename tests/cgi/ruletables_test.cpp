@@ -300,8 +300,8 @@ TEST(RuleTableEditors, WhoGetsWhat) {
       const std::string what = editor.program + ": " + c.what;
       EXPECT_EQ(result.exit_code, 0) << what;
       if (c.output_start == "list") {
-        EXPECT_TRUE(is_list_page(editor, without_cookie_line(result.output))) << what << "\n"
-                                                                              << result.output;
+        EXPECT_TRUE(is_list_page(editor, without_cookie_lines(result.output))) << what << "\n"
+                                                                               << result.output;
         EXPECT_EQ(secret_set_by(result.output).size(), 32u) << what;
       } else if (c.output_start.empty()) {
         EXPECT_EQ(result.output, "") << what;
