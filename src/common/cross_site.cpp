@@ -28,6 +28,10 @@ origin split_authority(std::string_view authority, std::string_view default_port
   return {lower(authority.substr(0, colon)), std::string(authority.substr(colon + 1))};
 }
 
+// The site the browser should have been on: what it asked for (Host), or, behind a trusted
+// reverse proxy, what it asked the proxy for (X-Forwarded-Host).
+std::string_view this_site(const cgi_request& request) { return request.site_host; }
+
 }  // namespace
 
 bool is_cross_site_request(const cgi_request& request) {
@@ -44,7 +48,7 @@ bool is_cross_site_request(const cgi_request& request) {
   if (size_t at = authority.rfind('@'); at != std::string_view::npos)
     authority = authority.substr(at + 1);
   origin from = split_authority(authority, default_port);
-  origin to = split_authority(request.http_host, default_port);
+  origin to = split_authority(this_site(request), default_port);
   return from.host != to.host || from.port != to.port;
 }
 

@@ -9,7 +9,8 @@ namespace amw {
 
 // True when the browser says the request came from another site: Sec-Fetch-Site is
 // "cross-site" or "same-site", or, where a browser sends no Sec-Fetch-Site, the Referer
-// names another host and port than Host. A request with neither header is not refused.
+// names another host and port than this site: Host, or a trusted proxy's X-Forwarded-Host.
+// A request with neither header is not refused.
 [[nodiscard]] bool is_cross_site_request(const cgi_request& request);
 
 // For every request that changes something: when it is cross-site, logs
