@@ -305,6 +305,8 @@ void login(request_context& context, std::string_view form) {
     fail_with_warning(context, failure_text(failure));
   }
   context.access = client_access::full();
+  // Redirect after the POST: a reload of the page that follows sends no password again.
+  context.change = page_after_change{};
 }
 
 void write_logout_page(request_context& context) {

@@ -1,7 +1,8 @@
 // session_rows.h: the dispatch rows every page program's table begins with.
 //
-// A login (a posted login form, whose body becomes the query) is answered with the program's
-// main page, or with the login form when it is refused; a logout ends the program; every other
+// A login (a posted login form, whose body becomes the query) sends the browser on to the
+// program's main page (303, the cookies set on it), so that a reload repeats nothing; a
+// refused one gets the login form. A logout ends the program; every other
 // request passes the session check (and, for the editors, the refusal of a client with
 // limited access) before the program's own rows.
 #pragma once
@@ -12,7 +13,7 @@
 namespace amw {
 
 inline constexpr dispatch_row login_row = {key_match::query_begins, "name=", login,
-                                           then::main_page};
+                                           then::redirect};
 inline constexpr dispatch_row logout_row = {key_match::whole_query, "logout",
                                             page_only<write_logout_page>, then::end};
 inline constexpr dispatch_row session_check_row = {key_match::any_query, "",

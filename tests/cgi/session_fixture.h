@@ -70,7 +70,8 @@ inline bool is_calls_list(const cgi_result& result) {
          result.output.find("<title>AnsaMat-(Web)-Calls-List</title>") != std::string::npos;
 }
 
-// A login's answer: the session cookie's line, the device cookie's, then the calls list.
+// A login's answer: the session cookie's line, the device cookie's, then the browser sent
+// on to the calls list, so that a reload posts nothing again.
 inline bool is_login(const cgi_result& result) {
   std::string secret = secret_set_by(result.output);
   std::string session_line =
@@ -78,7 +79,7 @@ inline bool is_login(const cgi_result& result) {
   return result.output.starts_with(session_line + "Set-Cookie: amw_device=") &&
          result.output.find("; Max-Age=31536000; HttpOnly; SameSite=Strict; Path=/\r\n") !=
              std::string::npos &&
-         is_calls_list({without_cookie_lines(result.output)});
+         without_cookie_lines(result.output) == see_other("/cgi-bin/ansamatweb");
 }
 
 class SessionTest : public ::testing::Test {
