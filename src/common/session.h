@@ -24,9 +24,9 @@ void check_session(request_context& context);
 
 // For the text after "name=" of a posted login form: returns after a successful login, with
 // the session and device cookies' header lines written, the access decision lifted to full
-// access for this request and the change reported (the browser is sent on to the page); otherwise writes the login form and ends the program. A
-// login in the query string, from another site, or from a browser that must wait, is not
-// checked.
+// access for this request and the change reported (the browser is sent on to the page);
+// otherwise writes the login form and ends the program. A login in the query string, from
+// another site, or from a browser that must wait, is not checked.
 void login(request_context& context, std::string_view form);
 
 // Writes the login page, with the message (when there is one) above the fields.

@@ -12,8 +12,7 @@
 
 namespace amw {
 
-inline constexpr dispatch_row login_row = {key_match::query_begins, "name=", login,
-                                           then::redirect};
+inline constexpr dispatch_row login_row = {key_match::query_begins, "name=", login, then::redirect};
 inline constexpr dispatch_row logout_row = {key_match::whole_query, "logout",
                                             page_only<write_logout_page>, then::end};
 inline constexpr dispatch_row session_check_row = {key_match::any_query, "",

@@ -569,10 +569,10 @@ TEST_F(CallsListTest, LimitedClientSeesItsTargetsOnly) {
                                .body = "name=owner&password=secret"})
                           .output;
   EXPECT_EQ(without_cookie_lines(login), see_other("/cgi-bin/ansamatweb"));
-  std::string page = run_cgi({.program = "ansamatweb",
-                              .environment = {{"ANSAMAT", dir.path()},
-                                              session_cookie(secret_set_by(login))}})
-                         .output;
+  std::string page =
+      run_cgi({.program = "ansamatweb",
+               .environment = {{"ANSAMAT", dir.path()}, session_cookie(secret_set_by(login))}})
+          .output;
   EXPECT_EQ(callers_shown(page).size(), 3u);
 }
 
