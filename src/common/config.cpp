@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "common/client_address.h"
-#include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/text.h"
 #include "platform/environment.h"
@@ -76,10 +75,6 @@ bool is_comment(std::string_view line) {
   return !line.empty() && (line[0] == '#' || line[0] == ' ');
 }
 
-[[noreturn]] void fail_with_page(line_writer& out, std::string_view message) {
-  answer_with_line(out, cut_text(message));
-}
-
 // The directory that holds ansamatweb.cfg; may also set the data directory.
 std::string find_config_directory(web_config& settings) {
   if (auto data_dir = environment_value("ANSAMAT"); data_dir && !data_dir->empty()) {
@@ -125,11 +120,12 @@ void read_config_line(web_config& settings, std::string_view line,
 }
 
 // The address rules of amw_limited.cfg for this client: the first line for its address.
-client_access read_address_rules(const std::string& config_dir, const cgi_request& request,
-                                 line_writer& out) {
-  client_access access{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}};
+loaded_config read_address_rules(const std::string& config_dir, const cgi_request& request) {
+  loaded_config loaded{{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}},
+                       {}};
+  client_access& access = loaded.access;
   line_reader rules(config_dir + "amw_limited.cfg");
-  if (!rules.is_open()) fail_with_page(out, "amw_limited.cfg not found");
+  if (!rules.is_open()) return {{}, "amw_limited.cfg not found"};
   std::string line;
   while (rules.next_line(line)) {
     if (is_comment(line)) continue;
@@ -147,19 +143,18 @@ client_access read_address_rules(const std::string& config_dir, const cgi_reques
     }
     break;
   }
-  return access;
+  return loaded;
 }
 
 }  // namespace
 
-client_access load_web_config(web_config& settings, cgi_request& request, activity_log& log,
-                              line_writer& out) {
+loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log) {
   std::string config_dir = find_config_directory(settings);
   const std::string environment_dir = settings.ansamat_path;
   bool limit_for_ip = false;
 
   line_reader file(config_dir + "ansamatweb.cfg");
-  if (!file.is_open()) fail_with_page(out, "ansamatweb.cfg not found");
+  if (!file.is_open()) return {{}, "ansamatweb.cfg not found"};
   std::string line;
   while (file.next_line(line)) {
     // Empty lines name no key; they are not worth a log line either.
@@ -176,15 +171,16 @@ client_access load_web_config(web_config& settings, cgi_request& request, activi
 
   // Every file name would be relative to wherever the web server started us.
   if (settings.ansamat_path.empty())
-    fail_with_page(out, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg");
-  client_access access;
-  if (limit_for_ip) access = read_address_rules(config_dir, request, out);
+    return {{}, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg"};
+  loaded_config loaded;
+  if (limit_for_ip) loaded = read_address_rules(config_dir, request);
+  if (!loaded.error.empty()) return loaded;
   settings.mp3_enabled = !settings.mp3_encoder.empty();
   if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
   if (settings.amw_state_path.empty()) settings.amw_state_path = settings.ansamat_path;
   settings.trashcan_enabled = !settings.trashcan_path.empty();
   settings.machine_code_page = &code_page_named(settings.amw_code_page);
-  return access;
+  return loaded;
 }
 
 }  // namespace amw

@@ -18,17 +18,14 @@ namespace {
 struct entity_table {
   std::array<bool, 256> replaced{};
   std::array<std::string_view, 256> entity{};
-  // The bytes whose replacement brings the 255 cut of the letter conversion.
-  std::array<bool, 256> cut_after{};
 
-  constexpr void set(unsigned char byte, std::string_view text, bool cut = false) {
+  constexpr void set(unsigned char byte, std::string_view text) {
     replaced[byte] = true;
     entity[byte] = text;
-    cut_after[byte] = cut;
   }
-  constexpr entity_table with(unsigned char byte, std::string_view text, bool cut = false) const {
+  constexpr entity_table with(unsigned char byte, std::string_view text) const {
     entity_table table = *this;
-    table.set(byte, text, cut);
+    table.set(byte, text);
     return table;
   }
 };
@@ -41,23 +38,20 @@ constexpr entity_table markup_entities = entity_table{}
                                              .with('\'', "&#39;");
 
 // The German letters of code page 437/850, which the pages have always written as named
-// entities; their replacement brings the 255 cut.
+// entities.
 constexpr entity_table with_letters(const entity_table& table) {
-  return table.with(0x84, "&auml;", true)
-      .with(0x94, "&ouml;", true)
-      .with(0x81, "&uuml;", true)
-      .with(0x8e, "&Auml;", true)
-      .with(0x99, "&Ouml;", true)
-      .with(0x9a, "&Uuml;", true)
-      .with(0xe1, "&szlig;", true);
+  return table.with(0x84, "&auml;")
+      .with(0x94, "&ouml;")
+      .with(0x81, "&uuml;")
+      .with(0x8e, "&Auml;")
+      .with(0x99, "&Ouml;")
+      .with(0x9a, "&Uuml;")
+      .with(0xe1, "&szlig;");
 }
-constexpr entity_table letter_entities = with_letters(entity_table{});
 
 // What a page writes for the text of one code page: markup escaped and every byte of 0x80
 // and above as the numeric reference of its character, so that pages stay plain ASCII and
-// show the machine's text whatever charset the browser assumes. Numeric references are part
-// of the escaping, which comes before the letter conversion: they bring no cut of their own,
-// but count in the cut that a letter brings, as the markup entities do.
+// show the machine's text whatever charset the browser assumes.
 class code_page_entities {
  public:
   explicit code_page_entities(const code_page& page) : text(markup_entities) {
@@ -126,41 +120,23 @@ const unsigned char* next_replaced(const unsigned char* at, const unsigned char*
 }
 
 // Appends the value with every byte that has an entity in the table replaced by it; runs of
-// other bytes are copied whole. True when a byte that brings the cut was replaced.
-bool append_replaced(std::string& to, std::string_view value, const entity_table& table) {
-  bool replaced_letter = false;
+// other bytes are copied whole.
+void append_replaced(std::string& to, std::string_view value, const entity_table& table) {
   const unsigned char* run = reinterpret_cast<const unsigned char*>(value.data());
   const unsigned char* end = run + value.size();
   for (const unsigned char* at = run;; ++at) {
     at = next_replaced(at, end, table);
     to.append(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run));
-    if (at == end) return replaced_letter;
+    if (at == end) return;
     to.append(table.entity[*at]);
     run = at + 1;
-    replaced_letter |= table.cut_after[*at];
   }
-}
-
-// The letter conversion cuts its text to 255 characters after each replacement. Cuts only
-// shorten the end, and every character left in front of one has had all its letters
-// replaced by the time the last cut is made, so the result is the text with all letters
-// replaced at once, cut once to 255 - when there was any letter at all.
-void append_converted(std::string& to, std::string_view value, const entity_table& entities) {
-  size_t start = to.size();
-  if (append_replaced(to, value, entities)) to.resize(std::min(to.size(), start + max_text_length));
-}
-
-std::string converted(std::string_view value, const entity_table& entities) {
-  std::string text;
-  text.reserve(value.size());
-  append_converted(text, value, entities);
-  return text;
 }
 
 // Escaping never cuts: the 255-character cut applies to the value, before it is escaped, so
 // no entity, link or closing tag is ever cut off. Lines with escaped values are written whole.
 void append_escaped(std::string& to, std::string_view value, const entity_table& entities) {
-  static_cast<void>(append_replaced(to, cut_text(value), entities));
+  append_replaced(to, cut_text(value), entities);
 }
 
 std::string escaped(std::string_view value, const entity_table& entities) {
@@ -189,8 +165,6 @@ std::string url_arg(std::string_view value) {
 void append_url_arg(std::string& encoded, std::string_view value) {
   append_escaped(encoded, value, url_codes);
 }
-
-std::string umlauts_to_entities(std::string_view text) { return converted(text, letter_entities); }
 
 void append_machine_text(std::string& to, std::string_view value, const code_page& page) {
   append_escaped(to, value, entities_for(page).machine);

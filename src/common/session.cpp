@@ -18,16 +18,12 @@
 #include "common/session_cookie.h"
 #include "common/session_token.h"
 #include "common/session_tokens.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "platform/paths.h"
 
 namespace amw {
 
 namespace {
-
-// A token written this far in the future was not written by us: the clock or the file lies.
-constexpr long future_tolerance_seconds = 2;
 
 // The configured password is either a crypt(3) hash (it begins with '$') or plain text.
 bool password_matches(std::string_view typed, const std::string& configured) {
@@ -60,16 +56,15 @@ constexpr std::string_view session_ended = "Your session has ended; please log i
 
 // The login form for a request that no session admits. A cookie the browser still holds
 // admits nothing any more: it is removed, so the message shows once.
-[[noreturn]] void ask_for_login(request_context& context, std::string_view message) {
+outcome ask_for_login(request_context& context, std::string_view message) {
   if (!context.request.session_cookie.empty())
-    context.response.line(session_cookie_removal_line(context.request.https));
-  write_login_form(context, message);
-  end_program();
+    context.head.cookies.push_back(session_cookie_removal_line(context.request.https));
+  return outcome::login_form(std::string(message));
 }
 
-// The login's query up to the '=' after the name: the password is never logged.
-void log_account_data(request_context& context) {
-  const std::string& query = context.request.query_string;
+// The login's form up to the '=' after the name: the password is never logged.
+void log_account_data(request_context& context, const form_fields& form) {
+  const std::string& query = form.raw();
   size_t first_equals = query.find('=');
   size_t second_equals = query.find('=', first_equals + 1);
   context.log.write("Check Account Data: " + (second_equals == std::string::npos
@@ -77,15 +72,10 @@ void log_account_data(request_context& context) {
                                                   : query.substr(0, second_equals + 1)));
 }
 
-// The form sends "<name>&password=<password>": the name is what comes before the next '='
-// less the field's own text, the password all that follows it.
-bool account_matches(const web_config& settings, std::string_view form) {
-  constexpr std::string_view password_field = "&password=";
-  size_t p = form.find('=');
-  p = p == std::string_view::npos ? 0 : p + 1;  // where the password begins; 0 when no '='
-  std::string name = url_decode_fully(
-      p > password_field.size() ? form.substr(0, p - password_field.size()) : std::string_view());
-  std::string password = url_decode_fully(form.substr(p));
+// The form sends "name=<name>&password=<password>".
+bool account_matches(const web_config& settings, const form_fields& form) {
+  std::string_view name = form.value("name");
+  std::string_view password = form.value("password");
   // An account without a password is no account: it must not admit an empty login.
   bool valid = !settings.amw_user.empty() && !settings.amw_password.empty() &&
                !has_control_byte(name) && !has_control_byte(password);
@@ -130,19 +120,9 @@ long session_timeout_seconds(std::string_view value) {
   return negative ? -result : result;
 }
 
-bool file_older_than(const std::string& name, long seconds, std::time_t now) {
-  struct stat info;
-  if (::stat(name_on_disk(name).c_str(), &info) != 0) return true;
-  // The age counts from the full last-write time, dates included: a token from an earlier
-  // day is old whatever its time of day.
-  long age = static_cast<long>(now - info.st_mtime);
-  if (age < -future_tolerance_seconds) return true;
-  return age > seconds;
-}
-
 void write_login_form(request_context& context, std::string_view message) {
   line_writer& out = context.response;
-  write_html_header(out);
+  write_html_header(context);
   write_head(context, "AnsaMatWeb - Security Check");
   write_banner(out);
   out.line("<p><h1>Authorization required !</h1><br>");
@@ -165,34 +145,35 @@ void write_login_form(request_context& context, std::string_view message) {
   out.line("</BODY></HTML>");
 }
 
-void check_session(request_context& context) {
+outcome check_session(request_context& context) {
   const client_access& access = context.access;
   // A client that a trusted proxy did not name is the proxy's own address: never admitted
   // by it.
   if (context.request.client_identified &&
       address_admitted_freely(context.request.remote_addr, context.config.free_access_for_ip)) {
-    if (!access.allowed_target_text.empty() || !access.limit_for_ip) return;
+    if (!access.allowed_target_text.empty() || !access.limit_for_ip) return outcome::next_rows();
   }
   const std::string& cookie = context.request.session_cookie;
   std::string token = session_token_name(context);
   if (!file_readable(token)) {
     context.log.write("No Token exist - force login !");
-    ask_for_login(context, cookie.empty() ? "" : session_ended);
+    return ask_for_login(context, cookie.empty() ? "" : session_ended);
   }
   if (file_older_than(token, session_timeout_seconds(context.config.session_timeout))) {
     context.log.write("Tokentimout - force login again !");
     // An expired token that cannot be removed asks for the login all the same.
     (void)erase_file(token);
-    ask_for_login(context, session_ended);
+    return ask_for_login(context, session_ended);
   }
   // The token stays: a cookie that only shares its name's digits is not its browser's.
   if (!session_token_admits(token, cookie)) {
     context.log.write("Session of another browser - force login !");
-    ask_for_login(context, cookie.empty() ? "" : session_ended);
+    return ask_for_login(context, cookie.empty() ? "" : session_ended);
   }
   context.log.write("Refresh token for ip !");
   // A session that cannot be renewed is not renewed: that is told, not passed over.
-  if (!renew_session_token(token)) fail_with_warning(context, failure_text("renew", token, errno));
+  if (!renew_session_token(token)) return outcome::warning(failure_text("renew", token, errno));
+  return outcome::next_rows();
 }
 
 namespace {
@@ -214,19 +195,17 @@ device_check check_device_cookie(const request_context& context) {
 
 // A login refused for the failures before it: the form says until when, the log whose
 // failures they were.
-[[noreturn]] void refuse_waiting_login(request_context& context, const login_throttle& throttle,
-                                       const device_check& device, long wait) {
+outcome refuse_waiting_login(request_context& context, const login_throttle& throttle,
+                             const device_check& device, long wait) {
   std::string minutes = minutes_text(wait);
   bool shared = throttle.counts_against_shared_budget();
   std::string whose = device.id ? "this device" : shared ? "new addresses" : throttle.key();
   context.log.write("Login refused: too many failed logins from " + whose + ", " +
                     std::string(device.told) + ", " + minutes + " to wait !");
-  write_login_form(context, shared
-                                ? "Too many failed logins from new addresses; please try "
-                                  "again in " +
-                                      minutes + ", or from a device that logged in before."
-                                : "Too many failed logins; please try again in " + minutes + ".");
-  end_program();
+  if (shared)
+    return outcome::login_form("Too many failed logins from new addresses; please try again in " +
+                               minutes + ", or from a device that logged in before.");
+  return outcome::login_form("Too many failed logins; please try again in " + minutes + ".");
 }
 
 // The device cookie for a browser that logged in: the same device when it had a valid
@@ -243,23 +222,22 @@ void hand_out_device_cookie(request_context& context, const device_check& device
   std::string value = signed_device_cookie(device.id ? *device.id : new_device_id(),
                                            std::time(nullptr) + device_cookie_lifetime_seconds,
                                            context.config.amw_user, *key);
-  context.response.line(device_cookie_line(value, context.request.https));
+  context.head.cookies.push_back(device_cookie_line(value, context.request.https));
 }
 
 // The login under the failed-login count, whose lock is held until the session's token is
-// written: a refused or wrong login ends the program with the form; a correct one clears
-// the count, writes the browser's token and sets its cookies.
-void log_in_counted(request_context& context, std::string_view form) {
+// written: a refused or wrong login is answered with the form; a correct one clears the
+// count, writes the browser's token, sets its cookies and sends the browser on.
+outcome log_in_counted(request_context& context, const form_fields& form) {
   device_check device = check_device_cookie(context);
   login_throttle throttle(context.config.ansamat_path, context.request.remote_addr,
                           device.id.value_or(""));
   if (long wait = throttle.seconds_to_wait(); wait > 0)
-    refuse_waiting_login(context, throttle, device, wait);
+    return refuse_waiting_login(context, throttle, device, wait);
   if (!account_matches(context.config, form)) {
     throttle.record_failure();
     context.log.write("Wrong name or password !");
-    write_login_form(context, "Wrong name or password.");
-    end_program();
+    return outcome::login_form("Wrong name or password.");
   }
   // A count that cannot be cleared (a full disk) keeps an owner who knows the password out no
   // longer than its window: the login goes on.
@@ -274,46 +252,40 @@ void log_in_counted(request_context& context, std::string_view form) {
   const std::string address_name = token_address_name(context.request.remote_addr);
   if (!add_session_token(context.config.ansamat_path, address_name, secret,
                          session_timeout_seconds(context.config.session_timeout)))
-    fail_with_warning(
-        context,
-        failure_text("create",
-                     session_token_name(context.config.ansamat_path, address_name, secret), errno));
+    return outcome::warning(failure_text(
+        "create", session_token_name(context.config.ansamat_path, address_name, secret), errno));
   context.log.write("User login !");
-  context.response.line(session_cookie_line(secret, context.request.https));
+  context.head.cookies.push_back(session_cookie_line(secret, context.request.https));
   hand_out_device_cookie(context, device);
+  context.access = client_access::full();
+  // Redirect after the POST: a reload of the page that follows sends no password again.
+  return outcome::changed();
 }
 
 }  // namespace
 
-void login(request_context& context, std::string_view form) {
-  if (!context.request.query_posted) {
+outcome login(request_context& context, const form_fields& form) {
+  if (!context.posted) {
     context.log.write("Login refused: not sent by POST !");
-    write_login_form(context);
-    end_program();
+    return outcome::login_form();
   }
   // Another site's page must not spend the owner's tries: refused unchecked, counted nowhere.
-  if (refuse_cross_site(context, "login")) {
-    write_login_form(context);
-    end_program();
-  }
-  log_account_data(context);
+  if (refuse_cross_site(context, "login")) return outcome::login_form();
+  log_account_data(context, form);
   // No login is checked without its count: a count file that cannot be locked or replaced
   // (a read-only directory) is told.
   try {
-    log_in_counted(context, form);
+    return log_in_counted(context, form);
   } catch (const io_error& failure) {
-    fail_with_warning(context, failure_text(failure));
+    return outcome::warning(failure_text(failure));
   }
-  context.access = client_access::full();
-  // Redirect after the POST: a reload of the page that follows sends no password again.
-  context.change = page_after_change{};
 }
 
 void write_logout_page(request_context& context) {
   line_writer& out = context.response;
   context.log.write("Logout forced !");
-  out.line(session_cookie_removal_line(context.request.https));
-  write_html_header(out);
+  context.head.cookies.push_back(session_cookie_removal_line(context.request.https));
+  write_html_header(context);
   out.line("<head>");
   write_viewport(out);
   out.line(" <title>AnsaMatWeb - Logout</title>");
@@ -332,16 +304,15 @@ void write_logout_page(request_context& context) {
   // its timeout.
   std::string token = session_token_name(context);
   if (session_token_admits(token, context.request.session_cookie)) (void)erase_file(token);
-  end_program();
 }
 
-void refuse_limited_client(request_context& context) {
-  if (!context.access.limited_access) return;
+outcome refuse_limited_client(request_context& context) {
+  if (!context.access.limited_access) return outcome::next_rows();
   context.log.write("Access refused: limited client.");
   write_page_top(context, "AnsaMatWeb - Access denied");
   context.response.line("<p><center><b>This page is not available from your address.</b></center>");
   context.response.line("</BODY></HTML>");
-  end_program();
+  return outcome::page_written();
 }
 
 }  // namespace amw

@@ -15,35 +15,35 @@
 #include <string>
 #include <string_view>
 
+#include "common/outcome.h"
 #include "common/request_context.h"
 
 namespace amw {
 
-// Returns when the client is admitted; otherwise writes the login form and ends the program.
-void check_session(request_context& context);
+// The key of the login form: its first field.
+inline constexpr std::string_view login_key = "name=";
 
-// For the text after "name=" of a posted login form: returns after a successful login, with
-// the session and device cookies' header lines written, the access decision lifted to full
-// access for this request and the change reported (the browser is sent on to the page);
-// otherwise writes the login form and ends the program. A login in the query string, from
-// another site, or from a browser that must wait, is not checked.
-void login(request_context& context, std::string_view form);
+// Lets the rows below go on when the client is admitted; otherwise the login form (or the
+// warning of a token that cannot be renewed).
+outcome check_session(request_context& context);
+
+// For a posted login form (its name and password fields): after a successful login, the
+// session and device cookies in the response's head, the access decision lifted to full
+// access for this request, and the browser sent on to the program's page (303); otherwise the
+// login form. A login in the query string, from another site, or from a browser that must
+// wait, is not checked.
+outcome login(request_context& context, const form_fields& form);
 
 // Writes the login page, with the message (when there is one) above the fields.
 void write_login_form(request_context& context, std::string_view message = {});
 
-// Writes the logout page with the removal of the session cookie, removes the browser's own
-// token when its cookie is the one the token admits, and ends the program.
-[[noreturn]] void write_logout_page(request_context& context);
+// Writes the logout page with the removal of the session cookie, and removes the browser's
+// own token when its cookie is the one the token admits.
+void write_logout_page(request_context& context);
 
 // The editors serve no page to a client with limited access: it may see the calls list only.
-// Writes a short refusal and ends the program when limited_access is true.
-void refuse_limited_client(request_context& context);
-
-// True when the named file was last written more than the given seconds ago, or on a
-// moment more than two seconds in the future.
-[[nodiscard]] bool file_older_than(const std::string& name, long seconds,
-                                   std::time_t now = std::time(nullptr));
+// Writes a short refusal when limited_access is true; otherwise the rows below go on.
+outcome refuse_limited_client(request_context& context);
 
 // The configured session timeout in seconds: decimal, or '$' and hexadecimal digits, after
 // leading spaces; any other text (a trailing space included) gives 0.

@@ -21,6 +21,9 @@ namespace {
 
 std::string token_content(std::string_view secret) { return sha256_hex(secret).append(line_end); }
 
+// A token written this far in the future was not written by us: the clock or the file lies.
+constexpr long future_tolerance_seconds = 2;
+
 // At most this much of a token is read: enough to tell a longer file from ours.
 constexpr size_t token_read_limit = 128;
 
@@ -94,6 +97,16 @@ bool write_session_token(const std::string& token, std::string_view secret) {
 bool session_token_admits(const std::string& token, std::string_view secret) {
   if (!is_session_secret(secret)) return false;
   return equal_in_constant_time(read_token(token), token_content(secret));
+}
+
+bool file_older_than(const std::string& name, long seconds, std::time_t now) {
+  struct stat info;
+  if (::stat(name_on_disk(name).c_str(), &info) != 0) return true;
+  // The age counts from the full last-write time, dates included: a token from an earlier
+  // day is old whatever its time of day.
+  long age = static_cast<long>(now - info.st_mtime);
+  if (age < -future_tolerance_seconds) return true;
+  return age > seconds;
 }
 
 bool renew_session_token(const std::string& token) {

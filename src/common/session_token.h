@@ -9,6 +9,7 @@
 // its place.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,11 @@ std::string session_token_name(const std::string& data_dir, std::string_view add
 // True when the token is a plain file that holds the hash of secret, and the secret has the
 // form of one: an empty or foreign token, a link, or no secret admits nobody.
 [[nodiscard]] bool session_token_admits(const std::string& token, std::string_view secret);
+
+// True when the named file was last written more than the given seconds ago, or on a
+// moment more than two seconds in the future.
+[[nodiscard]] bool file_older_than(const std::string& name, long seconds,
+                                   std::time_t now = std::time(nullptr));
 
 // Sets the token's last-write time to now and leaves its content alone.
 [[nodiscard]] bool renew_session_token(const std::string& token);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "common/file_helpers.h"
-#include "common/session.h"
 #include "common/session_token.h"
 #include "platform/directory.h"
 

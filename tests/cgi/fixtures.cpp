@@ -50,9 +50,16 @@ std::string secret_set_by(const std::string& output) {
 }
 
 std::string without_cookie_lines(const std::string& output) {
+  size_t head_end = output.find("\r\n\r\n");
+  if (head_end == std::string::npos) return output;
+  std::string result;
   size_t at = 0;
-  while (output.compare(at, 12, "Set-Cookie: ") == 0) at = output.find("\r\n", at) + 2;
-  return output.substr(at);
+  while (at < head_end + 2) {
+    size_t end = output.find("\r\n", at) + 2;
+    if (output.compare(at, 12, "Set-Cookie: ") != 0) result.append(output, at, end - at);
+    at = end;
+  }
+  return result.append(output, at);
 }
 
 std::vector<std::string> menu_bar(const menu_links& links) {

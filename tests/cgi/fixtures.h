@@ -56,7 +56,7 @@ std::pair<const std::string, std::string> session_cookie(const std::string& secr
 // it sets none.
 std::string secret_set_by(const std::string& output);
 
-// The output without the Set-Cookie lines it begins with (a login sets two).
+// The output without the Set-Cookie lines of its head (a login sets two).
 std::string without_cookie_lines(const std::string& output);
 
 // The eight CR LF lines of an index file.

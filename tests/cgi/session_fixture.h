@@ -76,7 +76,8 @@ inline bool is_login(const cgi_result& result) {
   std::string secret = secret_set_by(result.output);
   std::string session_line =
       "Set-Cookie: amw_session=" + secret + "; HttpOnly; SameSite=Strict; Path=/\r\n";
-  return result.output.starts_with(session_line + "Set-Cookie: amw_device=") &&
+  return result.output.starts_with("Status: 303 See Other\r\n" + session_line +
+                                   "Set-Cookie: amw_device=") &&
          result.output.find("; Max-Age=31536000; HttpOnly; SameSite=Strict; Path=/\r\n") !=
              std::string::npos &&
          without_cookie_lines(result.output) == see_other("/cgi-bin/ansamatweb");

@@ -96,8 +96,9 @@ TEST_F(SessionTest, LoginCookieAndToken) {
     cgi_result secure = run("", "192.168.1.20", "name=owner&password=secret", "", {https});
     std::string again = secret_set_by(secure.output);
     EXPECT_NE(again, secret) << https.first;
-    EXPECT_TRUE(secure.output.starts_with("Set-Cookie: amw_session=" + again +
-                                          "; HttpOnly; SameSite=Strict; Path=/; Secure\r\n"))
+    EXPECT_TRUE(
+        secure.output.starts_with("Status: 303 See Other\r\nSet-Cookie: amw_session=" + again +
+                                  "; HttpOnly; SameSite=Strict; Path=/; Secure\r\n"))
         << https.first;
   }
   // A link planted at the old one-per-address name is removed, never followed.

@@ -100,8 +100,7 @@ bool login_admits(const temp_dir& dir, const std::string& password) {
   cgi_result page = run_cgi({.program = "ansamatweb",
                              .environment = {{"ANSAMAT", dir.path()}},
                              .body = "name=owner&password=" + password});
-  return page.output.starts_with("Set-Cookie: amw_session=") &&
-         page.output.find("\r\nStatus: 303 See Other\r\n") != std::string::npos;
+  return page.output.starts_with("Status: 303 See Other\r\nSet-Cookie: amw_session=");
 }
 
 TEST(PasswdCommand, StdinSetsAPasswordTheLoginAdmits) {
