@@ -58,6 +58,32 @@ async function main() {
       await shot('after-change');
     });
 
+
+    await report.step('P4. a stranger\'s wrong passwords do not lock out a known device', async () => {
+      const stranger = await launch();
+      try {
+        for (let i = 0; i < 5; i += 1) {
+          await stranger.page.goto(`${base}${amweb}`);
+          await submit_login(stranger.page, config.amw_user, `wrong ${i}`);
+        }
+        await stranger.page.goto(`${base}${amweb}`);
+        await submit_login(stranger.page, config.amw_user, password);
+        const told = await stranger.page.textContent('font[color=red] b');
+        report.equal('stranger: told when to try again', told,
+          'Too many failed logins; please try again in 15 minutes.');
+        await stranger.page.screenshot({ path: path.join(shots, 'proxy-locked-out.png'), fullPage: true });
+      } finally {
+        await stranger.close();
+      }
+      report.equal('the log names the address and that no device cookie came',
+        disk.log_count(data, 'Login refused: too many failed logins from 0:0:0:0::/64, no device cookie'), 1);
+      // The owner's browser logs out and in again at the same address: its device cookie
+      // counts for it.
+      await follow(page, () => page.click(`a[href="${amweb}?logout"]`));
+      await page.goto(`${base}${amweb}`);
+      await submit_login(page, config.amw_user, password);
+      report.equal('known device: logged in all the same', await page.title(), LIST_TITLE);
+    });
   } finally {
     await browser.close();
   }
