@@ -4,9 +4,9 @@
 #include <array>
 #include <charconv>
 
+#include "common/digest.h"
 #include "common/hmac.h"
 #include "common/session_cookie.h"
-#include "common/sha256.h"
 #include "platform/random_bytes.h"
 
 namespace amw {

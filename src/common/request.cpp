@@ -51,6 +51,9 @@ constexpr environment_field environment_fields[] = {
     {"PATH_TRANSLATED", &cgi_request::path_translated},
     {"CONTENT_LENGTH", &cgi_request::content_length},
     {"HTTP_SEC_FETCH_SITE", &cgi_request::http_sec_fetch_site},
+    {"HTTP_ORIGIN", &cgi_request::http_origin},
+    {"CONTENT_TYPE", &cgi_request::content_type},
+    {"HTTP_RANGE", &cgi_request::http_range},
 };
 
 // The body of a POST, read whole; one longer than max_query_length refuses the request.
@@ -104,7 +107,6 @@ void read_session_fields(cgi_request& context) {
   for (std::string* value :
        {&context.forwarded_for, &context.forwarded_proto, &context.forwarded_host})
     if (value->size() > max_forwarded_length) value->clear();
-  context.site_host = context.http_host;
 }
 
 }  // namespace

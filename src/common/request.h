@@ -43,6 +43,9 @@ struct cgi_request {
   // Read beyond the classic 22 for the login by POST and the refusal of cross-site requests.
   std::string content_length;
   std::string http_sec_fetch_site;
+  std::string http_origin;
+  std::string content_type;  // the media type of a posted body
+  std::string http_range;    // the part of a recording a browser asks for, to seek in it
 
   // What a reverse proxy says of the client (X-Forwarded-For, -Proto, -Host), read whole:
   // believed only from a trusted proxy (client_address.h).
@@ -53,8 +56,8 @@ struct cgi_request {
   // Decided after the configuration is read. When the request came through a trusted proxy,
   // remote_addr is the client's address and proxy_addr the proxy's; client_identified is
   // false when the proxy named no client, so that remote_addr (the proxy's own) is admitted
-  // by no address rule. site_host is what the cross-site checks take for this site:
-  // HTTP_HOST, or a trusted proxy's X-Forwarded-Host.
+  // by no address rule. site_host is a trusted proxy's X-Forwarded-Host, which the
+  // cross-site checks then take for this site instead of HTTP_HOST; empty otherwise.
   std::string proxy_addr;
   bool client_identified = true;
   std::string site_host;

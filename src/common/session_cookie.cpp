@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "platform/random_bytes.h"
 
 namespace amw {

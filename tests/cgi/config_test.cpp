@@ -21,7 +21,7 @@ TEST(ConfigLoader, LogsEachLineByItsFirstTwentyCharacters) {
                                .environment = {{"ANSAMAT", dir.path()}},
                                .working_directory = cwd.path()});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.output, "Content-Type: text/plain\r\n\r\n");
   // The first line is logged before the log directory is known: into the current directory.
   EXPECT_EQ(logged_messages(cwd.path() + "ansamatweb.log"),
             (std::vector<std::string>{"first=line"}));

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "common/digest.h"
 #include "common/session_token.h"
-#include "common/sha256.h"
 
 namespace amw::test {
 

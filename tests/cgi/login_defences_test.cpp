@@ -139,6 +139,7 @@ TEST_F(LoginDefencesTest, TheSiteOfACrossSiteCheckIsTheProxysForwardedHost) {
   const std::map<std::string, std::string> through_proxy = {
       {"HTTP_HOST", "127.0.0.1:8080"},
       {"HTTP_REFERER", "https://amw.example.org/cgi-bin/ansamatweb"},
+      {"HTTP_ORIGIN", "https://amw.example.org"},
       {"HTTP_X_FORWARDED_FOR", "203.0.113.5"},
       {"HTTP_X_FORWARDED_HOST", "amw.example.org"},
       {"HTTP_X_FORWARDED_PROTO", "https"}};
@@ -153,6 +154,7 @@ TEST_F(LoginDefencesTest, CrossSiteLoginPostsAreRefusedUncheckedAndCountNothing)
       {{"HTTP_SEC_FETCH_SITE", "cross-site"}},
       {{"HTTP_SEC_FETCH_SITE", "same-site"}},
       {{"HTTP_HOST", "amw.example.org"}, {"HTTP_REFERER", "https://evil.example/login"}},
+      {{"HTTP_HOST", "amw.example.org"}, {"HTTP_ORIGIN", "https://evil.example"}},
   };
   for (int round = 0; round < 3; ++round) {
     for (const auto& environment : cross_site) {
@@ -161,7 +163,7 @@ TEST_F(LoginDefencesTest, CrossSiteLoginPostsAreRefusedUncheckedAndCountNothing)
       EXPECT_EQ(post_login("secret", "192.168.1.20", environment).output, login_form);
     }
   }
-  EXPECT_EQ(logged_count("Refused cross-site request: login"), 18);
+  EXPECT_EQ(logged_count("Refused cross-site request: login"), 24);
   EXPECT_FALSE(logged("Wrong name or password !"));
   EXPECT_FALSE(dir.exists("amw_logins.dat"));
   EXPECT_TRUE(tokens().empty());

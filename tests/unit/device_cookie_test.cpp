@@ -8,8 +8,8 @@
 
 #include "cgi/cgi_run.h"
 #include "common/device_key.h"
+#include "common/digest.h"
 #include "common/hmac.h"
-#include "common/sha256.h"
 
 namespace amw {
 namespace {

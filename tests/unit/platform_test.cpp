@@ -8,9 +8,9 @@
 #include <random>
 
 #include "cgi/cgi_run.h"
+#include "common/digest.h"
 #include "common/file_helpers.h"
 #include "common/session_token.h"
-#include "common/sha256.h"
 #include "platform/directory.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
