@@ -41,7 +41,7 @@ int run_program(const char* program_name, program_block main_block) {
   std::signal(SIGPIPE, SIG_IGN);
   line_writer response(STDOUT_FILENO, "standard output", true);
   try {
-    const cgi_request request = read_cgi_environment();
+    cgi_request request = read_cgi_environment();
     web_config settings;
     activity_log log(request.remote_addr, settings.amw_log_path);
     loaded_config loaded = load_web_config(settings, request, log);

@@ -574,16 +574,22 @@ TEST_F(CallsListTest, LimitedClientSeesItsTargetsOnly) {
         << c.rule;
     EXPECT_EQ(page.find("?logout"), std::string::npos) << c.rule;
   }
-  // A client whose rule grants everything, and a login, get the full view.
+  // A client whose rule grants everything gets the full view.
   dir.write("amw_limited.cfg", "192.168.1.20|*\r\n");
   EXPECT_EQ(callers_shown(run("").output).size(), 7u);
+  // A login is sent on to the list; the pages a session is admitted to keep the address's
+  // limits, as every page after the login always did.
   dir.write("amw_limited.cfg", "192.168.1.20|Office\r\n");
-  std::string page = run_cgi({.program = "ansamatweb",
-                              .environment = {{"ANSAMAT", dir.path()}},
-                              .body = "name=owner&password=secret"})
-                         .output;
-  EXPECT_EQ(callers_shown(page).size(), 7u);
-  EXPECT_NE(page.find("?logout"), std::string::npos);
+  std::string login = run_cgi({.program = "ansamatweb",
+                               .environment = {{"ANSAMAT", dir.path()}},
+                               .body = "name=owner&password=secret"})
+                          .output;
+  EXPECT_EQ(without_cookie_lines(login), see_other("/cgi-bin/ansamatweb"));
+  std::string page =
+      run_cgi({.program = "ansamatweb",
+               .environment = {{"ANSAMAT", dir.path()}, session_cookie(secret_set_by(login))}})
+          .output;
+  EXPECT_EQ(callers_shown(page).size(), 3u);
 }
 
 TEST_F(CallsListTest, AddressThatCouldNameAnotherDirectoryStoresNothing) {

@@ -37,8 +37,6 @@ const failure_case failure_cases[] = {
      "Cant create .CALL0001.IDX.new: File exists"},
     {"trashcan switch", [](const temp_dir& d, const temp_dir&) { d.write("trashcan.sem/x", ""); },
      "trashcan", "Cant delete trashcan.sem: Is a directory"},
-    {"login", [](const temp_dir& d, const temp_dir&) { d.write("192_168_1_20.sem/x", ""); }, "",
-     "Cant create 192_168_1_20.sem: Is a directory", "name=owner&password=secret"},
     {"login count",
      [](const temp_dir& d, const temp_dir&) { d.write(".amw_logins.dat.lock/x", ""); }, "",
      "Cant open .amw_logins.dat.lock: Is a directory", "name=owner&password=secret"},

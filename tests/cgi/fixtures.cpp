@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/digest.h"
+#include "common/session_token.h"
 
 namespace amw::test {
 
@@ -28,10 +29,14 @@ void write_four_line_sort_rules(const temp_dir& dir, const std::string& subdir) 
   dir.write(subdir + "sortrule.sem.192.168.1.20", four_line_sort_rules);
 }
 
+std::string token_name(const std::string& secret, const std::string& address) {
+  return amw::session_token_name("", amw::token_address_name(address), secret);
+}
+
 std::pair<const std::string, std::string> write_session(const temp_dir& dir,
                                                         const std::string& secret,
-                                                        const std::string& token_name) {
-  dir.write(token_name, amw::sha256_hex(secret) + "\r\n");
+                                                        const std::string& address) {
+  dir.write(token_name(secret, address), amw::sha256_hex(secret) + "\r\n");
   return session_cookie(secret);
 }
 
@@ -48,9 +53,17 @@ std::string secret_set_by(const std::string& output) {
   return output.substr(at, output.find_first_of(";\r", at) - at);
 }
 
-std::string without_cookie_line(const std::string& output) {
-  if (!output.starts_with("Set-Cookie: ")) return output;
-  return output.substr(output.find("\r\n") + 2);
+std::string without_cookie_lines(const std::string& output) {
+  size_t head_end = output.find("\r\n\r\n");
+  if (head_end == std::string::npos) return output;
+  std::string result;
+  size_t at = 0;
+  while (at < head_end + 2) {
+    size_t end = output.find("\r\n", at) + 2;
+    if (output.compare(at, 12, "Set-Cookie: ") != 0) result.append(output, at, end - at);
+    at = end;
+  }
+  return result.append(output, at);
 }
 
 std::vector<std::string> menu_bar(const menu_links& links) {

@@ -37,12 +37,17 @@ inline const std::string session_cookie_removal =
 // A browser's secret in the form a login makes it.
 inline const std::string test_secret = "0123456789abcdef0123456789abcdef";
 
-// Writes the session token a login of the browser with this secret would write (for the
-// test client unless another token name is given), and returns what that browser sends
-// along: the environment entry of its session cookie.
+// The name of the token of the browser with this secret at the address (the test client's
+// unless another is given).
+std::string token_name(const std::string& secret = test_secret,
+                       const std::string& address = "192.168.1.20");
+
+// Writes the session token a login of the browser with this secret would write (at the test
+// client unless another address is given), and returns what that browser sends along: the
+// environment entry of its session cookie.
 std::pair<const std::string, std::string> write_session(
     const temp_dir& dir, const std::string& secret = test_secret,
-    const std::string& token_name = "192_168_1_20.sem");
+    const std::string& address = "192.168.1.20");
 
 // The environment entry of the session cookie with this secret.
 std::pair<const std::string, std::string> session_cookie(const std::string& secret);
@@ -51,8 +56,8 @@ std::pair<const std::string, std::string> session_cookie(const std::string& secr
 // it sets none.
 std::string secret_set_by(const std::string& output);
 
-// The output without the Set-Cookie line it begins with, if it begins with one.
-std::string without_cookie_line(const std::string& output);
+// The output without the Set-Cookie lines of its head (a login sets two).
+std::string without_cookie_lines(const std::string& output);
 
 // The eight CR LF lines of an index file.
 std::string index_file(const index_fields& fields);

@@ -52,7 +52,7 @@ TEST(PageFrame, EveryPageIsInStandardsModeWithOneMainAndOneHeading) {
   for (const auto& c : cases) {
     cgi_result result =
         run_cgi({.program = c.program, .query = c.query, .environment = {{"ANSAMAT", dir.path()}}});
-    std::string page = without_cookie_line(result.output);
+    std::string page = without_cookie_lines(result.output);
     ASSERT_TRUE(page.starts_with(html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n"))
         << c.what;
     EXPECT_EQ(count_of(page, "<main>"), 1u) << c.what;

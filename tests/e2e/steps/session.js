@@ -2,7 +2,7 @@
 'use strict';
 
 const disk = require('../lib/disk');
-const { follow } = require('../lib/browser');
+const { follow, change_request } = require('../lib/browser');
 
 const LOGIN_TITLE = 'AnsaMatWeb - Security Check';
 const LIST_TITLE = 'AnsaMat-(Web)-Calls-List';
@@ -51,6 +51,9 @@ async function login(t) {
   await report.step('1c. login', async () => {
     const response = await submit_login(page, config.amw_user, t.password);
     report.equal('login: status', response.status(), 200);
+    const change = await change_request(response);
+    report.equal('login: answered with 303 to the calls list', change && [change.status, change.location],
+      [303, amweb]);
     report.equal('login: the calls list', await page.title(), LIST_TITLE);
     report.equal('login: one session token on disk', disk.session_tokens(data).length, 1);
     report.ok('login: the password stays out of the address', !page.url().includes(t.password), page.url());
