@@ -123,7 +123,7 @@ void stream_range(int input, const std::string& name, const byte_range& range) {
 
 // The list's own refusal for a call that cannot be played.
 outcome refuse_play(request_context& context) {
-  write_no_call_page(context, "This call cannot be played.");
+  write_no_call_page(context, "Play call", "This call cannot be played.");
   return outcome::page_written();
 }
 

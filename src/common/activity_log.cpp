@@ -30,6 +30,19 @@ activity_log::activity_log(std::string_view client_address, const std::string& d
   append_printable(client_address_, client_address);
 }
 
+activity_log::~activity_log() {
+  if (!address_decided_) set_client_address(client_address_);
+}
+
+void activity_log::set_client_address(std::string_view client_address) {
+  std::string printable;
+  append_printable(printable, client_address);
+  client_address_ = std::move(printable);
+  address_decided_ = true;
+  for (const held_line& line : held_) append(line.stamp, line.message, line.directory);
+  held_.clear();
+}
+
 const std::string& activity_log::time_stamp() {
   std::time_t moment = std::time(nullptr);
   if (moment != stamp_formed_for_) {
@@ -43,21 +56,30 @@ const std::string& activity_log::time_stamp() {
   return stamp_;
 }
 
-int activity_log::descriptor() {
-  if (open_directory_ == directory_) return descriptor_.get();
+int activity_log::descriptor(const std::string& directory) {
+  if (open_directory_ == directory) return descriptor_.get();
   descriptor_.reset();  // only appended to: every line went out in its own write
-  open_directory_ = directory_;
-  open_name_ = directory_ + "ansamatweb.log";
+  open_directory_ = directory;
+  open_name_ = directory + "ansamatweb.log";
   descriptor_ = open_own_file(open_name_, O_WRONLY | O_APPEND | O_CREAT);
   return descriptor_.get();
 }
 
 void activity_log::write(std::string_view message) {
-  line_.assign(time_stamp()).append(" - ").append(client_address_).append(" - ");
+  if (!address_decided_) {
+    held_.push_back({time_stamp(), std::string(message), directory_});
+    return;
+  }
+  append(time_stamp(), message, directory_);
+}
+
+void activity_log::append(const std::string& stamp, std::string_view message,
+                          const std::string& directory) {
+  line_.assign(stamp).append(" - ").append(client_address_).append(" - ");
   append_printable(line_, message);
   cut_text_in_place(line_);
   line_.append(line_end);
-  int log = descriptor();
+  int log = descriptor(directory);
   // A log that cannot take the line (a full disk) loses it, and the request goes on: the
   // owner must still be able to log in and free space.
   if (log >= 0) static_cast<void>(write_all(log, line_));

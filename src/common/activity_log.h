@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/unique_fd.h"
 
@@ -20,17 +21,34 @@ class activity_log {
  public:
   // The directory is watched, not copied: the configuration loader meets "amw_log_path="
   // only after its first lines, and the log follows it from then on.
+  // The client address is the web server's REMOTE_ADDR until the configuration says who the
+  // client is (a trusted proxy may stand between): until set_client_address, lines are held.
   activity_log(std::string_view client_address, const std::string& directory);
+  // Lines still held (a program that ends while loading) go out with the first address.
+  ~activity_log();
   activity_log(const activity_log&) = delete;
   activity_log& operator=(const activity_log&) = delete;
 
   void write(std::string_view message);
 
+  // The client's address as decided: the held lines are written with it, each to the log
+  // directory in force when it was logged, and so is every line after.
+  void set_client_address(std::string_view client_address);
+
  private:
-  int descriptor();
+  struct held_line {
+    std::string stamp;
+    std::string message;
+    std::string directory;
+  };
+
+  int descriptor(const std::string& directory);
   const std::string& time_stamp();
+  void append(const std::string& stamp, std::string_view message, const std::string& directory);
 
   std::string client_address_;  // its control bytes already made '?'
+  bool address_decided_ = false;
+  std::vector<held_line> held_;
   const std::string& directory_;
   // The log stays open for the run, reopened when the log directory changes: an open and a
   // close per line cost more than the write itself. A log that cannot be opened is not tried

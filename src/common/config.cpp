@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/client_address.h"
 #include "common/file_helpers.h"
 #include "common/text.h"
 #include "platform/environment.h"
@@ -65,6 +66,8 @@ constexpr config_key config_keys[] = {
     {"mp3_encoder=", &web_config::mp3_encoder, value_kind::text},
     {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
     {"amw_code_page=", &web_config::amw_code_page, value_kind::text},
+    {"trusted_proxy=", &web_config::trusted_proxy, value_kind::text},
+    {"amw_state_path=", &web_config::amw_state_path, value_kind::directory},
     {"notify_mail_to=", &web_config::notify_mail_to, value_kind::text},
     {"notify_mail_from=", &web_config::notify_mail_from, value_kind::text},
     {"notify_kinds=", &web_config::notify_kinds, value_kind::text},
@@ -125,7 +128,7 @@ void read_config_line(web_config& settings, std::string_view line,
 }
 
 // The address rules of amw_limited.cfg for this client: the first line for its address.
-loaded_config read_address_rules(const std::string& config_dir, std::string_view address) {
+loaded_config read_address_rules(const std::string& config_dir, const cgi_request& request) {
   loaded_config loaded{{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}},
                        {}};
   client_access& access = loaded.access;
@@ -137,7 +140,8 @@ loaded_config read_address_rules(const std::string& config_dir, std::string_view
     size_t bar = line.find('|');
     std::string_view rule_address =
         bar == std::string::npos ? std::string_view() : std::string_view(line).substr(0, bar);
-    if (rule_address != address) continue;
+    // A client that a trusted proxy did not name has no address of its own to match.
+    if (!request.client_identified || rule_address != request.remote_addr) continue;
     std::string_view targets = std::string_view(line).substr(bar + 1);
     if (!targets.empty() && targets[0] == '*') {
       access.limited_access = false;
@@ -154,20 +158,23 @@ loaded_config read_address_rules(const std::string& config_dir, std::string_view
 
 namespace {
 
+constexpr std::string_view no_config_file = "ansamatweb.cfg not found";
+constexpr std::string_view no_data_directory =
+    "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg";
+
 struct config_read {
   std::string config_dir;
   bool limit_for_ip = false;
 };
 
-// Reads ansamatweb.cfg into settings, logging each line read when a log is given. The message
-// of the error page when it cannot be read or names no data directory.
-std::optional<std::string> read_config_file(web_config& settings, activity_log* log,
-                                            config_read& found) {
+// Reads ansamatweb.cfg into settings, logging each line read when a log is given. False when
+// it cannot be opened.
+bool read_config_file(web_config& settings, activity_log* log, config_read& found) {
   found.config_dir = find_config_directory(settings);
   const std::string environment_dir = settings.ansamat_path;
 
   line_reader file(found.config_dir + "ansamatweb.cfg");
-  if (!file.is_open()) return "ansamatweb.cfg not found";
+  if (!file.is_open()) return false;
   std::string line;
   while (file.next_line(line)) {
     // Empty lines name no key; they are not worth a log line either.
@@ -179,29 +186,32 @@ std::optional<std::string> read_config_file(web_config& settings, activity_log* 
       log->write(line.starts_with(password_key) ? password_key
                                                 : std::string_view(line).substr(0, 20));
   }
-
-  // Every file name would be relative to wherever the web server started us.
-  if (settings.ansamat_path.empty())
-    return "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg";
-  return std::nullopt;
+  return true;
 }
 
 // The values computed from the lines read.
 void compute_settings(web_config& settings) {
   settings.mp3_enabled = !settings.mp3_encoder.empty();
   if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
+  if (settings.amw_state_path.empty()) settings.amw_state_path = settings.ansamat_path;
   settings.trashcan_enabled = !settings.trashcan_path.empty();
   settings.machine_code_page = &code_page_named(settings.amw_code_page);
 }
 
 }  // namespace
 
-loaded_config load_web_config(web_config& settings, const cgi_request& request, activity_log& log) {
+loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log) {
   config_read found;
-  if (std::optional<std::string> failure = read_config_file(settings, &log, found))
-    return {{}, *failure};
+  if (!read_config_file(settings, &log, found)) return {{}, std::string(no_config_file)};
+  // Who the client is, known only now that trusted_proxy= is read, goes by the address in
+  // every line of the request, the lines above included.
+  decide_client_address(request, settings.trusted_proxy);
+  log.set_client_address(request.remote_addr);
+
+  // Every file name would be relative to wherever the web server started us.
+  if (settings.ansamat_path.empty()) return {{}, std::string(no_data_directory)};
   loaded_config loaded;
-  if (found.limit_for_ip) loaded = read_address_rules(found.config_dir, request.remote_addr);
+  if (found.limit_for_ip) loaded = read_address_rules(found.config_dir, request);
   if (!loaded.error.empty()) return loaded;
   compute_settings(settings);
   return loaded;
@@ -210,9 +220,10 @@ loaded_config load_web_config(web_config& settings, const cgi_request& request, 
 std::optional<std::string> read_web_config(web_config& settings) {
   settings = web_config{};
   config_read found;
-  std::optional<std::string> failure = read_config_file(settings, nullptr, found);
-  if (!failure) compute_settings(settings);
-  return failure;
+  if (!read_config_file(settings, nullptr, found)) return std::string(no_config_file);
+  if (settings.ansamat_path.empty()) return std::string(no_data_directory);
+  compute_settings(settings);
+  return std::nullopt;
 }
 
 }  // namespace amw

@@ -62,6 +62,11 @@ struct web_config {
   std::string mp3_encoder;
   std::string free_access_for_ip;
   std::string amw_code_page;  // "850" for code page 850; 437 otherwise
+  // Reverse proxies whose X-Forwarded-For names the client, separated by ','.
+  std::string trusted_proxy;
+  // Where the front end keeps its own secret (the device cookies' key); the data directory
+  // when not set. The package sets /var/lib/ansamatweb/.
+  std::string amw_state_path;
   // amw_notify's settings, as written (it checks them itself at its start).
   std::string notify_mail_to;
   std::string notify_mail_from;
@@ -94,11 +99,12 @@ struct loaded_config {
   std::string error;  // empty when loaded; the start-up answers it as the one-line page
 };
 
-// Finds and reads ansamatweb.cfg into settings (and amw_limited.cfg when the address rules
-// are on) and returns what the client may see. Each line read is logged to log, whose
-// directory is settings.amw_log_path. A file that cannot be opened, or a missing data
-// directory, is returned as the error.
-loaded_config load_web_config(web_config& settings, const cgi_request& request, activity_log& log);
+// Finds and reads ansamatweb.cfg into settings, decides who the client is (trusted_proxy=,
+// client_address.h) and tells the log, reads amw_limited.cfg when the address rules are on,
+// and returns what the client may see. Each line read is logged to log, whose directory is
+// settings.amw_log_path. A file that cannot be opened, or a missing data directory, is
+// returned as the error.
+loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log);
 
 // For a program that is not run by the web server (amw_notify): finds and reads ansamatweb.cfg
 // as load_web_config does, into fresh settings, without logging its lines and without the

@@ -67,6 +67,7 @@ int run(mode how) {
   if (how == mode::test) return send_test_mail(settings);
 
   activity_log log("amw_notify", config.amw_log_path);
+  log.set_client_address("amw_notify");  // no request, no proxy: every line goes out at once
   // One instance at a time: cron and the service together never mail a call twice.
   const std::string lock_name = settings.data_directory + ".amw_notify.lock";
   auto lock = file_lock::take(lock_name, file_lock::waiting::give_up);
