@@ -12,21 +12,21 @@
 #include <set>
 #include <variant>
 
-#include "calllist/call_files.h"
-#include "calllist/call_index.h"
 #include "calllist/call_notices.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
 #include "calllist/sort_rules.h"
-#include "common/cross_site.h"
-#include "common/failure_page.h"
-#include "common/file_helpers.h"
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/text.h"
+#include "machine/call_files.h"
+#include "machine/call_index.h"
 #include "platform/directory.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "store/file_helpers.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/cross_site.h"
+#include "web/failure_page.h"
+#include "web/page_frame.h"
 
 namespace amw {
 

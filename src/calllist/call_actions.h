@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/outcome.h"
-#include "common/request_context.h"
 #include "platform/file_lock.h"
+#include "web/outcome.h"
+#include "web/request_context.h"
 
 namespace amw {
 

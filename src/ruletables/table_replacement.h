@@ -1,8 +1,8 @@
 // table_replacement.h: replace_table, the one way the editors change a rule table.
 #pragma once
 
-#include "common/file_update.h"
 #include "ruletables/rule_table.h"
+#include "store/file_update.h"
 
 namespace amw {
 
