@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "calllist/byte_range.h"
-#include "calllist/call_actions.h"
+#include "calllist/call_access.h"
 #include "calllist/calls_list_keys.h"
 #include "machine/call_index.h"
 #include "platform/file_lock.h"
