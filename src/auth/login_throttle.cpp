@@ -156,7 +156,7 @@ void login_throttle::save() {
       line.append(i == 0 ? "" : ",").append(std::to_string(item.failures[i]));
     out.whole_line(line);
   }
-  (void)file_.commit();  // without an old file to keep, commit fails only by throwing
+  static_cast<void>(file_.commit());  // without an old file to keep, commit fails only by throwing
 }
 
 }  // namespace amw

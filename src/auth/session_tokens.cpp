@@ -55,11 +55,11 @@ std::vector<token_file> swept_own_tokens(const std::string& data_dir, std::strin
     struct stat info;
     // An expired token that cannot be removed admits nobody all the same.
     if (expired)
-      (void)erase_file(name);
+      static_cast<void>(erase_file(name));
     else if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
       own.push_back({std::move(name), info.st_mtime});
   }
-  (void)erase_file(data_dir + std::string(own_address) + std::string(token_suffix));
+  static_cast<void>(erase_file(data_dir + std::string(own_address) + std::string(token_suffix)));
   std::sort(own.begin(), own.end(),
             [](const token_file& a, const token_file& b) { return a.last_use < b.last_use; });
   return own;
@@ -72,7 +72,7 @@ bool add_session_token(const std::string& data_dir, std::string_view address_nam
   std::vector<token_file> own = swept_own_tokens(data_dir, address_name, timeout_seconds, now);
   // The least recently used go, to leave room for this login's token.
   while (own.size() >= max_tokens_per_address) {
-    (void)erase_file(own.front().name);
+    static_cast<void>(erase_file(own.front().name));
     own.erase(own.begin());
   }
   const std::string token = session_token_name(data_dir, address_name, secret);

@@ -18,7 +18,7 @@ struct call_lock {
   std::optional<file_lock> lock;
   std::string problem;
 };
-call_lock lock_calls(const std::string& directory);
+[[nodiscard]] call_lock lock_calls(const std::string& directory);
 
 // Both directories' locks, for what moves calls between them: always the data directory's
 // first, and the trashcan's not again when it is the data directory. The problem of the
@@ -28,7 +28,7 @@ struct call_locks {
   std::optional<file_lock> trashcan;
   std::string problem;
 };
-call_locks lock_both_directories(const web_config& settings);
+[[nodiscard]] call_locks lock_both_directories(const web_config& settings);
 
 // The call number in the field of an action's key: its first four characters as sent, or
 // fewer where the value is shorter. Not yet checked.
@@ -47,8 +47,9 @@ std::string call_number_argument(const form_fields& input, std::string_view key)
 
 // The call's index record when this client may see it: nothing when the record cannot be
 // read, or, under limited access, when it names another target.
-std::optional<call_record> allowed_record(const client_access& access, const std::string& directory,
-                                          std::string_view call_number);
+[[nodiscard]] std::optional<call_record> allowed_record(const client_access& access,
+                                                        const std::string& directory,
+                                                        std::string_view call_number);
 
 // The page of a question, up to its own lines: the calls list's frame with the heading, and
 // the question in its box.

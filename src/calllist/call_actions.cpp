@@ -130,7 +130,7 @@ outcome change_status(request_context& context, const form_fields& input) {
   // and so it does for a record that cannot be opened: it shows the flag as it stands. A
   // record that cannot be replaced (a read-only directory) is told.
   try {
-    if (plain_file_exists(path)) (void)change_heard_flag(path);
+    if (plain_file_exists(path)) static_cast<void>(change_heard_flag(path));
   } catch (const io_error& failure) {
     return outcome::warning(failure_text(failure));
   }

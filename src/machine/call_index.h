@@ -33,7 +33,7 @@ enum class call_kind { voice_call, voice_record, data_call, none };
 call_kind kind_of(const call_record& record);
 
 // Reads an index file. Nothing when it cannot be opened (a call deleted meanwhile).
-std::optional<call_record> read_call_record(const std::string& path);
+[[nodiscard]] std::optional<call_record> read_call_record(const std::string& path);
 
 // Reads the index files of one directory by name: the directory is opened once and every
 // file is read through one small buffer, since for a hundred thousand calls a path walk from

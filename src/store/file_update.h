@@ -37,6 +37,6 @@ struct [[nodiscard]] update_result {
 // Runs the edit under the file's lock and, when it wrote, makes its content the file. A file
 // that cannot be opened, a previous file that cannot be kept, and a lock or new file that
 // cannot be made ("Cant create am-nam.new: File exists") are returned as the problem.
-update_result update_file(const file_update& update, const file_edit& edit);
+[[nodiscard]] update_result update_file(const file_update& update, const file_edit& edit);
 
 }  // namespace amw

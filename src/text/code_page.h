@@ -29,9 +29,10 @@ const code_page& code_page_named(std::string_view number);
 char32_t unicode_of(const code_page& page, unsigned char byte);
 
 // The byte that stands for a Unicode character; nothing when the code page lacks it.
-std::optional<unsigned char> byte_of(const code_page& page, char32_t character);
+[[nodiscard]] std::optional<unsigned char> byte_of(const code_page& page, char32_t character);
 
 // The characters in the code page's bytes; nothing when one of them is not in it.
-std::optional<std::string> to_code_page(const code_page& page, std::u32string_view text);
+[[nodiscard]] std::optional<std::string> to_code_page(const code_page& page,
+                                                      std::u32string_view text);
 
 }  // namespace amw

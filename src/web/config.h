@@ -95,6 +95,7 @@ struct loaded_config {
 // and returns what the client may see. Each line read is logged to log, whose directory is
 // settings.amw_log_path. A file that cannot be opened, or a missing data directory, is
 // returned as the error.
-loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log);
+[[nodiscard]] loaded_config load_web_config(web_config& settings, cgi_request& request,
+                                            activity_log& log);
 
 }  // namespace amw

@@ -171,7 +171,7 @@ outcome check_session(request_context& context) {
   if (file_older_than(token, session_timeout_seconds(context.config.session_timeout))) {
     context.log.write("Tokentimout - force login again !");
     // An expired token that cannot be removed asks for the login all the same.
-    (void)erase_file(token);
+    static_cast<void>(erase_file(token));
     return ask_for_login(context, session_ended);
   }
   // The token stays: a cookie that only shares its name's digits is not its browser's.
@@ -316,7 +316,7 @@ void write_logout_page(request_context& context) {
   write_paragraph(out);
   out.line("<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>");
   write_page_end(out);
-  if (own_session) (void)erase_file(token);
+  if (own_session) static_cast<void>(erase_file(token));
 }
 
 outcome refuse_limited_client(request_context& context) {
