@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/retry.h"
 #include "platform/safe_open.h"
 
 namespace amw {
@@ -12,9 +13,8 @@ namespace amw {
 std::variant<file_lock, file_lock::failure> file_lock::take(const std::string& lock_file) {
   unique_fd descriptor = open_own_file(lock_file, O_RDWR | O_CREAT);
   if (!descriptor) return failure{failure::step::open, errno};
-  while (::flock(descriptor.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return failure{failure::step::lock, errno};
-  }
+  if (retry_interrupted([&] { return ::flock(descriptor.get(), LOCK_EX); }) != 0)
+    return failure{failure::step::lock, errno};
   return file_lock(std::move(descriptor));
 }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "platform/environment.h"
+#include "platform/retry.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -127,8 +128,7 @@ command_result ended(int status) {
 void kill_group(pid_t child) {
   kill(-child, SIGKILL);
   int status;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  static_cast<void>(retry_interrupted([&] { return waitpid(child, &status, 0); }));
 }
 
 }  // namespace

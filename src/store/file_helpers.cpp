@@ -57,8 +57,7 @@ bool copy_file(const std::string& source, const std::string& destination) {
   std::string block(256 * 1024, '\0');
   bool complete = true;
   for (;;) {
-    ssize_t count = ::read(input.get(), block.data(), block.size());
-    if (count < 0 && errno == EINTR) continue;
+    ssize_t count = read_some(input.get(), block.data(), block.size());
     if (count < 0) throw_io_error("read", source);
     if (count == 0) break;
     if (!write_all(output.get(), std::string_view(block.data(), static_cast<size_t>(count)))) {

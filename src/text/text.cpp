@@ -10,6 +10,7 @@
 
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/retry.h"
 #include "platform/safe_open.h"
 
 namespace amw {
@@ -71,10 +72,7 @@ bool line_reader::fill() {
     own_buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     buffer_ = own_buffer_.get();
   }
-  ssize_t count;
-  do {
-    count = ::read(descriptor_.get(), buffer_, capacity_);
-  } while (count < 0 && errno == EINTR);
+  ssize_t count = read_some(descriptor_.get(), buffer_, capacity_);
   if (count < 0 && errno != EISDIR) throw_io_error("read", name_);
   if (count < 0) count = 0;  // a directory where a listed file was: nothing to read
   position_ = 0;
@@ -118,14 +116,26 @@ bool line_reader::next(std::string& line, size_t limit) {
 
 bool write_all(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    ssize_t count =
+        retry_interrupted([&] { return ::write(descriptor, bytes.data(), bytes.size()); });
+    if (count < 0) return false;
     bytes.remove_prefix(static_cast<size_t>(count));
   }
   return true;
+}
+
+ssize_t read_some(int descriptor, char* buffer, size_t size) {
+  return retry_interrupted([&] { return ::read(descriptor, buffer, size); });
+}
+
+size_t read_all(int descriptor, char* buffer, size_t size) {
+  size_t have = 0;
+  while (have < size) {
+    ssize_t count = read_some(descriptor, buffer + have, size - have);
+    if (count <= 0) break;
+    have += static_cast<size_t>(count);
+  }
+  return have;
 }
 
 line_writer::line_writer(int descriptor, std::string name, bool grow_pipe)

@@ -7,6 +7,8 @@
 // references (html.h).
 #pragma once
 
+#include <sys/types.h>
+
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -144,5 +146,13 @@ class line_builder {
 
 // Writes all bytes to a descriptor, retrying short writes; false (errno set) on failure.
 [[nodiscard]] bool write_all(int descriptor, std::string_view bytes);
+
+// One read of at most size bytes: the count, 0 at the end of the input, -1 (errno set) on
+// failure. An interrupted read is retried.
+[[nodiscard]] ssize_t read_some(int descriptor, char* buffer, size_t size);
+
+// Reads until size bytes are in, the input ends or a read fails, and returns the count: fewer
+// than size for an end or a failure alike.
+[[nodiscard]] size_t read_all(int descriptor, char* buffer, size_t size);
 
 }  // namespace amw

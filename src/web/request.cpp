@@ -70,13 +70,7 @@ void read_posted_body(cgi_request& context) {
   }
   if (length == 0) return;
   std::string body(length, '\0');
-  size_t have = 0;
-  while (have < length) {
-    ssize_t count = ::read(STDIN_FILENO, body.data() + have, length - have);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    have += static_cast<size_t>(count);
-  }
+  if (read_all(STDIN_FILENO, body.data(), length) < length) return;
   context.body = form_fields(std::move(body));
 }
 
