@@ -49,30 +49,28 @@ file_replacement::file_replacement(const std::string& target, std::string new_fi
 void file_replacement::refuse_when_ended(const char* operation) const {
   if (state_ == state::committed || state_ == state::rolled_back)
     throw std::logic_error(std::string(operation) +
-                           " of a replacement that has ended: " + new_file_);
+                           " of a replacement that has ended: " + new_file_.path());
 }
 
 line_writer& file_replacement::writer() {
   refuse_when_ended("writer");
   if (state_ == state::written) return *writer_;
-  new_descriptor_ = create_new_file(new_file_);
-  if (!new_descriptor_) throw_io_error("create", new_file_);
+  int descriptor = new_file_.create();
   state_ = state::written;
   // The answering machine must keep the access it had to its file. Where the mode cannot be
   // set, the new file keeps the default one, as a file the machine made itself would.
   struct stat previous;
   if (::stat(target_.c_str(), &previous) == 0)
-    static_cast<void>(::fchmod(new_descriptor_.get(), previous.st_mode & 07777));
-  writer_ = std::make_unique<line_writer>(new_descriptor_.get(), new_file_);
+    static_cast<void>(::fchmod(descriptor, previous.st_mode & 07777));
+  writer_ = std::make_unique<line_writer>(descriptor, new_file_.path());
   return *writer_;
 }
 
 void file_replacement::finish_new_file() {
   line_writer& output = writer();  // an empty new content still makes a file
   output.flush();
-  if (::fsync(new_descriptor_.get()) != 0) throw_io_error("fsync", new_file_);
   writer_.reset();
-  if (!new_descriptor_.close()) throw_io_error("close", new_file_);
+  new_file_.finish();
 }
 
 void file_replacement::sync_directory() const {
@@ -105,11 +103,11 @@ file_replacement::old_file_kept file_replacement::keep_old_file(const std::strin
 
 // After the target was moved to the old file, a failed rename puts it back, so that the
 // table is not lost; the old file of the time before is gone then.
-void file_replacement::rename_new_file(const std::string& old_file, old_file_kept how) const {
-  if (::rename(new_file_.c_str(), target_.c_str()) == 0) return;
+void file_replacement::rename_new_file(const std::string& old_file, old_file_kept how) {
+  if (new_file_.rename_to(target_)) return;
   int error = errno;
   if (how == old_file_kept::target_moved) ::rename(old_file.c_str(), target_.c_str());
-  throw io_error("rename", new_file_, error);
+  throw io_error("rename", new_file_.path(), error);
 }
 
 bool file_replacement::commit() {
@@ -141,8 +139,7 @@ void file_replacement::rollback() {
       return;
     case state::written:
       writer_.reset();
-      new_descriptor_.reset();      // the file goes, so a failed close loses nothing
-      ::unlink(new_file_.c_str());  // a new file that is gone already is as good as removed
+      new_file_.remove();
       break;
     case state::locked:
       break;

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "platform/file_lock.h"
-#include "platform/unique_fd.h"
+#include "store/temporary_file.h"
 #include "text/text.h"
 
 namespace amw {
@@ -70,17 +70,16 @@ class file_replacement {
   void finish_new_file();
   enum class old_file_kept { no_old_file, by_link, target_moved, not_kept };
   [[nodiscard]] old_file_kept keep_old_file(const std::string& old_file) const;
-  void rename_new_file(const std::string& old_file, old_file_kept how) const;
+  void rename_new_file(const std::string& old_file, old_file_kept how);
   void sync_directory() const;
 
   file_lock lock_;
   std::string target_;
-  std::string new_file_;
+  // Made by the first writer(), closed by the commit; the replacement's to remove until it is
+  // renamed.
+  temporary_file new_file_;
   std::optional<std::string> old_file_;
   state state_ = state::locked;
-  // Open from the first writer() until the commit closes it; the file stays the
-  // replacement's to remove until it is renamed.
-  unique_fd new_descriptor_;
   std::unique_ptr<line_writer> writer_;
 };
 
