@@ -4,6 +4,10 @@
 // address's session token keeps only its hash (session_token.h). The cookie is HttpOnly
 // (no script reads it), SameSite=Strict (another site's link or form does not carry it),
 // Path=/ and, when the request came over HTTPS, Secure.
+//
+// Failures in auth: a token or count that cannot be read or written is a bool result (false
+// admits nobody, and a failed write leaves the previous file); a missing source of random
+// bytes is an io_error, since no session may start without one.
 #pragma once
 
 #include <string>

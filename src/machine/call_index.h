@@ -2,6 +2,10 @@
 //
 // Every call is a set of files named after its four-digit call number: CALLnnnn.IDX (an
 // eight-line text record), .WAV (the recording), .ALW, and .MP3 once the front end made one.
+//
+// Failures in machine: a record that cannot be read is an empty std::optional; a move or a
+// rewrite that did not happen is false, with the files as they were; a call directory that
+// cannot be listed lists no calls.
 #pragma once
 
 #include <functional>

@@ -20,6 +20,12 @@
 //   line_reader current(table.target());   // read under the lock
 //   ... table.writer().line(...) ...
 //   if (!table.commit()) { the previous file could not be kept: nothing changed }
+//
+// Failures in store: what a request can be told is a result, never a throw: false from a
+// bool (commit, the file helpers), or update_result's problem text, the warning line the
+// request shows (file_update.h). The lock or the new file that cannot be made inside a
+// replacement is an io_error, which update_file turns into that problem. Using a replacement
+// after it ended is a programming error: std::logic_error.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,11 @@
 // line the system writes ends with CR LF. Text is bytes, in the machine's code page: only
 // what a form sends is transcoded (form_value.h), and pages write the upper bytes as
 // references (html.h).
+//
+// Failures in text: a file that cannot be opened reads as no lines (is_open() says so); a
+// read or write that fails on an open file is an io_error; write_all, read_some and read_all
+// report a failure in their result with errno set; a conversion that cannot be made returns
+// an empty std::optional.
 #pragma once
 
 #include <sys/types.h>

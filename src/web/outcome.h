@@ -5,6 +5,11 @@
 // configuration is known), a refusal's line on a page with the menu bar (a refused value, a
 // refused request), the login form, or the warning of a change that could not be
 // made. A check (the session, the limited client) lets the rows below it go on.
+//
+// Failures in web: a handler never ends the program and never throws for a request it can
+// answer. A refused value or request, a change that could not be made, a configuration that
+// cannot be read: each is an outcome (or loaded_config's error page) that the dispatcher or
+// the start-up answers. An io_error that reaches the start-up is the run-time error line.
 #pragma once
 
 #include <string>
