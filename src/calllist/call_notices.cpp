@@ -3,10 +3,10 @@
 
 #include <ctime>
 
-#include "calllist/call_index.h"
 #include "calllist/calls_list_keys.h"
-#include "common/html.h"
-#include "common/notify_state_file.h"
+#include "machine/call_index.h"
+#include "store/notify_state_file.h"
+#include "text/html.h"
 
 namespace amw {
 

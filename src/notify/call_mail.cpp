@@ -4,10 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "common/digest.h"
-#include "common/text.h"
+#include "auth/digest.h"
 #include "notify/mail_text.h"
 #include "platform/safe_open.h"
+#include "text/text.h"
 
 namespace amw {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "calllist/call_index.h"
+#include "machine/call_index.h"
 #include "notify/notify_settings.h"
 
 namespace amw {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/code_page.h"
+#include "text/code_page.h"
 
 namespace amw {
 

@@ -10,8 +10,6 @@
 #include <thread>
 #include <variant>
 
-#include "common/config.h"
-#include "common/failure_page.h"
 #include "notify/call_mail.h"
 #include "notify/mail_handover.h"
 #include "notify/notifier.h"
@@ -20,6 +18,8 @@
 #include "platform/environment.h"
 #include "platform/file_lock.h"
 #include "platform/io_error.h"
+#include "store/file_helpers.h"
+#include "web/config.h"
 
 namespace amw {
 

@@ -18,7 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "calllist/call_index.h"
+#include "machine/call_index.h"
 #include "notify/notify_state.h"
 
 namespace amw {

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "calllist/mp3_file.h"
-#include "common/failure_page.h"
-#include "common/file_helpers.h"
+#include "machine/mp3_file.h"
 #include "notify/call_mail.h"
 #include "notify/mail_handover.h"
 #include "platform/paths.h"
+#include "store/file_helpers.h"
 
 namespace amw {
 

@@ -12,10 +12,10 @@
 #include <deque>
 #include <optional>
 
-#include "common/activity_log.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
+#include "store/activity_log.h"
 
 namespace amw {
 

@@ -5,7 +5,7 @@
 
 #include <charconv>
 
-#include "common/text.h"
+#include "text/text.h"
 
 namespace amw {
 

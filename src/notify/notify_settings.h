@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "common/code_page.h"
-#include "common/config.h"
+#include "text/code_page.h"
+#include "web/config.h"
 
 namespace amw {
 

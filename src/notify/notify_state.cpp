@@ -5,9 +5,9 @@
 #include <charconv>
 #include <cstdio>
 
-#include "common/file_helpers.h"
-#include "common/file_replacement.h"
-#include "common/text.h"
+#include "store/file_helpers.h"
+#include "store/file_replacement.h"
+#include "text/text.h"
 
 namespace amw {
 

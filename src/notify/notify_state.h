@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "common/notify_state_file.h"
+#include "store/notify_state_file.h"
 
 namespace amw {
 

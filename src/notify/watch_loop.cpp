@@ -10,10 +10,10 @@
 #include <cstring>
 #include <variant>
 
-#include "common/failure_page.h"
 #include "platform/directory.h"
 #include "platform/io_error.h"
 #include "platform/unique_fd.h"
+#include "store/file_helpers.h"
 
 namespace amw {
 

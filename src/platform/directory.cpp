@@ -10,6 +10,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/directory_stream.h"
 #include "platform/paths.h"
 
 namespace amw {
@@ -118,16 +119,15 @@ name_list search_directory(std::string_view directory_and_pattern, entry_kind ki
   std::string directory(directory_part(directory_and_pattern));
   const wildcard pattern(name_part(directory_and_pattern));
   name_list names;
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return names;
-  while (dirent* entry = readdir(listing)) {
+  directory_stream listing(directory);
+  if (!listing) return names;
+  while (dirent* entry = listing.next()) {
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     if (!pattern.matches(name)) continue;
     if (kind == entry_kind::ordinary_files && !is_ordinary_file(directory, entry)) continue;
     names.add(name);
   }
-  closedir(listing);
   names.sort();
   return names;
 }

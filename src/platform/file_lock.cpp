@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/retry.h"
 #include "platform/safe_open.h"
 
 namespace amw {
@@ -14,9 +15,8 @@ std::variant<file_lock, file_lock::failure> file_lock::take(const std::string& l
   unique_fd descriptor = open_own_file(lock_file, O_RDWR | O_CREAT);
   if (!descriptor) return failure{failure::step::open, errno};
   int operation = how == waiting::wait ? LOCK_EX : LOCK_EX | LOCK_NB;
-  while (::flock(descriptor.get(), operation) != 0) {
-    if (errno != EINTR) return failure{failure::step::lock, errno};
-  }
+  if (retry_interrupted([&] { return ::flock(descriptor.get(), operation); }) != 0)
+    return failure{failure::step::lock, errno};
   return file_lock(std::move(descriptor));
 }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "platform/environment.h"
+#include "platform/retry.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -72,12 +73,30 @@ class signal_watch {
   unique_fd descriptor_;
 };
 
+// The file actions and attributes of one start, destroyed when it is over.
+struct spawn_setup {
+  spawn_setup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~spawn_setup() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  spawn_setup(const spawn_setup&) = delete;
+  spawn_setup& operator=(const spawn_setup&) = delete;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+};
+
 // The child's start: its own process group, its streams, the signal mask we had without the
 // signals we watch, and default actions for what we ignore or watch.
 pid_t start_shell(const std::string& shell, const std::string& command, sigset_t child_mask,
                   const command_streams& streams, int& error_number) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  spawn_setup setup;
+  posix_spawn_file_actions_t& actions = setup.actions;
+  posix_spawnattr_t& attributes = setup.attributes;
   if (streams.input >= 0) posix_spawn_file_actions_adddup2(&actions, streams.input, STDIN_FILENO);
   if (streams.output >= 0) {
     posix_spawn_file_actions_adddup2(&actions, streams.output, STDOUT_FILENO);
@@ -87,8 +106,6 @@ pid_t start_shell(const std::string& shell, const std::string& command, sigset_t
   }
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
     sigdelset(&child_mask, signal_number);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -103,8 +120,6 @@ pid_t start_shell(const std::string& shell, const std::string& command, sigset_t
   char* arguments[] = {shell_name.data(), switch_text.data(), command_text.data(), nullptr};
   pid_t child = -1;
   error_number = posix_spawnp(&child, shell.c_str(), &actions, &attributes, arguments, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
   return error_number == 0 ? child : -1;
 }
 
@@ -123,8 +138,7 @@ command_result ended(int status) {
 void kill_group(pid_t child) {
   kill(-child, SIGKILL);
   int status;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  static_cast<void>(retry_interrupted([&] { return waitpid(child, &status, 0); }));
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ struct command_streams {
 };
 
 // Runs the command line through command_shell() with "-c" and waits until it ends.
-command_result run_shell_command(const std::string& command, const command_streams& streams = {});
+[[nodiscard]] command_result run_shell_command(const std::string& command,
+                                               const command_streams& streams = {});
 
 }  // namespace amw

@@ -1,7 +1,7 @@
 // call_counts.cpp: one pass over the index files of a directory.
 #include "status/call_counts.h"
 
-#include "calllist/call_index.h"
+#include "machine/call_index.h"
 
 namespace amw {
 

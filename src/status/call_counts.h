@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/config.h"
+#include "web/config.h"
 
 namespace amw {
 

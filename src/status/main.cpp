@@ -1,9 +1,9 @@
 // main.cpp: amw_status, the plain-text call counts and their JSON, and its dispatcher. No
 // login: it only reads. Any other query gets the plain-text head alone.
-#include "common/dispatch.h"
-#include "common/startup.h"
 #include "status/status_json.h"
 #include "status/status_report.h"
+#include "web/dispatch.h"
+#include "web/startup.h"
 
 namespace {
 

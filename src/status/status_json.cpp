@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "common/file_helpers.h"
-#include "common/response_head.h"
 #include "status/call_counts.h"
+#include "store/file_helpers.h"
+#include "web/response_head.h"
 
 namespace amw {
 

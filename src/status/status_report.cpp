@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "common/file_helpers.h"
-#include "common/text.h"
+#include "machine/call_index.h"
 #include "status/call_counts.h"
+#include "store/file_helpers.h"
+#include "text/text.h"
 
 namespace amw {
 
