@@ -103,11 +103,12 @@ void stream_file(int input, const std::string& name) {
 // Sends the bytes of a regular file after what is already in the response; a file that is
 // missing or cannot be opened sends nothing, so the response is the header alone. A symbolic
 // link in place of a recording is not followed out of the call directory.
-void send_file(line_writer& out, const std::string& path) {
+void send_file(request_context& context, const std::string& path) {
   std::string name = name_on_disk(path);
   unique_fd input = open_regular_file(name, O_RDONLY | O_NOFOLLOW);
   if (!input) return;
-  out.flush();
+  context.response.flush();
+  context.log.flush();  // the body may take minutes, or never end
   stream_file(input.get(), name);
 }
 
@@ -154,6 +155,7 @@ bool make_mp3(request_context& context, const std::string& directory,
   std::string command =
       context.config.mp3_encoder + " " + shell_quote(wave) + " " + shell_quote(temporary);
   context.response.flush();  // the header goes out before the encoder runs
+  log.flush();
   command_result result = run_shell_command(command);
   if (result.how == command_result::end::exited && result.exit_code == 0) {
     finish_mp3(log, temporary, mp3);
@@ -191,7 +193,7 @@ void play_call(request_context& context, sound_form form, std::string_view reque
       !plain_file_exists(directory + "CALL" + call_number + ".mp3") &&
       !make_mp3(context, directory, call_number))
     return;
-  send_file(context.response, call_file_name(directory, call_number, texts.extension));
+  send_file(context, call_file_name(directory, call_number, texts.extension));
 }
 
 std::string mp3_work_file(const std::string& directory, std::string_view call_number) {

@@ -65,9 +65,15 @@ constexpr config_key config_keys[] = {
     {"mp3_encoder=", &web_config::mp3_encoder, value_kind::text},
     {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
     {"amw_code_page=", &web_config::amw_code_page, value_kind::text},
+    {"amw_log_settings=", &web_config::amw_log_settings, value_kind::text},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";
+
+// "no" in any case: a value an owner may write as "No".
+bool says_no(std::string_view value) {
+  return value.size() == 2 && (value[0] | 0x20) == 'n' && (value[1] | 0x20) == 'o';
+}
 
 bool is_comment(std::string_view line) {
   return !line.empty() && (line[0] == '#' || line[0] == ' ');
@@ -156,6 +162,9 @@ client_access load_web_config(web_config& settings, const cgi_request& request, 
 
   line_reader file(config_dir + "ansamatweb.cfg");
   if (!file.is_open()) fail_with_page(out, "ansamatweb.cfg not found");
+  // The lines that echo the settings wait for the end of the file: amw_log_settings= may
+  // stand anywhere in it, and the log directory is known only then.
+  std::string echoes;
   std::string line;
   while (file.next_line(line)) {
     // Empty lines name no key; they are not worth a log line either.
@@ -163,16 +172,27 @@ client_access load_web_config(web_config& settings, const cgi_request& request, 
     read_config_line(settings, line, environment_dir);
     // Any line that begins with the word switches the rules on, whatever follows it.
     if (line.starts_with(limit_for_ip_key)) limit_for_ip = true;
-    log.write(line.starts_with(password_key) ? password_key : std::string_view(line).substr(0, 20));
+    echoes.append(line.starts_with(password_key) ? password_key
+                                                 : std::string_view(line).substr(0, 20));
+    echoes.push_back('\n');  // no line holds one
   }
 
-  // Every file name would be relative to wherever the web server started us.
+  // Every file name would be relative to wherever the web server started us, the log's too.
+  if (!settings.ansamat_path.empty()) {
+    if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
+    log.set_directory(settings.amw_log_path);
+  }
+  if (!says_no(settings.amw_log_settings)) {
+    for (size_t start = 0, end; start < echoes.size(); start = end + 1) {
+      end = echoes.find('\n', start);
+      log.write(std::string_view(echoes).substr(start, end - start));
+    }
+  }
   if (settings.ansamat_path.empty())
     fail_with_page(out, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg");
   client_access access;
   if (limit_for_ip) access = read_address_rules(config_dir, request.remote_addr, out);
   settings.mp3_enabled = !settings.mp3_encoder.empty();
-  if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
   settings.trashcan_enabled = !settings.trashcan_path.empty();
   settings.machine_code_page = &code_page_named(settings.amw_code_page);
   return access;

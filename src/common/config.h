@@ -3,7 +3,8 @@
 // Every program loads it once at start-up, after the request context and before its
 // dispatcher. The file is found through ANSAMAT, ANSAMATWEBCFG, next to the program, in the
 // directory above, or in /etc/ansamatweb/. Each non-comment line is logged (its first 20
-// characters; the password line only by its key). Later lines win.
+// characters; the password line only by its key), unless amw_log_settings=no stands in it
+// (anywhere: the echo waits for the end of the file). Later lines win.
 #pragma once
 
 #include <string>
@@ -61,7 +62,8 @@ struct web_config {
   std::string amw_password;
   std::string mp3_encoder;
   std::string free_access_for_ip;
-  std::string amw_code_page;  // "850" for code page 850; 437 otherwise
+  std::string amw_code_page;     // "850" for code page 850; 437 otherwise
+  std::string amw_log_settings;  // "no": the loader does not echo the settings into the log
 
   // Computed after loading.
   bool mp3_enabled = false;

@@ -41,7 +41,7 @@ int run_program(const char* program_name, program_block main_block) {
     try {
       const cgi_request request = read_cgi_environment();
       web_config settings;
-      activity_log log(request.remote_addr, settings.amw_log_path);
+      activity_log log(request.remote_addr);
       client_access access = load_web_config(settings, request, log, response);
       request_context context{request, settings, response, log, std::move(access), {}, {}};
       if (request.too_long) refuse_long_request(context);

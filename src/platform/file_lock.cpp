@@ -9,9 +9,19 @@
 
 namespace amw {
 
+namespace {
+void (*action_before_waiting)() = nullptr;
+}  // namespace
+
+void file_lock::before_waiting(void (*action)()) { action_before_waiting = action; }
+
+// A lock nobody holds costs one flock, as before; only a lock held elsewhere runs the action.
 std::variant<file_lock, file_lock::failure> file_lock::take(const std::string& lock_file) {
   unique_fd descriptor = open_own_file(lock_file, O_RDWR | O_CREAT);
   if (!descriptor) return failure{failure::step::open, errno};
+  if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) == 0) return file_lock(std::move(descriptor));
+  if (errno != EWOULDBLOCK && errno != EINTR) return failure{failure::step::lock, errno};
+  if (action_before_waiting != nullptr) action_before_waiting();
   while (::flock(descriptor.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return failure{failure::step::lock, errno};
   }

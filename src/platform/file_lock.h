@@ -24,8 +24,13 @@ class file_lock {
   };
 
   // Opens the lock file, creating it when missing, and waits until this process holds its
-  // exclusive lock.
+  // exclusive lock. When another process holds it, the action set by before_waiting runs
+  // first.
   [[nodiscard]] static std::variant<file_lock, failure> take(const std::string& lock_file);
+
+  // What the process does before it waits for a lock (the activity log hands its lines over,
+  // so they are on disk however long the wait): one action for the process, none at first.
+  static void before_waiting(void (*action)());
 
   // The lock is released when the lock goes.
   file_lock(file_lock&&) = default;
