@@ -40,11 +40,12 @@ line_reader::line_reader(const std::string& file_name, links rule)
     : name_(file_name), capacity_(buffer_size) {
   // A directory or FIFO in place of a file is a file that cannot be opened.
   int flags = O_RDONLY | (rule == links::refuse ? O_NOFOLLOW : 0);
-  descriptor_ = open_regular_file(file_name, flags);
+  descriptor_ = open_regular_file(file_name, flags, unread_);
   if (!descriptor_ && errno == ENOENT) {
     name_ = name_on_disk(file_name);
-    if (name_ != file_name) descriptor_ = open_regular_file(name_, flags);
+    if (name_ != file_name) descriptor_ = open_regular_file(name_, flags, unread_);
   }
+  if (!descriptor_) unread_ = -1;
 }
 
 // The names come from a listing of ordinary files, so their kind is not looked at again: one
@@ -80,6 +81,11 @@ bool line_reader::fill() {
   position_ = 0;
   length_ = static_cast<size_t>(count);
   if (count == 0) at_end_ = true;
+  // A short read that brings all the file had at the open is its end: no read to learn so.
+  if (unread_ >= 0) {
+    unread_ -= count;
+    if (unread_ <= 0 && length_ < capacity_) at_end_ = true;
+  }
   return count > 0;
 }
 

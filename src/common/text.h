@@ -72,6 +72,7 @@ class line_reader {
   size_t position_ = 0;
   size_t length_ = 0;
   bool at_end_ = false;
+  off_t unread_ = -1;  // what the file held at the open and is not read yet; -1: not known
 };
 
 // Writes lines through one buffer to a descriptor: standard output or a file. The descriptor

@@ -2,6 +2,7 @@
 #include "platform/directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <numeric>
 
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -103,7 +105,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 
 namespace {
 
-bool is_ordinary_file(const std::string& directory, const dirent* entry) {
+bool is_ordinary_file(const std::string& directory, const dirent64* entry) {
   if (entry->d_name[0] == '.') return false;
   if (entry->d_type == DT_REG) return true;
   if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
@@ -118,16 +120,23 @@ name_list search_directory(std::string_view directory_and_pattern, entry_kind ki
   std::string directory(directory_part(directory_and_pattern));
   const wildcard pattern(name_part(directory_and_pattern));
   name_list names;
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return names;
-  while (dirent* entry = readdir(listing)) {
-    std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    if (!pattern.matches(name)) continue;
-    if (kind == entry_kind::ordinary_files && !is_ordinary_file(directory, entry)) continue;
-    names.add(name);
+  // getdents64 on a descriptor of our own: opendir would add an fstat to every listing.
+  unique_fd listing = open_file(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY);
+  if (!listing) return names;
+  alignas(dirent64) char block[32 * 1024];
+  for (;;) {
+    ssize_t count = ::getdents64(listing.get(), block, sizeof block);
+    if (count <= 0) break;
+    for (ssize_t at = 0; at < count;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+      at += entry->d_reclen;
+      std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      if (!pattern.matches(name)) continue;
+      if (kind == entry_kind::ordinary_files && !is_ordinary_file(directory, entry)) continue;
+      names.add(name);
+    }
   }
-  closedir(listing);
   names.sort();
   return names;
 }

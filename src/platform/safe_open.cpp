@@ -11,11 +11,13 @@ namespace amw {
 
 namespace {
 
-// The descriptor when it is a regular file; otherwise none, errno saying what it was.
-unique_fd only_regular(unique_fd file) {
+// The descriptor when it is a regular file (its size in size); otherwise none, errno saying
+// what it was.
+unique_fd only_regular(unique_fd file, off_t* size = nullptr) {
   if (!file) return file;
   struct stat info;
   if (::fstat(file.get(), &info) != 0) return unique_fd();
+  if (size != nullptr) *size = info.st_size;
   if (S_ISREG(info.st_mode)) return file;
   file.reset();
   errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
@@ -39,6 +41,10 @@ unique_fd create_new_file(const std::string& path) {
 // each of the many small files a page reads.
 unique_fd open_regular_file(const std::string& path, int flags) {
   return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY));
+}
+
+unique_fd open_regular_file(const std::string& path, int flags, off_t& size) {
+  return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY), &size);
 }
 
 }  // namespace amw
