@@ -40,12 +40,16 @@ line_reader::line_reader(const std::string& file_name, links rule)
     : name_(file_name), capacity_(buffer_size) {
   // A directory or FIFO in place of a file is a file that cannot be opened.
   int flags = O_RDONLY | (rule == links::refuse ? O_NOFOLLOW : 0);
-  descriptor_ = open_regular_file(file_name, flags, unread_);
+  struct stat info;
+  descriptor_ = open_regular_file(file_name, flags, info);
   if (!descriptor_ && errno == ENOENT) {
     name_ = name_on_disk(file_name);
-    if (name_ != file_name) descriptor_ = open_regular_file(name_, flags, unread_);
+    if (name_ != file_name) descriptor_ = open_regular_file(name_, flags, info);
   }
-  if (!descriptor_) unread_ = -1;
+  if (descriptor_) {
+    unread_ = info.st_size;
+    mode_ = info.st_mode & 07777;
+  }
 }
 
 // The names come from a listing of ordinary files, so their kind is not looked at again: one

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,6 +51,9 @@ class line_reader {
   bool is_open() const { return static_cast<bool>(descriptor_); }
   // The name the file was opened under (as it is on disk).
   const std::string& name() const { return name_; }
+  // The file's permission bits, as they were at the open by name; none for a file opened
+  // through a directory or by the caller.
+  std::optional<mode_t> mode() const { return mode_; }
 
   // The next line cut to 255 characters; false at the end of the file. A read error throws
   // io_error.
@@ -73,6 +77,7 @@ class line_reader {
   size_t length_ = 0;
   bool at_end_ = false;
   off_t unread_ = -1;  // what the file held at the open and is not read yet; -1: not known
+  std::optional<mode_t> mode_;
 };
 
 // Writes lines through one buffer to a descriptor: standard output or a file. The descriptor

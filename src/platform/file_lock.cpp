@@ -17,7 +17,10 @@ void file_lock::before_waiting(void (*action)()) { action_before_waiting = actio
 
 // A lock nobody holds costs one flock, as before; only a lock held elsewhere runs the action.
 std::variant<file_lock, file_lock::failure> file_lock::take(const std::string& lock_file) {
-  unique_fd descriptor = open_own_file(lock_file, O_RDWR | O_CREAT);
+  // Never written, so its kind does not matter: no fstat. A link is not followed, and a
+  // directory in its place cannot be opened for writing.
+  unique_fd descriptor = open_file(lock_file, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                                   created_file_mode);
   if (!descriptor) return failure{failure::step::open, errno};
   if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) == 0) return file_lock(std::move(descriptor));
   if (errno != EWOULDBLOCK && errno != EINTR) return failure{failure::step::lock, errno};

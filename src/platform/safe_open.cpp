@@ -11,13 +11,11 @@ namespace amw {
 
 namespace {
 
-// The descriptor when it is a regular file (its size in size); otherwise none, errno saying
-// what it was.
-unique_fd only_regular(unique_fd file, off_t* size = nullptr) {
+// The descriptor when it is a regular file (what fstat says of it in info); otherwise none,
+// errno saying what it was.
+unique_fd only_regular(unique_fd file, struct stat& info) {
   if (!file) return file;
-  struct stat info;
   if (::fstat(file.get(), &info) != 0) return unique_fd();
-  if (size != nullptr) *size = info.st_size;
   if (S_ISREG(info.st_mode)) return file;
   file.reset();
   errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
@@ -28,8 +26,9 @@ unique_fd only_regular(unique_fd file, off_t* size = nullptr) {
 
 unique_fd open_own_file(const std::string& path, int flags) {
   // O_NONBLOCK keeps a FIFO from making the open wait; writes to a regular file ignore it.
+  struct stat info;
   return only_regular(
-      open_file(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, created_file_mode));
+      open_file(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, created_file_mode), info);
 }
 
 unique_fd create_new_file(const std::string& path) {
@@ -40,11 +39,12 @@ unique_fd create_new_file(const std::string& path) {
 // Reads of a regular file ignore O_NONBLOCK, so the flag stays: one system call less for
 // each of the many small files a page reads.
 unique_fd open_regular_file(const std::string& path, int flags) {
-  return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY));
+  struct stat info;
+  return open_regular_file(path, flags, info);
 }
 
-unique_fd open_regular_file(const std::string& path, int flags, off_t& size) {
-  return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY), &size);
+unique_fd open_regular_file(const std::string& path, int flags, struct stat& info) {
+  return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY), info);
 }
 
 }  // namespace amw
