@@ -108,9 +108,10 @@ void activity_log::write(std::string_view message) {
   append_printable(line_, message);
   cut_text_in_place(line_);
   line_.append(line_end);
+  if (!pending_) pending_ = std::make_unique_for_overwrite<char[]>(capacity);
   if (pending_size_.load() + line_.size() > capacity) flush();
   size_t size = pending_size_.load();
-  std::memcpy(pending_ + size, line_.data(), line_.size());
+  std::memcpy(pending_.get() + size, line_.data(), line_.size());
   pending_size_.store(size + line_.size());  // only now may a signal handler send the line
 }
 
@@ -122,7 +123,7 @@ void activity_log::flush() {
   int log = descriptor();
   // A log that cannot take the lines (a full disk) loses them, and the request goes on: the
   // owner must still be able to log in and free space.
-  if (log >= 0) static_cast<void>(::write(log, pending_, size));
+  if (log >= 0) static_cast<void>(::write(log, pending_.get(), size));
   pending_size_.store(0);
   writing_.store(false);
   if (int signal_number = stop_signal_.load(); signal_number != 0) std::raise(signal_number);
@@ -144,7 +145,7 @@ void activity_log::flush_on_signal(int signal_number) {
     struct stat info;
     if (log >= 0 && (::fstat(log, &info) != 0 || !S_ISREG(info.st_mode))) log = -1;
   }
-  if (size > 0 && log >= 0) static_cast<void>(::write(log, pending_, size));
+  if (size > 0 && log >= 0) static_cast<void>(::write(log, pending_.get(), size));
   std::raise(signal_number);
 }
 

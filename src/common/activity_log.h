@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,9 +55,10 @@ class activity_log {
   std::atomic<const char*> published_name_{nullptr};  // log_name_ for the signal handler
   bool opened_ = false;
   unique_fd descriptor_;
-  // The gathered lines: a plain array whose size is only raised once the bytes are in, so a
-  // signal handler can write what is there at any moment.
-  char pending_[capacity];
+  // The gathered lines: a plain array, made at the first line (a request that logs nothing
+  // pays nothing for it), whose size is only raised once the bytes are in, so a signal
+  // handler can write what is there at any moment.
+  std::unique_ptr<char[]> pending_;
   std::atomic<size_t> pending_size_{0};
   std::atomic<bool> writing_{false};
   std::atomic<int> stop_signal_{0};  // a stop signal that came while the lines were written

@@ -73,6 +73,9 @@ line_reader::line_reader(unique_fd file, std::string name)
 bool line_reader::fill() {
   if (at_end_ || !descriptor_) return false;
   if (buffer_ == nullptr) {
+    // No larger than the file: most files read are a few hundred bytes.
+    if (unread_ >= 0 && static_cast<size_t>(unread_) < capacity_)
+      capacity_ = std::max<size_t>(static_cast<size_t>(unread_), 1);
     own_buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     buffer_ = own_buffer_.get();
   }
@@ -85,10 +88,11 @@ bool line_reader::fill() {
   position_ = 0;
   length_ = static_cast<size_t>(count);
   if (count == 0) at_end_ = true;
-  // A short read that brings all the file had at the open is its end: no read to learn so.
+  // Once all the file held at the open is read, that is its end: no read to learn so. What
+  // is appended meanwhile is left for the next reader, as it would be a moment later.
   if (unread_ >= 0) {
     unread_ -= count;
-    if (unread_ <= 0 && length_ < capacity_) at_end_ = true;
+    if (unread_ <= 0) at_end_ = true;
   }
   return count > 0;
 }

@@ -67,16 +67,17 @@ class line_reader {
 
   unique_fd descriptor_;
   std::string name_;
-  // The caller's buffer, or one of 64 KiB allocated on the first read and never zero-filled:
-  // most files read are a few hundred bytes, and clearing 64 KiB for each of them costs more
-  // than reading them.
+  // The caller's buffer, or one of 64 KiB (no larger than a file opened by name) allocated on
+  // the first read and never zero-filled: most files read are a few hundred bytes, and
+  // clearing 64 KiB for each of them costs more than reading them.
   char* buffer_ = nullptr;
   size_t capacity_;
   std::unique_ptr<char[]> own_buffer_;
   size_t position_ = 0;
   size_t length_ = 0;
   bool at_end_ = false;
-  off_t unread_ = -1;  // what the file held at the open and is not read yet; -1: not known
+  // What a file opened by name held at the open and is not read yet; -1: not known.
+  off_t unread_ = -1;
   std::optional<mode_t> mode_;
 };
 
