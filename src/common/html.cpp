@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "common/byte_blocks.h"
 #include "common/text.h"
 
 namespace amw {
@@ -20,11 +21,17 @@ struct entity_table {
   std::array<std::string_view, 256> entity{};
   // The bytes whose replacement brings the 255 cut of the letter conversion.
   std::array<bool, 256> cut_after{};
+  // No byte below 0x80 is replaced but markup (& < > " '): text can be scanned by blocks.
+  bool markup_and_upper_only = true;
 
+  static constexpr bool is_markup(unsigned char byte) {
+    return byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\'';
+  }
   constexpr void set(unsigned char byte, std::string_view text, bool cut = false) {
     replaced[byte] = true;
     entity[byte] = text;
     cut_after[byte] = cut;
+    if (byte < 0x80 && !is_markup(byte)) markup_and_upper_only = false;
   }
   constexpr entity_table with(unsigned char byte, std::string_view text, bool cut = false) const {
     entity_table table = *this;
@@ -112,9 +119,21 @@ constexpr entity_table url_codes = [] {
 }();
 
 // The first byte from at on that the table replaces, or end. Most text holds none, so it is
-// looked at in blocks of eight, whose look-ups do not wait for each other.
-const unsigned char* next_replaced(const unsigned char* at, const unsigned char* end,
-                                   const entity_table& table) {
+// looked at in blocks: of sixteen, asked at once for markup or an upper byte, where the table
+// replaces no other; else of eight, whose look-ups do not wait for each other.
+// The bytes from readable on may be read.
+const unsigned char* next_replaced(const unsigned char* readable, const unsigned char* at,
+                                   const unsigned char* end, const entity_table& table) {
+  if (table.markup_and_upper_only) {
+    auto markup_or_upper = [](byte_block block) {
+      return (block >= 0x80) | (block == '&') | (block == '<') | (block == '>') | (block == '"') |
+             (block == '\'');
+    };
+    for (;; ++at) {
+      at = find_marked(readable, at, end, markup_or_upper);
+      if (at == end || table.replaced[*at]) return at;
+    }
+  }
   constexpr size_t block = 8;
   for (; static_cast<size_t>(end - at) >= block; at += block) {
     bool any = false;
@@ -125,20 +144,27 @@ const unsigned char* next_replaced(const unsigned char* at, const unsigned char*
   return at;
 }
 
-// Appends the value with every byte that has an entity in the table replaced by it; runs of
-// other bytes are copied whole. True when a byte that brings the cut was replaced.
-bool append_replaced(std::string& to, std::string_view value, const entity_table& table) {
+// Hands the value, with every byte that has an entity in the table replaced by it, to put
+// (a text's append, a writer's raw) piece by piece; runs of other bytes go whole. True when
+// a byte that brings the cut was replaced.
+template <typename Put>
+bool put_replaced(Put put, std::string_view value, const entity_table& table) {
   bool replaced_letter = false;
   const unsigned char* run = reinterpret_cast<const unsigned char*>(value.data());
   const unsigned char* end = run + value.size();
+  const unsigned char* begin = run;
   for (const unsigned char* at = run;; ++at) {
-    at = next_replaced(at, end, table);
-    to.append(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run));
+    at = next_replaced(begin, at, end, table);
+    put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run)));
     if (at == end) return replaced_letter;
-    to.append(table.entity[*at]);
+    put(table.entity[*at]);
     run = at + 1;
     replaced_letter |= table.cut_after[*at];
   }
+}
+
+bool append_replaced(std::string& to, std::string_view value, const entity_table& table) {
+  return put_replaced([&to](std::string_view piece) { to.append(piece); }, value, table);
 }
 
 // The letter conversion cuts its text to 255 characters after each replacement. Cuts only
@@ -174,6 +200,11 @@ std::string escaped(std::string_view value, const entity_table& entities) {
 
 void append_html_text(std::string& to, std::string_view value, const code_page& page) {
   append_escaped(to, value, entities_for(page).text);
+}
+
+void write_html_text(line_writer& out, std::string_view value, const code_page& page) {
+  static_cast<void>(put_replaced([&out](std::string_view piece) { out.raw(piece); },
+                                 cut_text(value), entities_for(page).text));
 }
 
 std::string html_text(std::string_view value, const code_page& page) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/byte_blocks.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
 #include "platform/safe_open.h"
@@ -18,15 +19,15 @@ namespace {
 constexpr size_t buffer_size = 64 * 1024;
 constexpr int large_pipe_size = 1024 * 1024;  // the most an unprivileged process may ask for
 
-// The first LF, CR or Ctrl-Z in [begin, end), or end: three memchr calls, each over no more
-// than the text before the mark found so far.
+// The first LF, CR or Ctrl-Z in [begin, end), or end: a block of sixteen bytes at a time,
+// which for a line of a hundred bytes costs less than one memchr call per mark.
 const char* first_line_mark(const char* begin, const char* end) {
-  const char* stop = end;
-  for (char mark : {'\n', '\r', end_of_file_mark}) {
-    const void* found = std::memchr(begin, mark, static_cast<size_t>(stop - begin));
-    if (found != nullptr) stop = static_cast<const char*>(found);
-  }
-  return stop;
+  const auto* from = reinterpret_cast<const unsigned char*>(begin);
+  const unsigned char* found =
+      find_marked(from, from, reinterpret_cast<const unsigned char*>(end), [](byte_block block) {
+        return (block == '\n') | (block == '\r') | (block == end_of_file_mark);
+      });
+  return reinterpret_cast<const char*>(found);
 }
 }  // namespace
 
@@ -168,8 +169,8 @@ void line_writer::append(std::string_view bytes) {
   used_ += bytes.size();
 }
 
-void line_writer::raw(std::string_view bytes) {
-  if (used_ + bytes.size() > buffer_size) make_room();
+void line_writer::raw_beyond_room(std::string_view bytes) {
+  make_room();
   if (bytes.size() >= buffer_size) {
     if (!write_all(descriptor_, bytes)) throw_io_error("write", name_);
     return;

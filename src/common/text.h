@@ -7,6 +7,7 @@
 // references (html.h).
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -97,7 +98,15 @@ class line_writer {
   // One line written whole, however long, then CR LF.
   void whole_line(std::string_view text);
   // Bytes as they are.
-  void raw(std::string_view bytes);
+  void raw(std::string_view bytes) {
+    // Most pieces are short and fit: a copy, without a call (a page row is a dozen pieces).
+    if (used_ + bytes.size() <= block_size) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    raw_beyond_room(bytes);
+  }
   // Hands everything buffered to the descriptor; a failure throws io_error.
   void flush();
   // Forgets what is buffered (a run that ends with an error keeps what was sent only).
@@ -107,8 +116,11 @@ class line_writer {
   const std::string& name() const { return name_; }
 
  private:
+  static constexpr size_t block_size = 64 * 1024;  // the buffer's size
+
   void make_room();
   void append(std::string_view bytes);
+  void raw_beyond_room(std::string_view bytes);
 
   int descriptor_;
   std::string name_;
