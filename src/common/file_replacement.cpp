@@ -93,9 +93,7 @@ file_replacement::old_file_kept file_replacement::keep_old_file(const std::strin
       std::string(directory_part(old_file)) + "." + std::string(name_part(old_file)) + ".new";
   int linked = ::link(target_.c_str(), link_name.c_str());
   if (linked != 0 && errno == EEXIST) {
-    // Left by a writer that died here, or by a rename onto a name of the same file (which
-    // leaves both names in place): made anew.
-    ::unlink(link_name.c_str());
+    ::unlink(link_name.c_str());  // left by a writer that died here: made anew
     linked = ::link(target_.c_str(), link_name.c_str());
   }
   if (linked != 0) {
@@ -104,8 +102,11 @@ file_replacement::old_file_kept file_replacement::keep_old_file(const std::strin
       return old_file_kept::target_moved;
     return old_file_kept::not_kept;
   }
-  return ::rename(link_name.c_str(), old_file.c_str()) == 0 ? old_file_kept::by_link
-                                                            : old_file_kept::not_kept;
+  bool kept = ::rename(link_name.c_str(), old_file.c_str()) == 0;
+  // Also after a rename onto a name of the same file (the old file of a writer that died
+  // before its last rename), which leaves both names in place.
+  ::unlink(link_name.c_str());
+  return kept ? old_file_kept::by_link : old_file_kept::not_kept;
 }
 
 // After the target was moved to the old file, a failed rename puts it back, so that the
