@@ -15,13 +15,13 @@
 #include "calllist/call_files.h"
 #include "calllist/call_index.h"
 #include "calllist/call_notices.h"
+#include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
 #include "common/cross_site.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/html.h"
 #include "common/page_frame.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "platform/directory.h"
 #include "platform/file_lock.h"
@@ -64,15 +64,15 @@ bool belongs_to_trashcan(std::string_view name) {
   return is_call_file(name) || wildcard_match("sortrule.sem.*", name);
 }
 
-// Tells a failure to delete, other than of a member that is not there.
-void delete_or_fail(request_context& context, const std::string& name) {
-  if (::unlink(name.c_str()) != 0 && errno != ENOENT)
-    fail_with_warning(context, failure_text("delete", name, errno));
+// The failure to delete, other than of a member that is not there; empty when deleted.
+std::string delete_or_fail(const std::string& name) {
+  if (::unlink(name.c_str()) != 0 && errno != ENOENT) return failure_text("delete", name, errno);
+  return {};
 }
 
 // The page of a question, up to its own lines.
 void write_question_start(request_context& context, std::string_view question) {
-  write_html_header(context.response);
+  write_html_header(context);
   write_head(context, "AnsaMat-(Web)-Calls-List");
   line_writer& out = context.response;
   out.line("<br><br><br>");
@@ -101,7 +101,8 @@ void write_delete_question(request_context& context, const call_record& record) 
   context.response.whole_line(
       "<h3>" + html_text(record.call_date, page) + " / " + html_text(record.call_time, page) +
       " <br> " + html_text(record.caller, page) + " <br> " + html_text(record.target, page));
-  write_yes_and_no(context, "deletecall=" + url_arg(record.call_number));
+  write_yes_and_no(context,
+                   std::string(calls_keys::delete_call) + "=" + url_arg(record.call_number));
 }
 
 // How many calls emptying the trashcan deletes: the call numbers of its call files.
@@ -129,24 +130,27 @@ void write_no_call_to_delete(request_context& context) {
 
 }  // namespace
 
-file_lock lock_calls(request_context& context, const std::string& directory) {
+call_lock lock_calls(const std::string& directory) {
   std::variant<file_lock, file_lock::failure> taken = file_lock::take(call_lock_name(directory));
   if (const file_lock::failure* failed = std::get_if<file_lock::failure>(&taken))
-    fail_with_warning(context, "Cant lock the calls in " + directory + ": " +
-                                   std::strerror(failed->error_number));
-  return std::move(std::get<file_lock>(taken));
+    return {std::nullopt,
+            "Cant lock the calls in " + directory + ": " + std::strerror(failed->error_number)};
+  return {std::move(std::get<file_lock>(taken)), {}};
 }
 
-call_locks lock_both_directories(request_context& context) {
-  const web_config& settings = context.config;
-  call_locks locks{lock_calls(context, settings.ansamat_path), std::nullopt};
-  if (!same_entry(settings.trashcan_path, settings.ansamat_path))
-    locks.trashcan.emplace(lock_calls(context, settings.trashcan_path));
+call_locks lock_both_directories(const web_config& settings) {
+  call_lock data = lock_calls(settings.ansamat_path);
+  if (!data.lock) return {std::nullopt, std::nullopt, std::move(data.problem)};
+  call_locks locks{std::move(data.lock), std::nullopt, {}};
+  if (same_entry(settings.trashcan_path, settings.ansamat_path)) return locks;
+  call_lock trashcan = lock_calls(settings.trashcan_path);
+  locks.trashcan = std::move(trashcan.lock);
+  locks.problem = std::move(trashcan.problem);
   return locks;
 }
 
-std::string call_number_argument(std::string_view after_key) {
-  return after_key.empty() ? std::string() : std::string(after_key.substr(1, 4));
+std::string call_number_argument(const form_fields& input, std::string_view key) {
+  return std::string(input.encoded(key).substr(0, 4));
 }
 
 bool call_acceptable(const request_context& context, const std::string& directory,
@@ -160,12 +164,12 @@ bool call_allowed(const request_context& context, const std::string& directory,
          allowed_record(context.access, directory, call_number).has_value();
 }
 
-void change_status(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+outcome change_status(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, calls_keys::change_status);
   context.log.write("Change Status " + number);
-  if (refuse_cross_site(context, "change")) return;
+  if (refuse_cross_site(context, "change")) return outcome::main_page();
   const std::string& directory = context.calls.directory;
-  if (!call_acceptable(context, directory, number)) return;
+  if (!call_acceptable(context, directory, number)) return outcome::main_page();
   std::string path = call_file_name(directory, number, ".IDX");
   // A stale link to a call deleted meanwhile changes nothing; the list shows what is left,
   // and so it does for a record that cannot be opened: it shows the flag as it stands. A
@@ -173,13 +177,13 @@ void change_status(request_context& context, std::string_view after_key) {
   try {
     if (plain_file_exists(path)) (void)change_heard_flag(path);
   } catch (const io_error& failure) {
-    fail_with_warning(context, failure_text(failure));
+    return outcome::warning(failure_text(failure));
   }
-  context.change = page_after_change{"", call_row_id(number)};
+  return outcome::changed({"", call_row_id(number)});
 }
 
-void ask_delete(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+outcome ask_delete(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, calls_keys::ask_delete);
   context.log.write("Ask for deleting call: " + number + ".");
   std::optional<call_record> record;
   if (is_call_number(number))
@@ -188,44 +192,48 @@ void ask_delete(request_context& context, std::string_view after_key) {
     write_delete_question(context, *record);
   else
     write_no_call_to_delete(context);
-  end_program();
+  return outcome::page_written();
 }
 
-void ask_empty_trashcan(request_context& context) {
+outcome ask_empty_trashcan(request_context& context) {
   context.log.write("Ask for deleting all files in trashcan.");
   const web_config& settings = context.config;
   // Who may not empty the trashcan is not asked: the calls list follows.
-  if (!settings.trashcan_enabled || context.access.limited_access) return;
+  if (!settings.trashcan_enabled || context.access.limited_access) return outcome::main_page();
   write_question_start(context, empty_trashcan_question(calls_in_trashcan(settings.trashcan_path)));
-  write_yes_and_no(context, "del_trash");
-  end_program();
+  write_yes_and_no(context, calls_keys::empty_trashcan);
+  return outcome::page_written();
 }
 
-void delete_call(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+outcome delete_call(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, calls_keys::delete_call);
   context.log.write("Deleting call (IDX,WAV,ALW,MP3): " + number + ".");
-  if (refuse_cross_site(context, "deletecall")) return;
+  if (refuse_cross_site(context, "deletecall")) return outcome::main_page();
   const std::string& directory = context.calls.directory;
-  if (!call_acceptable(context, directory, number)) return;
-  file_lock lock = lock_calls(context, directory);
+  if (!call_acceptable(context, directory, number)) return outcome::main_page();
+  call_lock lock = lock_calls(directory);
+  if (!lock.lock) return outcome::warning(lock.problem);
   // A member that is not there (a call without a recording) is nothing to delete; the first
   // that cannot be deleted ends the delete, so the call stays listed.
-  for (std::string_view extension : call_extensions)
-    delete_or_fail(context, call_file_name(directory, number, extension));
+  for (std::string_view extension : call_extensions) {
+    std::string problem = delete_or_fail(call_file_name(directory, number, extension));
+    if (!problem.empty()) return outcome::warning(problem);
+  }
   // What an encoder left when its request was killed outright belongs to the call too.
   ::unlink(mp3_work_file(directory, number).c_str());
-  context.change.emplace();
+  return outcome::changed();
 }
 
-void move_call(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+outcome move_call(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, calls_keys::move_call);
   context.log.write("Move call (IDX,WAV,ALW,MP3) to trashcan: " + number + ".");
-  if (refuse_cross_site(context, "move_call")) return;
+  if (refuse_cross_site(context, "move_call")) return outcome::main_page();
   const web_config& settings = context.config;
   // Always from the data directory, also when the request comes in trashcan mode.
   if (!settings.trashcan_enabled || !call_acceptable(context, settings.ansamat_path, number))
-    return;
-  call_locks locks = lock_both_directories(context);
+    return outcome::main_page();
+  call_locks locks = lock_both_directories(settings);
+  if (!locks.problem.empty()) return outcome::warning(locks.problem);
   bool index_moved = false;
   std::string failure;
   for (std::string_view extension : call_extensions) {
@@ -245,27 +253,31 @@ void move_call(request_context& context, std::string_view after_key) {
   }
   // An unfinished MP3 of a killed request is not worth keeping: the trashcan's is made anew.
   ::unlink(mp3_work_file(settings.ansamat_path, number).c_str());
-  if (!failure.empty()) fail_with_warning(context, failure);
+  if (!failure.empty()) return outcome::warning(failure);
   // The notice, with its undo, only for a call that is now in the trashcan.
-  context.change.emplace();
-  if (index_moved) context.change = notice_page(call_notice_kind::moved, number);
+  if (index_moved) return outcome::changed(notice_page(call_notice_kind::moved, number));
+  return outcome::changed();
 }
 
-void empty_trashcan(request_context& context) {
+outcome empty_trashcan(request_context& context) {
   context.log.write("Delete all files in trashcan !");
-  if (refuse_cross_site(context, "del_trash")) return;
+  if (refuse_cross_site(context, "del_trash")) return outcome::main_page();
   const web_config& settings = context.config;
   // Emptying deletes calls of every target: not for a client with limited access.
-  if (!settings.trashcan_enabled || context.access.limited_access) return;
+  if (!settings.trashcan_enabled || context.access.limited_access) return outcome::main_page();
   if (same_entry(settings.trashcan_path, settings.ansamat_path)) {
     context.log.write(" Error: The trashcan is the data directory - nothing deleted");
-    return;
+    return outcome::main_page();
   }
   const std::string& trashcan = settings.trashcan_path;
-  file_lock lock = lock_calls(context, trashcan);
-  for (std::string_view name : search_directory(trashcan + "*.*", entry_kind::ordinary_files))
-    if (belongs_to_trashcan(name)) delete_or_fail(context, trashcan + std::string(name));
-  context.change.emplace();
+  call_lock lock = lock_calls(trashcan);
+  if (!lock.lock) return outcome::warning(lock.problem);
+  for (std::string_view name : search_directory(trashcan + "*.*", entry_kind::ordinary_files)) {
+    if (!belongs_to_trashcan(name)) continue;
+    std::string problem = delete_or_fail(trashcan + std::string(name));
+    if (!problem.empty()) return outcome::warning(problem);
+  }
+  return outcome::changed();
 }
 
 }  // namespace amw

@@ -12,38 +12,45 @@
 #include <string>
 #include <string_view>
 
+#include "common/outcome.h"
 #include "common/request_context.h"
 #include "platform/file_lock.h"
 
 namespace amw {
 
-// Each takes the text after its key: "=" and the call number, as the links send them.
-void change_status(request_context& context, std::string_view after_key);  // heard <-> unheard
-void ask_delete(request_context& context, std::string_view after_key);     // the question first
-void delete_call(request_context& context, std::string_view after_key);
-void move_call(request_context& context, std::string_view after_key);  // into the trashcan
-void empty_trashcan(request_context& context);                         // "del_trash"
+// Each takes the call number from its key's field, as the links send it ("change=0004").
+outcome change_status(request_context& context, const form_fields& input);  // heard <-> unheard
+outcome ask_delete(request_context& context, const form_fields& input);     // the question first
+outcome delete_call(request_context& context, const form_fields& input);
+outcome move_call(request_context& context, const form_fields& input);  // into the trashcan
+outcome empty_trashcan(request_context& context);                       // "del_trash"
 // The question before emptying: how many calls it deletes, with Yes and No. Nothing (the
 // calls list follows) without a trashcan or for a client with limited access.
-void ask_empty_trashcan(request_context& context);
+outcome ask_empty_trashcan(request_context& context);
 // Back from the trashcan into the data directory (see call_restore.cpp).
-void restore_call(request_context& context, std::string_view after_key);
+outcome restore_call(request_context& context, const form_fields& input);
 
-// The lock of a directory's call files (see call_lock_name), held until it goes; one that
-// cannot be taken (a read-only directory, a link in its place) is told and ends the request.
-file_lock lock_calls(request_context& context, const std::string& directory);
+// The lock of a directory's call files (see call_lock_name), held until it goes, or the
+// problem that kept it from being taken (a read-only directory, a link in its place).
+struct call_lock {
+  std::optional<file_lock> lock;
+  std::string problem;
+};
+call_lock lock_calls(const std::string& directory);
 
 // Both directories' locks, for what moves calls between them: always the data directory's
-// first, and the trashcan's not again when it is the data directory.
+// first, and the trashcan's not again when it is the data directory. The problem of the
+// first that could not be taken, if any.
 struct call_locks {
-  file_lock data;
+  std::optional<file_lock> data;
   std::optional<file_lock> trashcan;
+  std::string problem;
 };
-call_locks lock_both_directories(request_context& context);
+call_locks lock_both_directories(const web_config& settings);
 
-// The call number in the text after an action's key: the four characters after the one that
-// ends the key (the '=' of the links), or fewer where the text ends sooner. Not yet checked.
-std::string call_number_argument(std::string_view after_key);
+// The call number in the field of an action's key: its first four characters as sent, or
+// fewer where the value is shorter. Not yet checked.
+std::string call_number_argument(const form_fields& input, std::string_view key);
 
 // True when the call number is four digits and call_allowed: what every action on one call
 // checks before it touches a file.

@@ -20,13 +20,16 @@ std::string trashcan_semaphore(const web_config& settings) {
 void choose_call_directory(request_context& context) {
   const web_config& settings = context.config;
   call_directory& calls = context.calls;
-  calls.trashcan_mode = ::access(trashcan_semaphore(settings).c_str(), F_OK) == 0;
+  // A semaphore left from before the trashcan was switched off in the configuration names
+  // no directory: the calls list shows the data directory.
+  calls.trashcan_mode =
+      settings.trashcan_enabled && ::access(trashcan_semaphore(settings).c_str(), F_OK) == 0;
   calls.directory = calls.trashcan_mode ? settings.trashcan_path : settings.ansamat_path;
 }
 
-void switch_trashcan_mode(request_context& context) {
+outcome switch_trashcan_mode(request_context& context) {
   context.log.write("De- Aktivating Trashcan-Mode.");
-  if (refuse_cross_site(context, "trashcan")) return;
+  if (refuse_cross_site(context, "trashcan")) return outcome::main_page();
   const web_config& settings = context.config;
   call_directory& calls = context.calls;
   // The page that follows shows the mode the semaphore is then in; a switch that could not
@@ -34,12 +37,12 @@ void switch_trashcan_mode(request_context& context) {
   const std::string semaphore = trashcan_semaphore(settings);
   if (calls.trashcan_mode) {
     if (!erase_file(semaphore) && errno != ENOENT)
-      fail_with_warning(context, failure_text("delete", semaphore, errno));
+      return outcome::warning(failure_text("delete", semaphore, errno));
   } else if (!touch_file(semaphore)) {
-    fail_with_warning(context, failure_text("create", semaphore, errno));
+    return outcome::warning(failure_text("create", semaphore, errno));
   }
   choose_call_directory(context);
-  context.change.emplace();
+  return outcome::changed();
 }
 
 }  // namespace amw

@@ -4,6 +4,7 @@
 // mode: every client sees and acts on the trashcan directory instead of the data directory.
 #pragma once
 
+#include "common/outcome.h"
 #include "common/request_context.h"
 
 namespace amw {
@@ -12,6 +13,6 @@ namespace amw {
 void choose_call_directory(request_context& context);
 
 // The action of the query "trashcan": switches trashcan mode on or off.
-void switch_trashcan_mode(request_context& context);
+outcome switch_trashcan_mode(request_context& context);
 
 }  // namespace amw

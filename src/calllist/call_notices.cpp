@@ -2,6 +2,7 @@
 #include "calllist/call_notices.h"
 
 #include "calllist/call_index.h"
+#include "calllist/calls_list_keys.h"
 #include "common/html.h"
 
 namespace amw {
@@ -15,10 +16,12 @@ struct notice_text {
 };
 
 constexpr notice_text notice_texts[] = {
-    {"moved=", "Call ", " moved to the trashcan."},
-    {"restored=", "Call ", " restored."},
-    {"not_restored=", "Call ", " not restored: the data directory holds a call of that number."},
-    {"restored_in_part=", "Call ", " restored in part: the activity log names what stayed."},
+    {calls_keys::moved_notice, "Call ", " moved to the trashcan."},
+    {calls_keys::restored_notice, "Call ", " restored."},
+    {calls_keys::not_restored_notice, "Call ",
+     " not restored: the data directory holds a call of that number."},
+    {calls_keys::restored_in_part_notice, "Call ",
+     " restored in part: the activity log names what stayed."},
 };
 
 const notice_text& text_of(call_notice_kind kind) {
@@ -35,6 +38,8 @@ page_after_change notice_page(call_notice_kind kind, std::string_view call_numbe
 
 std::string_view notice_key(call_notice_kind kind) { return text_of(kind).key; }
 
+std::string_view notice_name(call_notice_kind kind) { return field_name(notice_key(kind)); }
+
 void write_call_notice(request_context& context, const call_notice& notice) {
   if (!is_call_number(notice.call_number)) return;
   const notice_text& text = text_of(notice.kind);
@@ -43,7 +48,11 @@ void write_call_notice(request_context& context, const call_notice& notice) {
   append_html_text(line, notice.call_number, *context.config.machine_code_page);
   line.append(text.after_number).append("</b>");
   if (notice.kind == call_notice_kind::moved) {
-    line.append(" <a href=\"").append(context.config.cgi_exe_name_amweb).append("?restore_call=");
+    line.append(" <a href=\"")
+        .append(context.config.cgi_exe_name_amweb)
+        .append("?")
+        .append(calls_keys::restore_call)
+        .append("=");
     append_url_arg(line, notice.call_number);
     line.append("\">Undo</a>");
   }

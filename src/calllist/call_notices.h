@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/redirect.h"
 #include "common/request_context.h"
 
 namespace amw {
@@ -28,6 +29,8 @@ page_after_change notice_page(call_notice_kind kind, std::string_view call_numbe
 
 // The key of the query of a notice, "=" included.
 std::string_view notice_key(call_notice_kind kind);
+// The same without the "=": the name of the notice's field.
+std::string_view notice_name(call_notice_kind kind);
 
 // The notice as one line, with the undo link after a move; nothing for a call number that is
 // not four digits.

@@ -5,6 +5,7 @@
 #include "calllist/call_files.h"
 #include "calllist/call_index.h"
 #include "calllist/call_notices.h"
+#include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
 #include "common/cross_site.h"
 #include "common/file_helpers.h"
@@ -38,35 +39,34 @@ bool move_members_back(request_context& context, std::string_view call_number) {
 
 }  // namespace
 
-void restore_call(request_context& context, std::string_view after_key) {
-  std::string number = call_number_argument(after_key);
+outcome restore_call(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, calls_keys::restore_call);
   context.log.write("Restore call (IDX,WAV,ALW,MP3) from trashcan: " + number + ".");
-  if (refuse_cross_site(context, "restore_call")) return;
+  if (refuse_cross_site(context, "restore_call")) return outcome::main_page();
   const web_config& settings = context.config;
   // Always from the trashcan, whichever directory the list shows.
   if (!settings.trashcan_enabled || !call_acceptable(context, settings.trashcan_path, number))
-    return;
+    return outcome::main_page();
   // Both directories' calls change, as for a move: a flip racing the restore cannot leave the
   // call in both.
-  call_locks locks = lock_both_directories(context);
-  if (!holds_call(settings.trashcan_path, number)) {
-    context.change.emplace();  // restored meanwhile, or deleted: the list shows what is left
-    return;
-  }
+  call_locks locks = lock_both_directories(settings);
+  if (!locks.problem.empty()) return outcome::warning(locks.problem);
+  // Restored meanwhile, or deleted: the list shows what is left.
+  if (!holds_call(settings.trashcan_path, number)) return outcome::changed();
   if (holds_call(settings.ansamat_path, number)) {
     context.log.write(" Error: Call " + number +
                       " not restored - the data directory holds a call of that number");
-    context.change = notice_page(call_notice_kind::not_restored, number);
-    return;
+    return outcome::changed(notice_page(call_notice_kind::not_restored, number));
   }
   bool complete = move_members_back(context, number);
   // An unfinished MP3 of a killed request is not worth keeping: the data directory's is made
   // anew.
   ::unlink(mp3_work_file(settings.trashcan_path, number).c_str());
-  context.change = notice_page(
+  page_after_change page = notice_page(
       complete ? call_notice_kind::restored : call_notice_kind::restored_in_part, number);
   // Restored from the calls list (the undo of a move), the page opens at the call's row.
-  if (complete && !context.calls.trashcan_mode) context.change->fragment = call_row_id(number);
+  if (complete && !context.calls.trashcan_mode) page.fragment = call_row_id(number);
+  return outcome::changed(std::move(page));
 }
 
 }  // namespace amw

@@ -8,6 +8,7 @@
 #include "calllist/call_index.h"
 #include "calllist/call_notices.h"
 #include "calllist/call_window.h"
+#include "calllist/calls_list_keys.h"
 #include "calllist/list_controls.h"
 #include "common/html.h"
 #include "common/page_frame.h"
@@ -71,14 +72,14 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   const web_config& settings = context.config;
   line_writer& out = context.response;
   out.line("<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>");
-  lines.write({"<tr><td valign=top>&nbsp;&nbsp;<a href=\"", settings.cgi_exe_name_amweb,
-               "?trashcan\"><img src=\"", settings.trashcan_pic,
+  lines.write({"<tr><td valign=top>&nbsp;&nbsp;<a href=\"", settings.cgi_exe_name_amweb, "?",
+               calls_keys::trashcan, "\"><img src=\"", settings.trashcan_pic,
                "\" alt=\"De- Aktivating Trashcan\" border=0></a></td>"});
   out.line("<td align=center>");
   lines.write(
       {"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get accept-charset=\"utf-8\">"});
   out.line("<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>");
-  out.line("<input type=hidden name=\"sorting\" value=\"\">");
+  lines.write({"<input type=hidden name=\"", calls_keys::sorting, "\" value=\"\">"});
   write_kind_checkbox(lines, "voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;");
   write_kind_checkbox(lines, "data", rules.list_data_call, "Data", "<br>");
   write_kind_checkbox(lines, "recvoice", rules.list_voice_record, "Voice with Records",
@@ -92,12 +93,12 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   out.line("<td valign=\"center\"><input type=submit value=\"Set\"></td>");
   out.line("</tr></table></form></td>");
   if (context.calls.trashcan_mode) {
-    lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
-                 "?ask_del_trash\"><img src=\"", settings.delete_trashcan_pic,
+    lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb, "?",
+                 calls_keys::ask_empty_trashcan, "\"><img src=\"", settings.delete_trashcan_pic,
                  "\" border=0 alt=\"Delete ALL Calls !\"></a></td>"});
   } else if (!settings.amw_calls_log.empty()) {
-    lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb,
-                 "?callslog\"><img src=\"", settings.calls_log_pic,
+    lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb, "?",
+                 calls_keys::calls_log, "\"><img src=\"", settings.calls_log_pic,
                  "\" border=0 alt=\"Calls Log\"></a></td>"});
   }
   out.line("</tr></table>");
@@ -162,7 +163,8 @@ std::string link_picture(std::string_view picture, std::string_view alt) {
 
 numbered_line change_link(const web_config& settings, std::string_view picture,
                           std::string_view alt) {
-  return {"<td>" + call_link_start(settings, "change"), link_picture(picture, alt) + "</td>"};
+  return {"<td>" + call_link_start(settings, calls_keys::change_status),
+          link_picture(picture, alt) + "</td>"};
 }
 
 // Where a delete cannot be undone, the row's link asks first. In trashcan mode a restore link
@@ -171,12 +173,12 @@ numbered_lines action_links(const request_context& context) {
   const web_config& settings = context.config;
   const std::string cell = "<td class=\"actions\">";
   if (settings.trashcan_enabled && !context.calls.trashcan_mode)
-    return {{{cell + call_link_start(settings, "move_call", "delete"),
+    return {{{cell + call_link_start(settings, calls_keys::move_call, "delete"),
               link_picture(settings.call_delete_pic, "Move Call to Trashcan")}}};
-  numbered_line ask = {call_link_start(settings, "askdelete", "delete"),
+  numbered_line ask = {call_link_start(settings, calls_keys::ask_delete, "delete"),
                        link_picture(settings.call_delete_pic, "Delete Call")};
   if (!context.calls.trashcan_mode) return {{{cell + ask.before, ask.after}}};
-  return {{{cell + call_link_start(settings, "restore_call", "restore"),
+  return {{{cell + call_link_start(settings, calls_keys::restore_call, "restore"),
             link_picture(settings.restore_pic, "Restore Call")},
            ask}};
 }
@@ -200,7 +202,9 @@ row_parts make_row_parts(const request_context& context) {
   parts.action_cell.lines.back().after.append("</td>");
   // The class finds the play link for playback in the page (amw.js).
   parts.play_link = {
-      call_link_start(settings, settings.mp3_enabled ? "play_mp3" : "playwave", "play"), "\">"};
+      call_link_start(settings, settings.mp3_enabled ? calls_keys::play_mp3 : calls_keys::play_wave,
+                      "play"),
+      "\">"};
   append_pieces(parts.play_picture, {"<img src=\"", settings.play_call_pic,
                                      "\" border=0 alt=\"Listen Call\"></a></td>"});
   return parts;
@@ -284,7 +288,7 @@ void show_calls_list_with(request_context& context, const call_notice* notice) {
   sort_rules rules = read_sort_rules(context);
   line_writer& out = context.response;
   line_builder lines(out);
-  write_html_header(out);
+  write_html_header(context);
   write_head(context, "AnsaMat-(Web)-Calls-List");
   write_banner(out);
   if (context.calls.trashcan_mode)

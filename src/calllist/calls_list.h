@@ -20,11 +20,12 @@ void show_calls_list(request_context& context);
 void show_calls_list_with(request_context& context, const call_notice* notice);
 
 // The dispatcher's handler of a notice's query: the list with the notice of the call number
-// that follows the key.
+// in the key's field.
 template <call_notice_kind kind>
-void show_calls_list_with_notice(request_context& context, std::string_view call_number) {
-  const call_notice notice{kind, std::string(call_number)};
+outcome show_calls_list_with_notice(request_context& context, const form_fields& input) {
+  const call_notice notice{kind, std::string(input.encoded(notice_name(kind)))};
   show_calls_list_with(context, &notice);
+  return outcome::page_written();
 }
 
 }  // namespace amw

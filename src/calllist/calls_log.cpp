@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "calllist/calls_list_keys.h"
 #include "common/form_value.h"
 #include "common/html.h"
 #include "common/page_frame.h"
@@ -21,7 +22,6 @@ namespace {
 
 // The page's own form sends "callslog=&listonly=" and then the typed text: the text begins
 // after the fields that follow the key.
-constexpr std::string_view fields_before_text = "=&listonly=";
 const std::string form_indent(50, ' ');
 
 struct calls_log_filter {
@@ -33,11 +33,9 @@ struct calls_log_filter {
 // is decoded fully and turned into the machine's code page, in which the log is written.
 // Lines of the log never hold CR, LF or Ctrl-Z, so a text with one of them could match
 // nothing, and one with a NUL byte nothing sensible: such a text lets no line through.
-calls_log_filter requested_filter(std::string_view after_key, const code_page& page) {
-  if (after_key.find("listonly") == std::string_view::npos ||
-      after_key.size() <= fields_before_text.size())
-    return {};
-  form_value typed = decode_form_value(after_key.substr(fields_before_text.size()), page);
+calls_log_filter requested_filter(const form_fields& input, const code_page& page) {
+  if (!input.has(calls_keys::calls_log_filter)) return {};
+  form_value typed = decode_form_value(input.encoded(calls_keys::calls_log_filter), page);
   return {std::move(typed.text), typed.fault};
 }
 
@@ -56,7 +54,8 @@ void write_filter_form(request_context& context, std::string_view file_name,
   out.line("<p><center>");
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
            "\" method=get accept-charset=\"utf-8\"> <font size=2> ");
-  out.line(form_indent + "<input type=hidden name=\"callslog\" value=\"\">");
+  out.line(form_indent + "<input type=hidden name=\"" + std::string(calls_keys::calls_log) +
+           "\" value=\"\">");
   out.whole_line(
       "  <label for=\"listonly\">List all entry's with this string only:</label> &#160; "
       "<input id=\"listonly\" type=text name=\"listonly\" "
@@ -88,11 +87,11 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
 
 }  // namespace
 
-void show_calls_log(request_context& context, std::string_view after_key) {
+outcome show_calls_log(request_context& context, const form_fields& input) {
   context.log.write("Display calls log file.");
-  calls_log_filter filter = requested_filter(after_key, *context.config.machine_code_page);
+  calls_log_filter filter = requested_filter(input, *context.config.machine_code_page);
   if (filter.fault != form_fault::none && filter.fault != form_fault::control_byte)
-    refuse_form_value(context, "listonly", filter.fault);
+    return refuse_form_value(context, calls_keys::calls_log_filter, filter.fault);
   write_page_top(context, "AnsaMat-(Web)-Calls-List");
   const std::string& configured = context.config.amw_calls_log;
   std::string file_name = native_path(configured);
@@ -102,7 +101,7 @@ void show_calls_log(request_context& context, std::string_view after_key) {
     log_file = open_regular_file(name_on_disk(file_name), O_RDONLY);
     if (!log_file) {
       context.response.line("Cant open " + configured + " !");
-      return;
+      return outcome::page_written();
     }
   }
   write_filter_form(context, file_name, filter);
@@ -111,6 +110,7 @@ void show_calls_log(request_context& context, std::string_view after_key) {
     write_rows(context, log, filter);
   }
   context.response.line("</table>");
+  return outcome::page_written();
 }
 
 }  // namespace amw

@@ -8,6 +8,6 @@
 namespace amw {
 
 // "callslog": the page, with the filter text of its form in the text after the key.
-void show_calls_log(request_context& context, std::string_view after_key);
+outcome show_calls_log(request_context& context, const form_fields& input);
 
 }  // namespace amw

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "calllist/calls_list_keys.h"
 #include "common/html.h"
 
 namespace amw {
@@ -31,8 +32,8 @@ void write_page_link(const request_context& context, line_builder& lines, std::s
     lines.write({label, end});
     return;
   }
-  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?listpage=", std::to_string(page),
-               "\">", label, "</a>", end});
+  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?", calls_keys::list_page, "=",
+               std::to_string(page), "\">", label, "</a>", end});
 }
 
 }  // namespace

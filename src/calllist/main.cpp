@@ -2,6 +2,7 @@
 #include "calllist/call_actions.h"
 #include "calllist/call_directory.h"
 #include "calllist/calls_list.h"
+#include "calllist/calls_list_keys.h"
 #include "calllist/calls_log.h"
 #include "calllist/playback.h"
 #include "common/dispatch.h"
@@ -13,35 +14,35 @@ namespace {
 using amw::key_match;
 using amw::page_only;
 using amw::show_calls_list_with_notice;
-using amw::then;
+using amw::without_input;
 using notice = amw::call_notice_kind;
+namespace keys = amw::calls_keys;
 
-// The notice keys stand before the actions: "restored=" begins as "restore" does.
+// The notice keys stand before the actions (calls_list_keys.h).
 constexpr amw::dispatch_row calls_list_rows[] = {
     amw::login_row,
     amw::logout_row,
     amw::session_check_row,
-    {key_match::whole_query, "", page_only<amw::show_calls_list>, then::end},
-    {key_match::query_begins, "moved=", show_calls_list_with_notice<notice::moved>, then::end},
-    {key_match::query_begins, "restored=", show_calls_list_with_notice<notice::restored>,
-     then::end},
-    {key_match::query_begins, "not_restored=", show_calls_list_with_notice<notice::not_restored>,
-     then::end},
-    {key_match::query_begins,
-     "restored_in_part=", show_calls_list_with_notice<notice::restored_in_part>, then::end},
-    {key_match::query_begins, "callslog", amw::show_calls_log, then::end},
-    {key_match::query_begins, "trashcan", page_only<amw::switch_trashcan_mode>, then::redirect},
-    {key_match::query_begins, "sorting", amw::set_sort_rules, then::redirect},
-    {key_match::query_begins, "listpage", amw::set_list_page, then::redirect},
-    {key_match::query_begins, "change", amw::change_status, then::redirect},
-    {key_match::query_begins, "playwave", amw::play_wave, then::end},
-    {key_match::query_begins, "play_mp3", amw::play_mp3, then::end},
-    {key_match::query_begins, "askdelete", amw::ask_delete, then::end},
-    {key_match::query_begins, "deletecall", amw::delete_call, then::redirect},
-    {key_match::query_begins, "move_call", amw::move_call, then::redirect},
-    {key_match::query_begins, "restore_call", amw::restore_call, then::redirect},
-    {key_match::query_begins, "ask_del_trash", page_only<amw::ask_empty_trashcan>, then::main_page},
-    {key_match::query_begins, "del_trash", page_only<amw::empty_trashcan>, then::redirect},
+    {key_match::whole_query, "", page_only<amw::show_calls_list>},
+    {key_match::query_begins, keys::moved_notice, show_calls_list_with_notice<notice::moved>},
+    {key_match::query_begins, keys::restored_notice, show_calls_list_with_notice<notice::restored>},
+    {key_match::query_begins, keys::not_restored_notice,
+     show_calls_list_with_notice<notice::not_restored>},
+    {key_match::query_begins, keys::restored_in_part_notice,
+     show_calls_list_with_notice<notice::restored_in_part>},
+    {key_match::query_begins, keys::calls_log, amw::show_calls_log},
+    {key_match::query_begins, keys::trashcan, without_input<amw::switch_trashcan_mode>},
+    {key_match::query_begins, keys::sorting, amw::set_sort_rules},
+    {key_match::query_begins, keys::list_page, amw::set_list_page},
+    {key_match::query_begins, keys::change_status, amw::change_status},
+    {key_match::query_begins, keys::play_wave, amw::play_wave},
+    {key_match::query_begins, keys::play_mp3, amw::play_mp3},
+    {key_match::query_begins, keys::ask_delete, amw::ask_delete},
+    {key_match::query_begins, keys::delete_call, amw::delete_call},
+    {key_match::query_begins, keys::move_call, amw::move_call},
+    {key_match::query_begins, keys::restore_call, amw::restore_call},
+    {key_match::query_begins, keys::ask_empty_trashcan, without_input<amw::ask_empty_trashcan>},
+    {key_match::query_begins, keys::empty_trashcan, without_input<amw::empty_trashcan>},
 };
 
 void calls_list_program(amw::request_context& context) {

@@ -12,9 +12,9 @@
 
 #include "calllist/call_actions.h"
 #include "calllist/call_index.h"
+#include "calllist/calls_list_keys.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "platform/file_lock.h"
 #include "platform/io_error.h"
@@ -48,12 +48,16 @@ std::string header_text(std::string_view text) {
   return safe;
 }
 
-void write_sound_header(line_writer& out, const form_texts& form, std::string_view call_number) {
-  out.line(std::string("Content-type: ").append(form.content_type));
-  out.raw("Content-Disposition: inline; filename=CALL" + header_text(call_number) +
-          std::string(form.extension) + "\r\n");
+void write_sound_header(request_context& context, const form_texts& form,
+                        std::string_view call_number) {
   // The browser may keep a recording for its own playing and seeking, but no shared cache.
-  out.raw("Cache-Control: private\r\nX-Content-Type-Options: nosniff\r\n\r\n");
+  context.head.fields = {
+      {"Content-type", std::string(form.content_type)},
+      {"Content-Disposition",
+       "inline; filename=CALL" + header_text(call_number) + std::string(form.extension)},
+      {"Cache-Control", "private"},
+      {"X-Content-Type-Options", "nosniff"}};
+  send_head(context.response, context.head);
 }
 
 // Waits until a non-blocking standard output takes bytes again.
@@ -174,7 +178,7 @@ bool make_mp3(request_context& context, const std::string& directory,
       return false;
     case command_result::end::stopped:
       log.write("Error - Encodertask stopped: the request has ended.");
-      end_program();
+      return false;
   }
   return false;
 }
@@ -185,7 +189,7 @@ void play_call(request_context& context, sound_form form, std::string_view reque
   const form_texts& texts = form == sound_form::wav ? wav_form : mp3_form;
   const std::string call_number(requested);
   context.log.write("Playing call " + call_number + " as " + std::string(texts.name) + ".");
-  write_sound_header(context.response, texts, call_number);
+  write_sound_header(context, texts, call_number);
   // The checks come after the header: a refused request gets the header alone.
   const std::string& directory = context.calls.directory;
   if (!call_acceptable(context, directory, call_number)) return;
@@ -200,12 +204,14 @@ std::string mp3_work_file(const std::string& directory, std::string_view call_nu
   return directory + ".CALL" + std::string(call_number) + ".new.mp3";
 }
 
-void play_wave(request_context& context, std::string_view after_key) {
-  play_call(context, sound_form::wav, call_number_argument(after_key));
+outcome play_wave(request_context& context, const form_fields& input) {
+  play_call(context, sound_form::wav, call_number_argument(input, calls_keys::play_wave));
+  return outcome::page_written();
 }
 
-void play_mp3(request_context& context, std::string_view after_key) {
-  play_call(context, sound_form::mp3, call_number_argument(after_key));
+outcome play_mp3(request_context& context, const form_fields& input) {
+  play_call(context, sound_form::mp3, call_number_argument(input, calls_keys::play_mp3));
+  return outcome::page_written();
 }
 
 }  // namespace amw

@@ -20,7 +20,7 @@ void play_call(request_context& context, sound_form form, std::string_view call_
 std::string mp3_work_file(const std::string& directory, std::string_view call_number);
 
 // The handlers of "playwave" and "play_mp3": "=" and the call number after the key.
-void play_wave(request_context& context, std::string_view after_key);
-void play_mp3(request_context& context, std::string_view after_key);
+outcome play_wave(request_context& context, const form_fields& input);
+outcome play_mp3(request_context& context, const form_fields& input);
 
 }  // namespace amw

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "calllist/calls_list_keys.h"
 #include "common/cross_site.h"
 #include "common/file_replacement.h"
 #include "common/text.h"
@@ -117,75 +118,61 @@ void write_sort_rules(const request_context& context, const sort_rules& rules) {
 
 namespace {
 
-// The value of "&" + name + "=" in the choices part of the form, up to the next '&'; empty
-// when the field is missing.
-std::string_view choice_field(std::string_view choices, std::string_view name) {
-  std::string field;
-  append_pieces(field, {"&", name, "="});
-  size_t at = choices.find(field);
-  if (at == std::string_view::npos) return {};
-  std::string_view value = choices.substr(at + field.size());
-  return value.substr(0, value.find('&'));
-}
-
 // Reads the order, rows and search fields; the fault of the search, if any.
-form_fault read_list_choices(std::string_view choices, const code_page& page, sort_rules& rules) {
-  rules.list_newest_first = choice_field(choices, "order") == "newest";
-  rules.list_rows = page_size_in(choice_field(choices, "rows"));
+form_fault read_list_choices(const form_fields& choices, const code_page& page, sort_rules& rules) {
+  rules.list_newest_first = choices.encoded("order") == "newest";
+  rules.list_rows = page_size_in(choices.encoded("rows"));
   form_value search =
-      decode_form_value(choice_field(choices, "search"), page, max_text_length - search_key.size());
+      decode_form_value(choices.encoded("search"), page, max_text_length - search_key.size());
   rules.list_search = std::move(search.text);
   return search.fault;
 }
 
 }  // namespace
 
-requested_sort_rules sort_rules_from_query(std::string_view query, const code_page& page) {
+requested_sort_rules sort_rules_from_query(const form_fields& query, const code_page& page) {
   sort_rules rules;
-  rules.list_voice_call = query.find("display=voice") != std::string_view::npos;
-  rules.list_voice_record = query.find("display=recvoice") != std::string_view::npos;
-  rules.list_data_call = query.find("display=data") != std::string_view::npos;
-  constexpr std::string_view target_field = "target=";
-  size_t at = query.find(target_field);
-  size_t target_start = at == std::string_view::npos ? 0 : at + target_field.size();
-  size_t choices_start = std::min(query.find("&order=", target_start), query.size());
-  form_fault search_fault = read_list_choices(query.substr(choices_start), page, rules);
+  rules.list_voice_call = query.mentions("display=voice");
+  rules.list_voice_record = query.mentions("display=recvoice");
+  rules.list_data_call = query.mentions("display=data");
+  form_fields::running_value target_field = query.value_running_up_to("target=", "&order=");
+  form_fault search_fault = read_list_choices(target_field.rest, page, rules);
   if (search_fault != form_fault::none) return {rules, search_fault, "search"};
-  if (at == std::string_view::npos) return {rules, form_fault::none, {}};
-  form_value target = decode_form_value(query.substr(target_start, choices_start - target_start),
-                                        page, max_text_length - target_key.size());
+  if (!target_field.value) return {rules, form_fault::none, {}};
+  form_value target =
+      decode_form_value(*target_field.value, page, max_text_length - target_key.size());
   if (target.fault != form_fault::none) return {rules, target.fault, "target"};
   if (target.text != "All targets" && target.text != "All")
     rules.list_target = std::move(target.text);
   return {rules, form_fault::none, {}};
 }
 
-void set_sort_rules(request_context& context, std::string_view form) {
-  context.log.write("Set new sorting rules. (" + context.request.query_string + ")");
-  if (refuse_cross_site(context, "sorting")) return;
+outcome set_sort_rules(request_context& context, const form_fields& form) {
+  context.log.write("Set new sorting rules. (" + form.raw() + ")");
+  if (refuse_cross_site(context, "sorting")) return outcome::main_page();
   requested_sort_rules requested = sort_rules_from_query(form, *context.config.machine_code_page);
   if (requested.fault == form_fault::control_byte) {
     context.log.write("Sorting rules refused: the " + std::string(requested.faulty_field) +
                       " holds a control character.");
-    return;
+    return outcome::main_page();
   }
   if (requested.fault != form_fault::none)
-    refuse_form_value(context, requested.faulty_field, requested.fault);
+    return refuse_form_value(context, requested.faulty_field, requested.fault);
   if (!sort_rules_file_name(context)) {
     context.log.write("Sorting rules not stored: the client address cannot name a file.");
-    return;
+    return outcome::main_page();
   }
   write_sort_rules(context, requested.rules);
-  context.change.emplace();
+  return outcome::changed();
 }
 
-void set_list_page(request_context& context, std::string_view page_text) {
-  if (refuse_cross_site(context, "listpage")) return;
-  if (!sort_rules_file_name(context)) return;
+outcome set_list_page(request_context& context, const form_fields& input) {
+  if (refuse_cross_site(context, "listpage")) return outcome::main_page();
+  if (!sort_rules_file_name(context)) return outcome::main_page();
   sort_rules rules = read_sort_rules(context);
-  rules.list_page = page_in(page_text.starts_with('=') ? page_text.substr(1) : page_text);
+  rules.list_page = page_in(input.encoded(calls_keys::list_page));
   write_sort_rules(context, rules);
-  context.change.emplace();
+  return outcome::changed();
 }
 
 }  // namespace amw

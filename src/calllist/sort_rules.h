@@ -62,18 +62,18 @@ struct requested_sort_rules {
 // else: oldest first), "&rows=" one of page_sizes (anything else: all) and "&search=", each
 // up to the next '&'; the target then ends where "&order=" begins. The search is decoded and
 // checked as the target is. The page is the first.
-requested_sort_rules sort_rules_from_query(std::string_view query, const code_page& page);
+requested_sort_rules sort_rules_from_query(const form_fields& query, const code_page& page);
 
 // The action of a query that begins with "sorting" (the form's fields follow the key):
 // stores the form's values, unless the request came from another site or its target or
 // search is refused. An accepted form is reported as a change of the calls list page; a
 // value that cannot be stored in the code page gets the one-line refusal.
-void set_sort_rules(request_context& context, std::string_view form);
+outcome set_sort_rules(request_context& context, const form_fields& form);
 
-// The action of a query that begins with "listpage" ("listpage=" and a page number follow):
+// The action of a query "listpage=" and a page number:
 // stores the page of the list to show, unless the request came from another site. A number
 // that is not one gives the first page. A stored page is reported as a change of the calls
 // list page.
-void set_list_page(request_context& context, std::string_view page_text);
+outcome set_list_page(request_context& context, const form_fields& input);
 
 }  // namespace amw

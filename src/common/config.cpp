@@ -3,7 +3,6 @@
 
 #include <string_view>
 
-#include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/text.h"
 #include "platform/environment.h"
@@ -79,10 +78,6 @@ bool is_comment(std::string_view line) {
   return !line.empty() && (line[0] == '#' || line[0] == ' ');
 }
 
-[[noreturn]] void fail_with_page(line_writer& out, std::string_view message) {
-  answer_with_line(out, cut_text(message));
-}
-
 // The directory that holds ansamatweb.cfg; may also set the data directory.
 std::string find_config_directory(web_config& settings) {
   if (auto data_dir = environment_value("ANSAMAT"); data_dir && !data_dir->empty()) {
@@ -128,11 +123,12 @@ void read_config_line(web_config& settings, std::string_view line,
 }
 
 // The address rules of amw_limited.cfg for this client: the first line for its address.
-client_access read_address_rules(const std::string& config_dir, std::string_view address,
-                                 line_writer& out) {
-  client_access access{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}};
+loaded_config read_address_rules(const std::string& config_dir, std::string_view address) {
+  loaded_config loaded{{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}},
+                       {}};
+  client_access& access = loaded.access;
   line_reader rules(config_dir + "amw_limited.cfg");
-  if (!rules.is_open()) fail_with_page(out, "amw_limited.cfg not found");
+  if (!rules.is_open()) return {{}, "amw_limited.cfg not found"};
   std::string line;
   while (rules.next_line(line)) {
     if (is_comment(line)) continue;
@@ -149,19 +145,18 @@ client_access read_address_rules(const std::string& config_dir, std::string_view
     }
     break;
   }
-  return access;
+  return loaded;
 }
 
 }  // namespace
 
-client_access load_web_config(web_config& settings, const cgi_request& request, activity_log& log,
-                              line_writer& out) {
+loaded_config load_web_config(web_config& settings, const cgi_request& request, activity_log& log) {
   std::string config_dir = find_config_directory(settings);
   const std::string environment_dir = settings.ansamat_path;
   bool limit_for_ip = false;
 
   line_reader file(config_dir + "ansamatweb.cfg");
-  if (!file.is_open()) fail_with_page(out, "ansamatweb.cfg not found");
+  if (!file.is_open()) return {{}, "ansamatweb.cfg not found"};
   // The lines that echo the settings wait for the end of the file: amw_log_settings= may
   // stand anywhere in it, and the log directory is known only then.
   std::string echoes;
@@ -189,13 +184,14 @@ client_access load_web_config(web_config& settings, const cgi_request& request, 
     }
   }
   if (settings.ansamat_path.empty())
-    fail_with_page(out, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg");
-  client_access access;
-  if (limit_for_ip) access = read_address_rules(config_dir, request.remote_addr, out);
+    return {{}, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg"};
+  loaded_config loaded;
+  if (limit_for_ip) loaded = read_address_rules(config_dir, request.remote_addr);
+  if (!loaded.error.empty()) return loaded;
   settings.mp3_enabled = !settings.mp3_encoder.empty();
   settings.trashcan_enabled = !settings.trashcan_path.empty();
   settings.machine_code_page = &code_page_named(settings.amw_code_page);
-  return access;
+  return loaded;
 }
 
 }  // namespace amw

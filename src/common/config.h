@@ -13,7 +13,6 @@
 #include "common/activity_log.h"
 #include "common/code_page.h"
 #include "common/request.h"
-#include "common/text.h"
 
 namespace amw {
 
@@ -82,11 +81,16 @@ struct client_access {
   static client_access full() { return {false, false, "All"}; }
 };
 
+// What loading came to: what the client may see, or why the configuration is unusable.
+struct loaded_config {
+  client_access access;
+  std::string error;  // empty when loaded; the start-up answers it as the one-line page
+};
+
 // Finds and reads ansamatweb.cfg into settings (and amw_limited.cfg when the address rules
 // are on) and returns what the client may see. Each line read is logged to log, whose
-// directory is settings.amw_log_path. When a file cannot be opened it writes the one-line
-// error page to out and ends the program.
-client_access load_web_config(web_config& settings, const cgi_request& request, activity_log& log,
-                              line_writer& out);
+// directory is settings.amw_log_path. A file that cannot be opened, or a missing data
+// directory, is returned as the error.
+loaded_config load_web_config(web_config& settings, const cgi_request& request, activity_log& log);
 
 }  // namespace amw

@@ -1,27 +1,24 @@
-// dispatch.cpp: running a dispatch table.
+// dispatch.cpp: running a dispatch table, and answering the outcome of its row.
 #include "common/dispatch.h"
 
-#include <optional>
-
+#include "common/failure_page.h"
 #include "common/redirect.h"
+#include "common/session.h"
 
 namespace amw {
 
 namespace {
 
-// The query after the row's key when the row accepts the query.
-std::optional<std::string_view> text_after_key(const dispatch_row& row, std::string_view query) {
+bool row_matches(const dispatch_row& row, std::string_view input) {
   switch (row.match) {
     case key_match::whole_query:
-      if (query == row.key) return std::string_view();
-      return std::nullopt;
+      return input == row.key;
     case key_match::query_begins:
-      if (query.starts_with(row.key)) return query.substr(row.key.size());
-      return std::nullopt;
+      return input.starts_with(row.key);
     case key_match::any_query:
-      return query;
+      return true;
   }
-  return std::nullopt;
+  return false;
 }
 
 // The address a change sends the browser to. Without a configured one, the address the
@@ -30,21 +27,63 @@ std::string_view page_address(const request_context& context, std::string_view p
   return program_address.empty() ? std::string_view(context.request.script_name) : program_address;
 }
 
+// The fields the rows test: a posted body that begins with the key of a row that takes a
+// POST replaces the query.
+const form_fields& request_input(request_context& context, std::span<const dispatch_row> rows) {
+  const cgi_request& request = context.request;
+  if (request.request_method != "POST" || request.body.empty()) return request.query;
+  for (const dispatch_row& row : rows) {
+    if (row.takes == method::post && request.body.raw().starts_with(row.key)) {
+      context.posted = true;
+      return request.body;
+    }
+  }
+  return request.query;
+}
+
 }  // namespace
+
+void answer(request_context& context, const outcome& result, page_writer main_page,
+            std::string_view program_address) {
+  switch (result.what) {
+    case outcome::kind::page_written:
+    case outcome::kind::next_rows:
+      break;
+    case outcome::kind::main_page:
+      main_page(context);
+      break;
+    case outcome::kind::changed: {
+      std::string_view address = page_address(context, program_address);
+      if (address.empty()) {
+        main_page(context);
+        break;
+      }
+      set_see_other(context.head, page_location(address, result.page));
+      break;
+    }
+    case outcome::kind::answer_line:
+      write_answer_line(context.response, context.head, result.text);
+      break;
+    case outcome::kind::login_form:
+      write_login_form(context, result.text);
+      break;
+    case outcome::kind::warning:
+      write_warning(context, result.text);
+      break;
+  }
+  send_head(context.response, context.head);
+}
 
 void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page,
               std::string_view program_address) {
-  const std::string_view query = context.request.query_string;
+  static const form_fields no_fields;
+  const form_fields& input = request_input(context, rows);
   for (const dispatch_row& row : rows) {
-    std::optional<std::string_view> after_key = text_after_key(row, query);
-    if (!after_key) continue;
-    row.handler(context, *after_key);
-    if (row.next == then::next_rows) continue;
-    std::string_view address = page_address(context, program_address);
-    if (row.next == then::redirect && context.change && !address.empty())
-      write_see_other(context.response, page_location(address, *context.change));
-    else if (row.next != then::end)
-      main_page(context);
+    if (!row_matches(row, input.raw())) continue;
+    outcome result =
+        row.handler(context, row.takes == method::post && !context.posted ? no_fields : input);
+    if (result.goes_on()) continue;
+    answer(context, result, main_page, program_address);
     return;
   }
 }

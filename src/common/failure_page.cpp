@@ -5,7 +5,6 @@
 
 #include "common/html.h"
 #include "common/page_frame.h"
-#include "common/startup.h"
 #include "platform/paths.h"
 
 namespace amw {
@@ -20,19 +19,18 @@ std::string failure_text(const io_error& failure) {
   return failure_text(failure.operation(), failure.file(), failure.error_number());
 }
 
-void answer_with_line(line_writer& out, std::string_view line) {
-  write_html_header(out);
+void write_answer_line(line_writer& out, response_head& head, std::string_view line) {
+  write_html_header(out, head);
   out.whole_line(line);
-  end_program();
 }
 
-void fail_with_warning(request_context& context, std::string_view problem) {
+void write_warning(request_context& context, std::string_view problem) {
   context.log.write(std::string("Error - ").append(problem).append(" !"));
   // A file name comes from a configured directory or a request: escaped like any value.
-  answer_with_line(context.response,
-                   std::string("<font color=red size=6>Warning !!! - ")
-                       .append(html_text(problem, *context.config.machine_code_page))
-                       .append(" !!!</font>"));
+  write_answer_line(context.response, context.head,
+                    std::string("<font color=red size=6>Warning !!! - ")
+                        .append(html_text(problem, *context.config.machine_code_page))
+                        .append(" !!!</font>"));
 }
 
 }  // namespace amw

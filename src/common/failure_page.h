@@ -1,7 +1,8 @@
 // failure_page.h: a change that could not be made, told on the page and in the log.
 //
 // Nothing is reported done that was not done: a handler whose files could not be changed
-// answers with one line that says what failed and why, and logs the same.
+// returns the warning outcome (outcome.h), which the dispatcher answers with one line that
+// says what failed and why, and logs the same.
 #pragma once
 
 #include <string>
@@ -16,10 +17,10 @@ namespace amw {
 std::string failure_text(std::string_view operation, std::string_view file, int error_number);
 std::string failure_text(const io_error& failure);
 
-// The response header and one line, written whole, as the whole answer; ends the program.
-[[noreturn]] void answer_with_line(line_writer& out, std::string_view line);
+// The HTML head and one line, written whole, as the whole answer.
+void write_answer_line(line_writer& out, response_head& head, std::string_view line);
 
 // The log line "Error - <problem> !", then the one warning line as the whole answer.
-[[noreturn]] void fail_with_warning(request_context& context, std::string_view problem);
+void write_warning(request_context& context, std::string_view problem);
 
 }  // namespace amw

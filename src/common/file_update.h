@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "common/file_replacement.h"
-#include "common/request_context.h"
 
 namespace amw {
 
@@ -28,10 +27,16 @@ struct file_update {
 // the file as it is, with nothing written.
 using file_edit = std::function<bool(line_reader& current, file_replacement& replacement)>;
 
-// Runs the edit under the file's lock and, when it wrote, makes its content the file. True
-// when the file was replaced. A file that cannot be opened, a previous file that cannot be
-// kept, and a lock or new file that cannot be made ("Cant create am-nam.new: File exists")
-// are told with fail_with_warning, which ends the program.
-bool update_file(request_context& context, const file_update& update, const file_edit& edit);
+// What an update came to: the file replaced, left as it was, or the problem that stopped it.
+struct [[nodiscard]] update_result {
+  bool replaced = false;
+  std::string problem;  // told with the warning outcome when not empty
+  bool failed() const { return !problem.empty(); }
+};
+
+// Runs the edit under the file's lock and, when it wrote, makes its content the file. A file
+// that cannot be opened, a previous file that cannot be kept, and a lock or new file that
+// cannot be made ("Cant create am-nam.new: File exists") are returned as the problem.
+update_result update_file(const file_update& update, const file_edit& edit);
 
 }  // namespace amw

@@ -3,7 +3,6 @@
 
 #include <optional>
 
-#include "common/failure_page.h"
 #include "common/html.h"
 #include "common/utf8.h"
 
@@ -20,32 +19,43 @@ form_value decode_form_value(std::string_view encoded, const code_page& page, si
   return {std::move(*bytes), form_fault::none};
 }
 
+namespace {
+
+// The words of each fault, in the order of form_fault; '#' stands for the code page's number.
+struct fault_text {
+  std::string_view value_refusal;
+  std::string_view rule_field;
+};
+constexpr fault_text fault_texts[] = {
+    {"", ""},
+    {"holds a control character", "may not hold control characters"},
+    {"is not UTF-8 text", "is not UTF-8 text"},
+    {"holds a character that code page # lacks", "holds a character that code page # lacks"},
+    {"does not fit its line of 255 characters", "makes the rule longer than 255 characters"},
+};
+
+}  // namespace
+
+std::string fault_words(form_fault fault, const code_page& page, fault_wording wording) {
+  const fault_text& texts = fault_texts[static_cast<size_t>(fault)];
+  std::string words(wording == fault_wording::value_refusal ? texts.value_refusal
+                                                            : texts.rule_field);
+  if (size_t at = words.find('#'); at != std::string::npos) words.replace(at, 1, page.number);
+  return words;
+}
+
 std::string refusal_text(std::string_view field, form_fault fault, const code_page& page) {
   std::string text = "Refused: the value of " + html_text(field, page);
-  switch (fault) {
-    case form_fault::none:
-      break;
-    case form_fault::control_byte:
-      text += " holds a control character";
-      break;
-    case form_fault::not_utf8:
-      text += " is not UTF-8 text";
-      break;
-    case form_fault::not_in_code_page:
-      text.append(" holds a character that code page ").append(page.number).append(" lacks");
-      break;
-    case form_fault::too_long:
-      text += " does not fit its line of 255 characters";
-      break;
-  }
+  if (fault != form_fault::none)
+    text.append(" ").append(fault_words(fault, page, fault_wording::value_refusal));
   return text + ". Nothing was changed.";
 }
 
-void refuse_form_value(request_context& context, std::string_view field, form_fault fault) {
+outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault) {
   const code_page& page = *context.config.machine_code_page;
   std::string text = refusal_text(field, fault, page);
   context.log.write(text);
-  answer_with_line(context.response, text);
+  return outcome::answer_line(std::move(text));
 }
 
 }  // namespace amw

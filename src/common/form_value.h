@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/code_page.h"
+#include "common/outcome.h"
 #include "common/request_context.h"
 #include "common/text.h"
 
@@ -34,11 +35,17 @@ struct form_value {
 form_value decode_form_value(std::string_view encoded, const code_page& page,
                              size_t room = max_text_length);
 
+// Who tells a fault: the one-line refusal of a value, or a field of the caller rule form
+// shown again (where a value too long makes the rule too long).
+enum class fault_wording { value_refusal, rule_field };
+
+// What is wrong with the value, as the words after the field's name; empty for none.
+std::string fault_words(form_fault fault, const code_page& page, fault_wording wording);
+
 // The one line that says why the field's value was refused.
 std::string refusal_text(std::string_view field, form_fault fault, const code_page& page);
 
-// Logs the refusal, answers with the one-line page and ends the program.
-[[noreturn]] void refuse_form_value(request_context& context, std::string_view field,
-                                    form_fault fault);
+// Logs the refusal and returns the one-line answer that tells it.
+outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault);
 
 }  // namespace amw

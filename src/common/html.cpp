@@ -19,23 +19,20 @@ namespace {
 struct entity_table {
   std::array<bool, 256> replaced{};
   std::array<std::string_view, 256> entity{};
-  // The bytes whose replacement brings the 255 cut of the letter conversion.
-  std::array<bool, 256> cut_after{};
   // No byte below 0x80 is replaced but markup (& < > " '): text can be scanned by blocks.
   bool markup_and_upper_only = true;
 
   static constexpr bool is_markup(unsigned char byte) {
     return byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\'';
   }
-  constexpr void set(unsigned char byte, std::string_view text, bool cut = false) {
+  constexpr void set(unsigned char byte, std::string_view text) {
     replaced[byte] = true;
     entity[byte] = text;
-    cut_after[byte] = cut;
     if (byte < 0x80 && !is_markup(byte)) markup_and_upper_only = false;
   }
-  constexpr entity_table with(unsigned char byte, std::string_view text, bool cut = false) const {
+  constexpr entity_table with(unsigned char byte, std::string_view text) const {
     entity_table table = *this;
-    table.set(byte, text, cut);
+    table.set(byte, text);
     return table;
   }
 };
@@ -48,23 +45,20 @@ constexpr entity_table markup_entities = entity_table{}
                                              .with('\'', "&#39;");
 
 // The German letters of code page 437/850, which the pages have always written as named
-// entities; their replacement brings the 255 cut.
+// entities.
 constexpr entity_table with_letters(const entity_table& table) {
-  return table.with(0x84, "&auml;", true)
-      .with(0x94, "&ouml;", true)
-      .with(0x81, "&uuml;", true)
-      .with(0x8e, "&Auml;", true)
-      .with(0x99, "&Ouml;", true)
-      .with(0x9a, "&Uuml;", true)
-      .with(0xe1, "&szlig;", true);
+  return table.with(0x84, "&auml;")
+      .with(0x94, "&ouml;")
+      .with(0x81, "&uuml;")
+      .with(0x8e, "&Auml;")
+      .with(0x99, "&Ouml;")
+      .with(0x9a, "&Uuml;")
+      .with(0xe1, "&szlig;");
 }
-constexpr entity_table letter_entities = with_letters(entity_table{});
 
 // What a page writes for the text of one code page: markup escaped and every byte of 0x80
 // and above as the numeric reference of its character, so that pages stay plain ASCII and
-// show the machine's text whatever charset the browser assumes. Numeric references are part
-// of the escaping, which comes before the letter conversion: they bring no cut of their own,
-// but count in the cut that a letter brings, as the markup entities do.
+// show the machine's text whatever charset the browser assumes.
 class code_page_entities {
  public:
   explicit code_page_entities(const code_page& page) : text(markup_entities) {
@@ -118,16 +112,16 @@ constexpr entity_table url_codes = [] {
   return table;
 }();
 
-// The first byte from at on that the table replaces, or end. Most text holds none, so it is
-// looked at in blocks: of sixteen, asked at once for markup or an upper byte, where the table
-// replaces no other; else of eight, whose look-ups do not wait for each other.
-// The bytes from readable on may be read.
+// The first byte from at on that the table replaces, or end; the bytes from readable on may
+// be read. Most text holds none, so it is looked at in blocks: of sixteen, asked at once for
+// markup or an upper byte, where the table replaces no other; else of eight, whose look-ups
+// do not wait for each other.
 const unsigned char* next_replaced(const unsigned char* readable, const unsigned char* at,
                                    const unsigned char* end, const entity_table& table) {
   if (table.markup_and_upper_only) {
     auto markup_or_upper = [](byte_block block) {
-      return (block >= 0x80) | (block == '&') | (block == '<') | (block == '>') | (block == '"') |
-             (block == '\'');
+      return (block >= 0x80) | (block == '&') | (block == '<') | (block == '>') |
+             (block == '"') | (block == '\'');
     };
     for (;; ++at) {
       at = find_marked(readable, at, end, markup_or_upper);
@@ -145,48 +139,29 @@ const unsigned char* next_replaced(const unsigned char* readable, const unsigned
 }
 
 // Hands the value, with every byte that has an entity in the table replaced by it, to put
-// (a text's append, a writer's raw) piece by piece; runs of other bytes go whole. True when
-// a byte that brings the cut was replaced.
+// (a text's append, a writer's raw) piece by piece; runs of other bytes go whole.
 template <typename Put>
-bool put_replaced(Put put, std::string_view value, const entity_table& table) {
-  bool replaced_letter = false;
+void put_replaced(Put put, std::string_view value, const entity_table& table) {
   const unsigned char* run = reinterpret_cast<const unsigned char*>(value.data());
   const unsigned char* end = run + value.size();
   const unsigned char* begin = run;
   for (const unsigned char* at = run;; ++at) {
     at = next_replaced(begin, at, end, table);
     put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run)));
-    if (at == end) return replaced_letter;
+    if (at == end) return;
     put(table.entity[*at]);
     run = at + 1;
-    replaced_letter |= table.cut_after[*at];
   }
 }
 
-bool append_replaced(std::string& to, std::string_view value, const entity_table& table) {
-  return put_replaced([&to](std::string_view piece) { to.append(piece); }, value, table);
-}
-
-// The letter conversion cuts its text to 255 characters after each replacement. Cuts only
-// shorten the end, and every character left in front of one has had all its letters
-// replaced by the time the last cut is made, so the result is the text with all letters
-// replaced at once, cut once to 255 - when there was any letter at all.
-void append_converted(std::string& to, std::string_view value, const entity_table& entities) {
-  size_t start = to.size();
-  if (append_replaced(to, value, entities)) to.resize(std::min(to.size(), start + max_text_length));
-}
-
-std::string converted(std::string_view value, const entity_table& entities) {
-  std::string text;
-  text.reserve(value.size());
-  append_converted(text, value, entities);
-  return text;
+void append_replaced(std::string& to, std::string_view value, const entity_table& table) {
+  put_replaced([&to](std::string_view piece) { to.append(piece); }, value, table);
 }
 
 // Escaping never cuts: the 255-character cut applies to the value, before it is escaped, so
 // no entity, link or closing tag is ever cut off. Lines with escaped values are written whole.
 void append_escaped(std::string& to, std::string_view value, const entity_table& entities) {
-  static_cast<void>(append_replaced(to, cut_text(value), entities));
+  append_replaced(to, cut_text(value), entities);
 }
 
 std::string escaped(std::string_view value, const entity_table& entities) {
@@ -203,8 +178,8 @@ void append_html_text(std::string& to, std::string_view value, const code_page& 
 }
 
 void write_html_text(line_writer& out, std::string_view value, const code_page& page) {
-  static_cast<void>(put_replaced([&out](std::string_view piece) { out.raw(piece); },
-                                 cut_text(value), entities_for(page).text));
+  put_replaced([&out](std::string_view piece) { out.raw(piece); }, cut_text(value),
+               entities_for(page).text);
 }
 
 std::string html_text(std::string_view value, const code_page& page) {
@@ -220,8 +195,6 @@ std::string url_arg(std::string_view value) {
 void append_url_arg(std::string& encoded, std::string_view value) {
   append_escaped(encoded, value, url_codes);
 }
-
-std::string umlauts_to_entities(std::string_view text) { return converted(text, letter_entities); }
 
 void append_machine_text(std::string& to, std::string_view value, const code_page& page) {
   append_escaped(to, value, entities_for(page).machine);

@@ -37,11 +37,6 @@ void append_url_arg(std::string& to, std::string_view value);
 // Escaping never cuts markup: html_text, url_arg and machine_text cut the value to 255
 // characters first and never cut what they make of it, so a page writes their lines whole.
 
-// The German letters of code page 437/850 (0x84 0x94 0x81 0x8E 0x99 0x9A 0xE1) as entities,
-// in that order; the text is cut to 255 characters after each replacement. Pages use
-// machine_text, which does not cut.
-std::string umlauts_to_entities(std::string_view text);
-
 // A value from the answering machine's files: escaped as by html_text, with the seven
 // letters as their named entities instead.
 std::string machine_text(std::string_view value, const code_page& page);

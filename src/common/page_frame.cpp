@@ -20,18 +20,14 @@ std::string menu_cell(std::string_view link, std::string_view picture, std::stri
 
 }  // namespace
 
-void write_html_header(line_writer& out) {
-  // No page is kept where Back or another user of the machine could show it after a
-  // logout; none is framed by another site to trick a click; none is read as anything but
-  // HTML; and a link followed to another site does not carry the query of the page.
-  out.raw(
-      "Content-Type: text/html\r\n"
-      "Cache-Control: no-store\r\n"
-      "Content-Security-Policy: frame-ancestors 'none'\r\n"
-      "X-Content-Type-Options: nosniff\r\n"
-      "Referrer-Policy: same-origin\r\n"
-      "\r\n");
+void write_html_header(line_writer& out, response_head& head) {
+  set_html_fields(head);
+  send_head(out, head);
   out.line("<html lang=\"en\">");
+}
+
+void write_html_header(request_context& context) {
+  write_html_header(context.response, context.head);
 }
 
 void write_viewport(line_writer& out) {
@@ -67,8 +63,8 @@ void write_menu_bar(request_context& context) {
                        cell_end));
     out.line(menu_cell(settings.cgi_exe_name_config, settings.menu_config_pic, "Configuration",
                        cell_end));
-    out.line(menu_cell(settings.cgi_exe_name_amweb + "?logout", settings.menu_logout_pic, "Logout",
-                       cell_end));
+    out.line(menu_cell(settings.cgi_exe_name_amweb + "?" + std::string(logout_key),
+                       settings.menu_logout_pic, "Logout", cell_end));
   }
   out.line("</tr></table>");
 }
@@ -78,7 +74,7 @@ void write_paragraph(line_writer& out) { out.line("<p>"); }
 void write_rule(line_writer& out) { out.line("<hr size=1 noshade>"); }
 
 void write_page_top(request_context& context, std::string_view title) {
-  write_html_header(context.response);
+  write_html_header(context);
   write_head(context, title);
   write_banner(context.response);
   write_menu_bar(context);

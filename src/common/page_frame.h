@@ -12,10 +12,13 @@ namespace amw {
 
 inline constexpr std::string_view version_text = "0.5a";
 
-// The header of an HTML response (not to be cached, framed or sniffed) and its first line
-// "<html lang="en">". A header line of the response's own, such as a cookie, is written
-// before it.
-void write_html_header(line_writer& out);
+// The query of the menu bar's logout link, which the calls list program's logout row takes.
+inline constexpr std::string_view logout_key = "logout";
+
+// The head of an HTML response (not to be cached, framed or sniffed), with the cookies the
+// head holds already, and the page's first line "<html lang="en">".
+void write_html_header(line_writer& out, response_head& head);
+void write_html_header(request_context& context);
 // The head's line that lets a phone lay the page out at its own width.
 void write_viewport(line_writer& out);
 // "<head>", the viewport line, " <title>" + title + "</title>", "</head>", then the

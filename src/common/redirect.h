@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/text.h"
-
 namespace amw {
 
 // What a handler reports after an accepted change: the query (without '?') and the
@@ -22,10 +20,5 @@ struct page_after_change {
 
 // The program's address with the query and fragment added where they are not empty.
 std::string page_location(std::string_view program_address, const page_after_change& page);
-
-// The whole response of a change: the status line, the Location and the empty line that
-// ends the header. A byte of the location that a header cannot carry (a control byte, a
-// space, a byte from 0x7F up) is written percent-encoded.
-void write_see_other(line_writer& out, std::string_view location);
 
 }  // namespace amw

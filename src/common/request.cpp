@@ -38,7 +38,6 @@ constexpr environment_field environment_fields[] = {
     {"HTTP_REFERER", &cgi_request::http_referer},
     {"HTTP_CONNECTION", &cgi_request::http_connection},
     {"REQUEST_METHOD", &cgi_request::request_method},
-    {"QUERY_STRING", &cgi_request::query_string},
     {"SCRIPT_NAME", &cgi_request::script_name},
     {"DOCUMENT_ROOT", &cgi_request::document_root},
     {"HTTP_ACCEPT", &cgi_request::http_accept},
@@ -53,22 +52,8 @@ constexpr environment_field environment_fields[] = {
     {"HTTP_SEC_FETCH_SITE", &cgi_request::http_sec_fetch_site},
 };
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The forms that post, whose body is taken as the query: the login form, so the password
-// stays out of server logs and browser history; the caller rule form and its delete
-// question, so that following a link changes no rule.
-constexpr std::string_view posted_form_keys[] = {"name=", "savecaller=", "removecaller="};
-
-// A body that begins with the key of a posted form is taken as the query; any other body is
-// left unread, as every other request is answered from its query string alone. A body
-// longer than max_query_length refuses the request.
-void read_posted_form(cgi_request& context) {
+// The body of a POST, read whole; one longer than max_query_length refuses the request.
+void read_posted_body(cgi_request& context) {
   if (context.request_method != "POST" || context.content_length.empty()) return;
   size_t length = 0;
   for (char c : context.content_length) {
@@ -88,11 +73,7 @@ void read_posted_form(cgi_request& context) {
     if (count <= 0) return;
     have += static_cast<size_t>(count);
   }
-  if (std::none_of(std::begin(posted_form_keys), std::end(posted_form_keys),
-                   [&](std::string_view key) { return body.starts_with(key); }))
-    return;
-  context.query_string = body;
-  context.query_posted = true;
+  context.body = form_fields(std::move(body));
 }
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower) {
@@ -117,39 +98,19 @@ cgi_request read_cgi_environment() {
   cgi_request context;
   for (const environment_field& entry : environment_fields) {
     std::string value = environment_value(entry.variable).value_or("");
-    if (entry.field != &cgi_request::query_string) cut_text_in_place(value);
+    cut_text_in_place(value);
     context.*entry.field = std::move(value);
   }
-  if (context.query_string.size() > max_query_length) {
-    context.query_string.clear();
+  std::string query = environment_value("QUERY_STRING").value_or("");
+  if (query.size() > max_query_length) {
+    query.clear();
     context.too_long = true;
   }
+  context.query = form_fields(std::move(query));
   context.client_sem_name = client_sem_name(context.remote_addr);
   read_session_fields(context);
-  read_posted_form(context);
+  read_posted_body(context);
   return context;
-}
-
-std::string url_decode_fully(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+') {
-      decoded.push_back(' ');
-    } else if (c == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
-               hex_digit(text[i + 2]) >= 0) {
-      decoded.push_back(static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2])));
-      i += 2;
-    } else {
-      decoded.push_back(c);
-    }
-  }
-  return decoded;
-}
-
-bool has_control_byte(std::string_view text) {
-  return text.find_first_of(std::string_view("\r\n\0\x1a", 4)) != std::string_view::npos;
 }
 
 bool file_readable(const std::string& name) {

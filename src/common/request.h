@@ -1,13 +1,15 @@
 // request.h: the request context, filled once at start-up from the CGI environment.
 //
 // Handlers never call getenv: everything they know about the request is here. The query
-// string is kept exactly as the web server handed it over, whole up to 64 KiB: a form value
-// in UTF-8 takes up to six characters of the query for each letter. Every other variable is
-// cut to 255 characters.
+// string and a posted form body are kept exactly as the web server handed them over, whole
+// up to 64 KiB (a form value in UTF-8 takes up to six characters of the query for each
+// letter), and parsed into their pairs. Every other variable is cut to 255 characters.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "common/form_fields.h"
 
 namespace amw {
 
@@ -26,7 +28,7 @@ struct cgi_request {
   std::string http_referer;
   std::string http_connection;
   std::string request_method;
-  std::string query_string;
+  form_fields query;  // QUERY_STRING
   std::string script_name;
   std::string document_root;
   std::string http_accept;
@@ -49,24 +51,16 @@ struct cgi_request {
   std::string session_cookie;
   // The request came over HTTPS (HTTPS=on or REQUEST_SCHEME=https): the cookie is Secure.
   bool https = false;
-  // The query is the body of a POST: the only way a login, a caller rule or its deletion is
-  // taken.
-  bool query_posted = false;
+  // The body of a POST; the dispatch table says which bodies a program takes (dispatch.h).
+  form_fields body;
   // The query string or the form body was longer than max_query_length: the request is
   // refused (its query is left empty).
   bool too_long = false;
 };
 
 // The request as the environment describes it, in the order of the fields, then
-// client_sem_name; a posted login form, caller rule form or delete question becomes the query.
+// client_sem_name, then the body of a POST.
 cgi_request read_cgi_environment();
-
-// Decodes every %XX and '+' (a space); malformed sequences stay as they are.
-std::string url_decode_fully(std::string_view text);
-
-// True when a decoded value holds a byte that would break a line of a file: CR, LF, NUL or
-// Ctrl-Z.
-bool has_control_byte(std::string_view text);
 
 // True when the named file exists and can be opened for reading.
 [[nodiscard]] bool file_readable(const std::string& name);

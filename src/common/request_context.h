@@ -3,17 +3,17 @@
 // The program's run_program makes one context per request and hands it to the dispatcher,
 // which hands it to each handler. Nothing else about a request lives in process-wide state:
 // the request and the configuration are read once and then only read; the response, the
-// activity log, the access decision, the call directory and the report of an accepted change
-// are the parts a handler changes.
+// activity log, the access decision, the call directory and the response's head are the
+// parts a handler changes; what follows the handler it returns as its outcome.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "common/activity_log.h"
 #include "common/config.h"
-#include "common/redirect.h"
+#include "common/outcome.h"
 #include "common/request.h"
+#include "common/response_head.h"
 #include "common/text.h"
 
 namespace amw {
@@ -32,8 +32,10 @@ struct request_context {
   activity_log& log;
   client_access access;
   call_directory calls;  // chosen by the calls list program; unused by the others
-  // Set by a handler that accepted a change: the page the browser is sent to next.
-  std::optional<page_after_change> change;
+  // The input is a posted body, taken by a row that takes a POST (see dispatch.h).
+  bool posted = false;
+  // The head of the response, written once before the body (response_head.h).
+  response_head head;
 };
 
 }  // namespace amw

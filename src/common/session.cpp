@@ -14,7 +14,6 @@
 #include "common/page_frame.h"
 #include "common/session_cookie.h"
 #include "common/session_token.h"
-#include "common/startup.h"
 #include "common/text.h"
 #include "platform/paths.h"
 
@@ -56,16 +55,15 @@ constexpr std::string_view session_ended = "Your session has ended; please log i
 
 // The login form for a request that no session admits. A cookie the browser still holds
 // admits nothing any more: it is removed, so the message shows once.
-[[noreturn]] void ask_for_login(request_context& context, std::string_view message) {
+outcome ask_for_login(request_context& context, std::string_view message) {
   if (!context.request.session_cookie.empty())
-    context.response.line(session_cookie_removal_line(context.request.https));
-  write_login_form(context, message);
-  end_program();
+    context.head.cookies.push_back(session_cookie_removal_line(context.request.https));
+  return outcome::login_form(std::string(message));
 }
 
-// The login's query up to the '=' after the name: the password is never logged.
-void log_account_data(request_context& context) {
-  const std::string& query = context.request.query_string;
+// The login's form up to the '=' after the name: the password is never logged.
+void log_account_data(request_context& context, const form_fields& form) {
+  const std::string& query = form.raw();
   size_t first_equals = query.find('=');
   size_t second_equals = query.find('=', first_equals + 1);
   context.log.write("Check Account Data: " + (second_equals == std::string::npos
@@ -73,15 +71,10 @@ void log_account_data(request_context& context) {
                                                   : query.substr(0, second_equals + 1)));
 }
 
-// The form sends "<name>&password=<password>": the name is what comes before the next '='
-// less the field's own text, the password all that follows it.
-bool account_matches(const web_config& settings, std::string_view form) {
-  constexpr std::string_view password_field = "&password=";
-  size_t p = form.find('=');
-  p = p == std::string_view::npos ? 0 : p + 1;  // where the password begins; 0 when no '='
-  std::string name = url_decode_fully(
-      p > password_field.size() ? form.substr(0, p - password_field.size()) : std::string_view());
-  std::string password = url_decode_fully(form.substr(p));
+// The form sends "name=<name>&password=<password>".
+bool account_matches(const web_config& settings, const form_fields& form) {
+  std::string_view name = form.value("name");
+  std::string_view password = form.value("password");
   // An account without a password is no account: it must not admit an empty login.
   bool valid = !settings.amw_user.empty() && !settings.amw_password.empty() &&
                !has_control_byte(name) && !has_control_byte(password);
@@ -136,7 +129,7 @@ bool file_older_than(const std::string& name, long seconds, std::time_t now) {
 
 void write_login_form(request_context& context, std::string_view message) {
   line_writer& out = context.response;
-  write_html_header(out);
+  write_html_header(context);
   write_head(context, "AnsaMatWeb - Security Check");
   write_banner(out);
   out.line("<p><h1>Authorization required !</h1><br>");
@@ -159,50 +152,49 @@ void write_login_form(request_context& context, std::string_view message) {
   out.line("</BODY></HTML>");
 }
 
-void check_session(request_context& context) {
+outcome check_session(request_context& context) {
   const client_access& access = context.access;
   if (address_admitted_freely(context.request.remote_addr, context.config.free_access_for_ip)) {
-    if (!access.allowed_target_text.empty() || !access.limit_for_ip) return;
+    if (!access.allowed_target_text.empty() || !access.limit_for_ip) return outcome::next_rows();
   }
   const std::string& cookie = context.request.session_cookie;
   std::string token = session_token_name(context);
   if (!file_readable(token)) {
     context.log.write("No Token exist - force login !");
-    ask_for_login(context, cookie.empty() ? "" : session_ended);
+    return ask_for_login(context, cookie.empty() ? "" : session_ended);
   }
   if (file_older_than(token, session_timeout_seconds(context.config.session_timeout))) {
     context.log.write("Tokentimout - force login again !");
     // An expired token that cannot be removed asks for the login all the same.
     (void)erase_file(token);
-    ask_for_login(context, session_ended);
+    return ask_for_login(context, session_ended);
   }
   // The token stays: it belongs to the browser that logged in last.
   if (!session_token_admits(token, cookie)) {
     context.log.write("Session of another browser - force login !");
-    ask_for_login(context, cookie.empty() ? "" : session_ended);
+    return ask_for_login(context, cookie.empty() ? "" : session_ended);
   }
   context.log.write("Refresh token for ip !");
   // A session that cannot be renewed is not renewed: that is told, not passed over.
-  if (!renew_session_token(token)) fail_with_warning(context, failure_text("renew", token, errno));
+  if (!renew_session_token(token)) return outcome::warning(failure_text("renew", token, errno));
+  return outcome::next_rows();
 }
 
 namespace {
 
-// The account check under the failed-login count: a refused or wrong login ends the program
-// with the form; a correct one clears the address's count.
-void check_account_counted(request_context& context, std::string_view form) {
+// The account check under the failed-login count: a refused or wrong login is answered with
+// the form; a correct one clears the address's count and lets the login go on.
+outcome check_account_counted(request_context& context, const form_fields& form) {
   login_throttle throttle(context.config.ansamat_path, context.request.remote_addr);
   if (long wait = throttle.seconds_to_wait(); wait > 0) {
     std::string minutes = minutes_text(wait);
     context.log.write("Login refused: too many failed logins, " + minutes + " to wait !");
-    write_login_form(context, "Too many failed logins; please try again in " + minutes + ".");
-    end_program();
+    return outcome::login_form("Too many failed logins; please try again in " + minutes + ".");
   }
   if (!account_matches(context.config, form)) {
     throttle.record_failure();
     context.log.write("Wrong name or password !");
-    write_login_form(context, "Wrong name or password.");
-    end_program();
+    return outcome::login_form("Wrong name or password.");
   }
   // A count that cannot be cleared (a full disk) keeps an owner who knows the password out no
   // longer than its window: the login goes on.
@@ -211,40 +203,41 @@ void check_account_counted(request_context& context, std::string_view form) {
   } catch (const io_error& failure) {
     context.log.write("Error - " + failure_text(failure) + " !");
   }
+  return outcome::next_rows();
 }
 
 }  // namespace
 
-void login(request_context& context, std::string_view form) {
-  if (!context.request.query_posted) {
+outcome login(request_context& context, const form_fields& form) {
+  if (!context.posted) {
     context.log.write("Login refused: not sent by POST !");
-    write_login_form(context);
-    end_program();
+    return outcome::login_form();
   }
-  log_account_data(context);
+  log_account_data(context, form);
   // No login is checked without its count: a count file that cannot be locked or replaced
   // (a read-only directory) is told.
   try {
-    check_account_counted(context, form);
+    if (outcome refused = check_account_counted(context, form); !refused.goes_on()) return refused;
   } catch (const io_error& failure) {
-    fail_with_warning(context, failure_text(failure));
+    return outcome::warning(failure_text(failure));
   }
   std::string secret = new_session_secret();
   // Without a token the next page would ask for the login again without a word: the login
   // has not succeeded, and says why.
   const std::string token = session_token_name(context);
   if (!write_session_token(token, secret))
-    fail_with_warning(context, failure_text("create", token, errno));
+    return outcome::warning(failure_text("create", token, errno));
   context.log.write("User login !");
-  context.response.line(session_cookie_line(secret, context.request.https));
+  context.head.cookies.push_back(session_cookie_line(secret, context.request.https));
   context.access = client_access::full();
+  return outcome::main_page();
 }
 
 void write_logout_page(request_context& context) {
   line_writer& out = context.response;
   context.log.write("Logout forced !");
-  out.line(session_cookie_removal_line(context.request.https));
-  write_html_header(out);
+  context.head.cookies.push_back(session_cookie_removal_line(context.request.https));
+  write_html_header(context);
   out.line("<head>");
   write_viewport(out);
   out.line(" <title>AnsaMatWeb - Logout</title>");
@@ -263,16 +256,15 @@ void write_logout_page(request_context& context) {
   // its timeout.
   std::string token = session_token_name(context);
   if (session_token_admits(token, context.request.session_cookie)) (void)erase_file(token);
-  end_program();
 }
 
-void refuse_limited_client(request_context& context) {
-  if (!context.access.limited_access) return;
+outcome refuse_limited_client(request_context& context) {
+  if (!context.access.limited_access) return outcome::next_rows();
   context.log.write("Access refused: limited client.");
   write_page_top(context, "AnsaMatWeb - Access denied");
   context.response.line("<p><center><b>This page is not available from your address.</b></center>");
   context.response.line("</BODY></HTML>");
-  end_program();
+  return outcome::page_written();
 }
 
 }  // namespace amw

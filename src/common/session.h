@@ -13,29 +13,34 @@
 #include <string>
 #include <string_view>
 
+#include "common/outcome.h"
 #include "common/request_context.h"
 
 namespace amw {
 
-// Returns when the client is admitted; otherwise writes the login form and ends the program.
-void check_session(request_context& context);
+// The key of the login form: its first field.
+inline constexpr std::string_view login_key = "name=";
 
-// For the text after "name=" of a posted login form: returns after a successful login, with
-// the session cookie's header line written and the access decision lifted to full access
-// for this request; otherwise writes the login form and ends the program. A login in the
+// Lets the rows below go on when the client is admitted; otherwise the login form (or the
+// warning of a token that cannot be renewed).
+outcome check_session(request_context& context);
+
+// For a posted login form (its name and password fields): returns after a successful login,
+// with the session cookie in the response's head, the access decision lifted to full access
+// for this request and the main page to follow; otherwise the login form. A login in the
 // query string, or from an address that must wait, is not checked.
-void login(request_context& context, std::string_view form);
+outcome login(request_context& context, const form_fields& form);
 
 // Writes the login page, with the message (when there is one) above the fields.
 void write_login_form(request_context& context, std::string_view message = {});
 
-// Writes the logout page with the removal of the session cookie, removes the client's token
-// when the cookie is the one it admits, and ends the program.
-[[noreturn]] void write_logout_page(request_context& context);
+// Writes the logout page with the removal of the session cookie, and removes the client's
+// token when the cookie is the one it admits.
+void write_logout_page(request_context& context);
 
 // The editors serve no page to a client with limited access: it may see the calls list only.
-// Writes a short refusal and ends the program when limited_access is true.
-void refuse_limited_client(request_context& context);
+// Writes a short refusal when limited_access is true; otherwise the rows below go on.
+outcome refuse_limited_client(request_context& context);
 
 // True when the named file was last written more than the given seconds ago, or on a
 // moment more than two seconds in the future.

@@ -1,23 +1,23 @@
 // session_rows.h: the dispatch rows every page program's table begins with.
 //
-// A login (a posted login form, whose body becomes the query) is answered with the program's
-// main page, or with the login form when it is refused; a logout ends the program; every other
+// A login (a posted login form, whose body is the input) is answered with the program's main
+// page, or with the login form when it is refused; a logout writes its page; every other
 // request passes the session check (and, for the editors, the refusal of a client with
 // limited access) before the program's own rows.
 #pragma once
 
 #include "common/dispatch.h"
+#include "common/page_frame.h"
 #include "common/session.h"
 
 namespace amw {
 
-inline constexpr dispatch_row login_row = {key_match::query_begins, "name=", login,
-                                           then::main_page};
-inline constexpr dispatch_row logout_row = {key_match::whole_query, "logout",
-                                            page_only<write_logout_page>, then::end};
+inline constexpr dispatch_row login_row = {key_match::query_begins, login_key, login, method::post};
+inline constexpr dispatch_row logout_row = {key_match::whole_query, logout_key,
+                                            page_only<write_logout_page>};
 inline constexpr dispatch_row session_check_row = {key_match::any_query, "",
-                                                   page_only<check_session>, then::next_rows};
-inline constexpr dispatch_row limited_client_row = {
-    key_match::any_query, "", page_only<refuse_limited_client>, then::next_rows};
+                                                   without_input<check_session>};
+inline constexpr dispatch_row limited_client_row = {key_match::any_query, "",
+                                                    without_input<refuse_limited_client>};
 
 }  // namespace amw

@@ -8,26 +8,29 @@
 #include <cstring>
 #include <utility>
 
-#include "common/failure_page.h"
+#include "common/dispatch.h"
 #include "platform/io_error.h"
 
 namespace amw {
 
 namespace {
-// Thrown by end_program, so that every object on the way out is cleaned up.
-struct program_end {};
-}  // namespace
-
-void end_program() { throw program_end{}; }
-
-namespace {
 
 // A request whose query or form body exceeds what any form of the pages sends: the one-line
 // page, nothing done.
-[[noreturn]] void refuse_long_request(request_context& context) {
+outcome refuse_long_request(request_context& context) {
   constexpr std::string_view refusal = "Refused: the request is longer than 64 KiB.";
   context.log.write(refusal);
-  answer_with_line(context.response, refusal);
+  return outcome::answer_line(std::string(refusal));
+}
+
+void run_request(request_context& context, const std::string& config_error,
+                 program_block main_block) {
+  if (!config_error.empty())
+    answer(context, outcome::answer_line(std::string(cut_text(config_error))), nullptr, {});
+  else if (context.request.too_long)
+    answer(context, refuse_long_request(context), nullptr, {});
+  else
+    main_block(context);
 }
 
 }  // namespace
@@ -38,16 +41,13 @@ int run_program(const char* program_name, program_block main_block) {
   std::signal(SIGPIPE, SIG_IGN);
   line_writer response(STDOUT_FILENO, "standard output", true);
   try {
-    try {
-      const cgi_request request = read_cgi_environment();
-      web_config settings;
-      activity_log log(request.remote_addr);
-      client_access access = load_web_config(settings, request, log, response);
-      request_context context{request, settings, response, log, std::move(access), {}, {}};
-      if (request.too_long) refuse_long_request(context);
-      main_block(context);
-    } catch (const program_end&) {
-    }
+    const cgi_request request = read_cgi_environment();
+    web_config settings;
+    activity_log log(request.remote_addr);
+    loaded_config loaded = load_web_config(settings, request, log);
+    request_context context{request, settings, response, log, std::move(loaded.access),
+                            {},      false,    {}};
+    run_request(context, loaded.error, main_block);
     response.flush();
     return 0;
   } catch (const io_error& failure) {

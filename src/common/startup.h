@@ -1,4 +1,4 @@
-// startup.h: the start-up and the end of every program.
+// startup.h: the start-up of every program.
 #pragma once
 
 #include "common/request_context.h"
@@ -8,13 +8,11 @@ namespace amw {
 using program_block = void (*)(request_context& context);
 
 // Runs one program: reads the CGI environment, loads the configuration, makes the request's
-// context and runs the program's main block with it. Returns the exit code: 0 after every
-// answered request, also after error pages and refusals; the error number after a run-time
-// I/O error, which is reported as one line on standard error naming the program, the
-// operation and the file.
+// context and runs the program's main block with it; a configuration that cannot be loaded
+// and a request that is too long are answered with their one-line page instead. Returns the
+// exit code: 0 after every answered request, also after error pages and refusals; the error
+// number after a run-time I/O error, which is reported as one line on standard error naming
+// the program, the operation and the file.
 int run_program(const char* program_name, program_block main_block);
-
-// Ends the program after its response: what was written is sent, exit code 0.
-[[noreturn]] void end_program();
 
 }  // namespace amw

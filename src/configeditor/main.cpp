@@ -9,7 +9,6 @@ namespace {
 
 using amw::key_match;
 using amw::page_only;
-using amw::then;
 
 // Every query that passes the checks and is not empty is taken as an option assignment;
 // update_option decides whether it changes anything.
@@ -18,8 +17,8 @@ constexpr amw::dispatch_row config_editor_rows[] = {
     amw::logout_row,
     amw::session_check_row,
     amw::limited_client_row,
-    {key_match::whole_query, "", page_only<amw::show_options>, then::end},
-    {key_match::any_query, "", amw::update_option, then::redirect},
+    {key_match::whole_query, "", page_only<amw::show_options>},
+    {key_match::any_query, "", amw::update_option},
 };
 
 void config_editor_program(amw::request_context& context) {

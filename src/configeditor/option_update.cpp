@@ -27,9 +27,9 @@ struct option_assignment {
   form_value line;
 };
 
-option_assignment decode_assignment(std::string_view query, const code_page& page) {
-  return {decode_form_value(query.substr(0, query.find('=')), page),
-          decode_form_value(query, page)};
+option_assignment decode_assignment(const form_fields& query, std::string_view name,
+                                    const code_page& page) {
+  return {decode_form_value(name, page), decode_form_value(query.raw(), page)};
 }
 
 // Copies the file with every option line of the name replaced. A line is judged by the
@@ -47,35 +47,36 @@ void write_updated_copy(line_reader& current, line_writer& updated,
   }
 }
 
-void replace_options(request_context& context, const option_assignment& assignment) {
+update_result replace_options(request_context& context, const option_assignment& assignment) {
   const web_config& settings = context.config;
-  update_file(context,
-              {ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
-               ansamat_cfg_old_name(settings), cannot_open, cannot_keep_old},
-              [&](line_reader& current, file_replacement& file) {
-                write_updated_copy(current, file.writer(), assignment);
-                return true;
-              });
+  return update_file({ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
+                      ansamat_cfg_old_name(settings), cannot_open, cannot_keep_old},
+                     [&](line_reader& current, file_replacement& file) {
+                       write_updated_copy(current, file.writer(), assignment);
+                       return true;
+                     });
 }
 
 }  // namespace
 
-void update_option(request_context& context, std::string_view query) {
-  context.log.write(std::string("Updating configuration file: ").append(query));
-  if (query.find('_') == std::string_view::npos || query.find('=') == std::string_view::npos)
-    return;
-  if (refuse_cross_site(context, "update_option")) return;
-  option_assignment assignment = decode_assignment(query, *context.config.machine_code_page);
+outcome update_option(request_context& context, const form_fields& query) {
+  context.log.write(std::string("Updating configuration file: ").append(query.raw()));
+  std::optional<std::string_view> name = query.option_line_name();
+  if (!name || !query.mentions("_")) return outcome::main_page();
+  if (refuse_cross_site(context, "update_option")) return outcome::main_page();
+  option_assignment assignment = decode_assignment(query, *name, *context.config.machine_code_page);
   if (assignment.line.fault == form_fault::control_byte) {
     context.log.write("Error - Refused option with a control character !");
-    return;
+    return outcome::main_page();
   }
   if (assignment.line.fault != form_fault::none) {
     bool named = assignment.name.fault == form_fault::none;
-    refuse_form_value(context, named ? assignment.name.text : "the option", assignment.line.fault);
+    return refuse_form_value(context, named ? assignment.name.text : "the option",
+                             assignment.line.fault);
   }
-  replace_options(context, assignment);
-  context.change.emplace();
+  update_result result = replace_options(context, assignment);
+  if (result.failed()) return outcome::warning(result.problem);
+  return outcome::changed();
 }
 
 }  // namespace amw

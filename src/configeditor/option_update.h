@@ -10,10 +10,10 @@ namespace amw {
 // Takes the raw query "name=value" that one form of the option page sends and replaces
 // every option line of that name with the decoded query; all other lines are kept as they
 // are. The file is replaced safely, with the previous one kept as am-cfg.old. Writes
-// nothing on success, but reports the change (the options page follows), or when nothing is
-// to be done (a query without '_' or '=', a
-// cross-site request, a value with a control character); writes a warning and ends the
-// program when the file cannot be read or the previous file cannot be kept.
-void update_option(request_context& context, std::string_view query);
+// nothing on success, but reports the change (the options page follows); when nothing is to
+// be done (a query without '_' or '=', a cross-site request, a value with a control
+// character) the options page follows as it is; the warning tells a file that cannot be read
+// or a previous file that cannot be kept.
+outcome update_option(request_context& context, const form_fields& query);
 
 }  // namespace amw

@@ -116,8 +116,8 @@ void write_caller_form(request_context& context, const caller_form_fields& form,
   write_refusals(out, refusals, page);
   out.line("<form method=post action=\"" + settings.cgi_exe_name_caller +
            "\" accept-charset=\"utf-8\">");
-  out.whole_line("<input type=hidden name=\"savecaller\" value=\"" + html_attr(form.mode, page) +
-                 "\">");
+  out.whole_line("<input type=hidden name=\"" + std::string(field_name(caller_keys::save_rule)) +
+                 "\" value=\"" + html_attr(form.mode, page) + "\">");
   out.line("<table align=center cellspacing=10>");
   out.whole_line(
       "<tr><td>" +

@@ -22,16 +22,16 @@ constexpr nine_field_style caller_style = {
     .active_name_end = "</td>",
     .inactive_name_end = "</font></td>",
     .reactions = caller_reactions,
-    .edit_key = "changecaller=",
-    .delete_key = "deletecaller=",
+    .edit_key = caller_keys::edit_rule,
+    .delete_key = caller_keys::ask_delete,
 };
 
 }  // namespace
 
 void show_caller_list(request_context& context) {
   write_page_start(context, "Display caller list.", "Ansamat-(Web)-Caller-List");
-  context.response.line("<a href=\"" + context.config.cgi_exe_name_caller +
-                        "?editcaller=0\">New Caller</a>");
+  context.response.line("<a href=\"" + context.config.cgi_exe_name_caller + "?" +
+                        std::string(caller_keys::new_rule) + "0\">New Caller</a>");
   write_paragraph(context.response);
   write_nine_field_list(context, caller_rules_table, caller_style);
 }

@@ -9,23 +9,23 @@ namespace {
 
 using amw::key_match;
 using amw::page_only;
-using amw::then;
+namespace keys = amw::caller_keys;
 
-// The caller form and the delete question are posted; their bodies are the query. A query
+// The caller form and the delete question are posted; their bodies are the input. A query
 // that matches no row ("number=..." from a form of old) gets no answer.
 constexpr amw::dispatch_row caller_rows[] = {
     amw::login_row,
     amw::logout_row,
     amw::session_check_row,
     amw::limited_client_row,
-    {key_match::whole_query, "", page_only<amw::show_caller_list>, then::end},
-    {key_match::query_begins, "editcaller=", page_only<amw::show_caller_form>, then::end},
-    {key_match::query_begins, "changecaller=", amw::show_caller_rule_form, then::end},
-    {key_match::query_begins, "deletecaller=", amw::show_delete_question, then::end},
-    {key_match::query_begins, "savecaller=", amw::save_caller_rule, then::redirect},
-    {key_match::query_begins, "removecaller=", amw::delete_caller_rule, then::redirect},
-    {key_match::query_begins, "skipstatus=", amw::toggle_requested_entry<amw::caller_rules_table>,
-     then::redirect},
+    {key_match::whole_query, "", page_only<amw::show_caller_list>},
+    {key_match::query_begins, keys::new_rule, page_only<amw::show_caller_form>},
+    {key_match::query_begins, keys::edit_rule, amw::show_caller_rule_form},
+    {key_match::query_begins, keys::ask_delete, amw::show_delete_question},
+    {key_match::query_begins, keys::save_rule, amw::save_caller_rule, amw::method::post},
+    {key_match::query_begins, keys::delete_rule, amw::delete_caller_rule, amw::method::post},
+    {key_match::query_begins, amw::toggle_key,
+     amw::toggle_requested_entry<amw::caller_rules_table>},
 };
 
 void caller_program(amw::request_context& context) {

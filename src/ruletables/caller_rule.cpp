@@ -8,6 +8,7 @@
 #include "common/request.h"
 #include "common/text.h"
 #include "platform/paths.h"
+#include "ruletables/caller_pages.h"
 #include "ruletables/list_page.h"
 #include "ruletables/rule_table.h"
 
@@ -32,33 +33,13 @@ constexpr sent_field sent_fields[] = {
     {"maxrec", &caller_form_fields::max_record}, {"adelay", &caller_form_fields::answer_delay},
 };
 
-void take_sent_field(caller_form_fields& form, std::string_view pair, const code_page& page) {
-  const size_t equals = pair.find('=');
-  if (equals == std::string_view::npos) return;
-  const std::string_view name = pair.substr(0, equals);
+void take_sent_field(caller_form_fields& form, const form_pair& pair, const code_page& page) {
   for (const sent_field& sent : sent_fields) {
-    if (sent.name != name) continue;
-    form_value value = decode_form_value(pair.substr(equals + 1), page);
+    if (sent.name != pair.encoded_name) continue;
+    form_value value = decode_form_value(pair.encoded_value, page);
     if (value.fault != form_fault::none) form.unreadable.emplace_back(sent.name, value.fault);
     form.*sent.field = std::move(value.text);
   }
-}
-
-// Why a sent value could not be read, as a field's refusal says it.
-std::string unreadable_fault(form_fault fault, const code_page& page) {
-  switch (fault) {
-    case form_fault::none:
-      break;
-    case form_fault::control_byte:
-      return "may not hold control characters";
-    case form_fault::not_utf8:
-      return "is not UTF-8 text";
-    case form_fault::not_in_code_page:
-      return "holds a character that code page " + std::string(page.number) + " lacks";
-    case form_fault::too_long:
-      return "makes the rule longer than 255 characters";
-  }
-  return {};
 }
 
 // A stored value as the form shows it: "*" is the empty field.
@@ -159,7 +140,7 @@ void refuse_unreadable(std::span<checked_field> fields, const caller_form_fields
                        const code_page& page) {
   for (const auto& [name, fault] : form.unreadable)
     for (checked_field& field : fields)
-      if (field.sent_name == name) field.stored.fault = unreadable_fault(fault, page);
+      if (field.sent_name == name) field.stored.fault = fault_words(fault, page, fault_wording::rule_field);
 }
 
 // The longest typed field not refused yet takes the blame for a line that is too long.
@@ -179,18 +160,11 @@ name_list offered_sound_files(const std::string& configured_directory) {
   return search_directory(native_path(configured_directory) + "*.wav", entry_kind::ordinary_files);
 }
 
-caller_form_fields parse_caller_form(std::string_view form, const code_page& page) {
+caller_form_fields parse_caller_form(const form_fields& form, const code_page& page) {
   caller_form_fields fields;
   for (std::string* unsent : {&fields.welcome, &fields.ringing, &fields.reaction}) unsent->clear();
-  const size_t mode_end = std::min(form.find('&'), form.size());
-  fields.mode = url_decode_fully(form.substr(0, mode_end));
-  std::string_view rest = form.substr(mode_end);
-  while (!rest.empty()) {
-    rest.remove_prefix(1);  // the '&'
-    const size_t pair_end = std::min(rest.find('&'), rest.size());
-    take_sent_field(fields, rest.substr(0, pair_end), page);
-    rest.remove_prefix(pair_end);
-  }
+  fields.mode = form.value(field_name(caller_keys::save_rule));
+  for (const form_pair& pair : form.pairs()) take_sent_field(fields, pair, page);
   return fields;
 }
 

@@ -45,7 +45,7 @@ name_list offered_sound_files(const std::string& configured_directory);
 // The fields of a sent form: the text after "savecaller=", the mode first, then the
 // percent-encoded fields, each decoded from UTF-8 into the code page. A field that is not
 // sent is empty.
-caller_form_fields parse_caller_form(std::string_view form, const code_page& page);
+caller_form_fields parse_caller_form(const form_fields& form, const code_page& page);
 
 // The form filled with the nine fields of a stored rule, to change it.
 caller_form_fields form_of_rule(const std::vector<std::string>& fields, const web_config& settings);

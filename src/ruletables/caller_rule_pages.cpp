@@ -33,8 +33,8 @@ void write_delete_form(request_context& context, std::string_view key) {
   const std::string& program = context.config.cgi_exe_name_caller;
   const code_page& page = *context.config.machine_code_page;
   out.line("<form method=post action=\"" + program + "\" accept-charset=\"utf-8\">");
-  out.whole_line("<input type=hidden name=\"removecaller\" value=\"" + html_attr(key, page) +
-                 "\">");
+  out.whole_line("<input type=hidden name=\"" + std::string(field_name(caller_keys::delete_rule)) +
+                 "\" value=\"" + html_attr(key, page) + "\">");
   out.line("<center><input type=submit value=\"Yes\"> &nbsp; <a href=\"" + program +
            "\">No</a></center>");
   out.line("</form>");
@@ -42,25 +42,23 @@ void write_delete_form(request_context& context, std::string_view key) {
 
 }  // namespace
 
-void show_caller_rule_form(request_context& context, std::string_view encoded) {
-  const std::string key = url_decode_fully(encoded);
+outcome show_caller_rule_form(request_context& context, const form_fields& input) {
+  const std::string_view key = input.value(field_name(caller_keys::edit_rule));
   std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
   if (rule) {
     write_caller_form(context, form_of_rule(*rule, context.config), {});
-    return;
+    return outcome::page_written();
   }
   caller_form_fields form;
   form.number = key;
   write_caller_form(context, form, {});
+  return outcome::page_written();
 }
 
-void show_delete_question(request_context& context, std::string_view encoded) {
-  const std::string key = url_decode_fully(encoded);
+outcome show_delete_question(request_context& context, const form_fields& input) {
+  const std::string_view key = input.value(field_name(caller_keys::ask_delete));
   std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
-  if (!rule) {
-    show_caller_list(context);
-    return;
-  }
+  if (!rule) return outcome::main_page();
   line_writer& out = context.response;
   const code_page& page = *context.config.machine_code_page;
   write_page_start(context, "Delete Caller.", "Ansamat-(Web)-Caller-List");
@@ -71,6 +69,7 @@ void show_delete_question(request_context& context, std::string_view encoded) {
   write_paragraph(out);
   write_delete_form(context, key);
   out.line("</body></html>");
+  return outcome::page_written();
 }
 
 }  // namespace amw

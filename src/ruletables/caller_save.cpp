@@ -10,7 +10,6 @@
 #include "common/cross_site.h"
 #include "common/form_value.h"
 #include "common/request.h"
-#include "common/startup.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/caller_rule.h"
 #include "ruletables/table_replacement.h"
@@ -23,7 +22,7 @@ namespace {
 // someone was sent. Anything else is no change, and the dispatcher shows the list.
 bool accepted_change(request_context& context, std::string_view action) {
   if (refuse_cross_site(context, action)) return false;
-  return context.request.query_posted;
+  return context.posted;
 }
 
 std::vector<std::string> whole_lines(line_reader& current) {
@@ -47,12 +46,12 @@ void log_rule(request_context& context, std::string_view what, std::string_view 
 
 }  // namespace
 
-void save_caller_rule(request_context& context, std::string_view sent) {
-  if (!accepted_change(context, "save_caller_rule")) return;
+outcome save_caller_rule(request_context& context, const form_fields& sent) {
+  if (!accepted_change(context, "save_caller_rule")) return outcome::main_page();
   const caller_form_fields form = parse_caller_form(sent, *context.config.machine_code_page);
   checked_rule rule;
   bool changed_existing = false;
-  const bool saved = replace_table(
+  const update_result saved = replace_table(
       context, caller_rules_table, [&](line_reader& current, file_replacement& replacement) {
         std::vector<std::string> lines = whole_lines(current);
         auto existing = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
@@ -72,36 +71,39 @@ void save_caller_rule(request_context& context, std::string_view sent) {
         write_lines(replacement.writer(), lines);
         return true;
       });
-  if (!saved) {
+  if (saved.failed()) return outcome::warning(saved.problem);
+  if (!saved.replaced) {
     // No change: the form again, and no list after it.
     write_caller_form(context, form, rule.refusals);
-    end_program();
+    return outcome::page_written();
   }
   log_rule(context, changed_existing ? "Change" : "Add", form.name);
-  context.change.emplace();
+  return outcome::changed();
 }
 
-void delete_caller_rule(request_context& context, std::string_view encoded) {
-  if (!accepted_change(context, "delete_caller_rule")) return;
+outcome delete_caller_rule(request_context& context, const form_fields& sent) {
+  if (!accepted_change(context, "delete_caller_rule")) return outcome::main_page();
   // The key comes back from the question's hidden field, in UTF-8 as the form sends it.
-  const form_value key = decode_form_value(encoded, *context.config.machine_code_page);
+  const form_value key = decode_form_value(sent.encoded(field_name(caller_keys::delete_rule)),
+                                           *context.config.machine_code_page);
   std::vector<std::string> deleted_names;
-  replace_table(context, caller_rules_table,
-                [&](line_reader& current, file_replacement& replacement) {
-                  std::vector<std::string> kept;
-                  for (std::string& line : whole_lines(current)) {
-                    if (key.fault == form_fault::none && is_entry_of(line, key.text)) {
-                      deleted_names.push_back(field_of(line, caller_rules_table.log_field));
-                    } else {
-                      kept.push_back(std::move(line));
-                    }
-                  }
-                  if (deleted_names.empty()) return false;
-                  write_lines(replacement.writer(), kept);
-                  return true;
-                });
+  update_result result = replace_table(
+      context, caller_rules_table, [&](line_reader& current, file_replacement& replacement) {
+        std::vector<std::string> kept;
+        for (std::string& line : whole_lines(current)) {
+          if (key.fault == form_fault::none && is_entry_of(line, key.text)) {
+            deleted_names.push_back(field_of(line, caller_rules_table.log_field));
+          } else {
+            kept.push_back(std::move(line));
+          }
+        }
+        if (deleted_names.empty()) return false;
+        write_lines(replacement.writer(), kept);
+        return true;
+      });
+  if (result.failed()) return outcome::warning(result.problem);
   for (const std::string& name : deleted_names) log_rule(context, "Delete", name);
-  context.change.emplace();
+  return outcome::changed();
 }
 
 }  // namespace amw

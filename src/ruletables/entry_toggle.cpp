@@ -43,16 +43,15 @@ void write_switched_copy(activity_log& log, const rule_table& table, line_reader
 
 }  // namespace
 
-void toggle_entry(request_context& context, const rule_table& table, std::string_view encoded) {
-  // The list pages percent-encode the key in their links, so keys such as #21, *5 or +49
-  // arrive intact.
-  const std::string key = url_decode_fully(encoded);
-  if (refuse_cross_site(context, "toggle_entry")) return;
-  replace_table(context, table, [&](line_reader& current, file_replacement& replacement) {
-    write_switched_copy(context.log, table, current, replacement.writer(), key);
-    return true;
-  });
-  context.change.emplace();
+outcome toggle_entry(request_context& context, const rule_table& table, std::string_view key) {
+  if (refuse_cross_site(context, "toggle_entry")) return outcome::main_page();
+  update_result result =
+      replace_table(context, table, [&](line_reader& current, file_replacement& replacement) {
+        write_switched_copy(context.log, table, current, replacement.writer(), key);
+        return true;
+      });
+  if (result.failed()) return outcome::warning(result.problem);
+  return outcome::changed();
 }
 
 }  // namespace amw

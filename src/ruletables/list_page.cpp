@@ -4,6 +4,7 @@
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/text.h"
+#include "ruletables/entry_toggle.h"
 
 namespace amw {
 
@@ -15,7 +16,7 @@ void write_page_start(request_context& context, std::string_view log_message,
 }
 
 switch_cell::switch_cell(const web_config& settings, const entry_switch& links) {
-  append_pieces(before_key_, {"<td><a href=\"", settings.*links.program, "?skipstatus="});
+  append_pieces(before_key_, {"<td><a href=\"", settings.*links.program, "?", toggle_key});
   append_pieces(after_key_[0], {"\"><img src=\"", settings.*links.off_picture,
                                 "\" border=0 alt=\"Aktivate Entry\"></a></td>"});
   append_pieces(after_key_[1], {"\"><img src=\"", settings.*links.on_picture,

@@ -9,16 +9,15 @@ namespace {
 
 using amw::key_match;
 using amw::page_only;
-using amw::then;
 
 constexpr amw::dispatch_row remote_rows[] = {
     amw::login_row,
     amw::logout_row,
     amw::session_check_row,
     amw::limited_client_row,
-    {key_match::whole_query, "", page_only<amw::show_remote_list>, then::end},
-    {key_match::query_begins, "skipstatus=", amw::toggle_requested_entry<amw::remote_actions_table>,
-     then::redirect},
+    {key_match::whole_query, "", page_only<amw::show_remote_list>},
+    {key_match::query_begins, amw::toggle_key,
+     amw::toggle_requested_entry<amw::remote_actions_table>},
 };
 
 void remote_program(amw::request_context& context) {

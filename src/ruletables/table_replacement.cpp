@@ -5,10 +5,10 @@
 
 namespace amw {
 
-bool replace_table(request_context& context, const rule_table& table, const table_edit& edit) {
+update_result replace_table(request_context& context, const rule_table& table,
+                            const table_edit& edit) {
   const web_config& settings = context.config;
-  return update_file(context,
-                     {table_path(settings, table), new_file_path(settings, table),
+  return update_file({table_path(settings, table), new_file_path(settings, table),
                       old_file_path(settings, table), table.open_failure, table.keep_failure},
                      edit);
 }

@@ -12,6 +12,7 @@ using table_edit = file_edit;
 
 // update_file on the table: the previous table kept as the old file, the table's own texts
 // told when it cannot be opened or the previous table cannot be kept.
-bool replace_table(request_context& context, const rule_table& table, const table_edit& edit);
+update_result replace_table(request_context& context, const rule_table& table,
+                            const table_edit& edit);
 
 }  // namespace amw

@@ -1,5 +1,23 @@
-// main.cpp: amw_status, the plain-text call counts. No login: it only reads.
+// main.cpp: amw_status, the plain-text call counts, and its dispatcher. No login: it only
+// reads. A query that no row takes gets no output at all.
+#include "common/dispatch.h"
 #include "common/startup.h"
 #include "status/status_report.h"
 
-int main() { return amw::run_program("amw_status", amw::write_status_report); }
+namespace {
+
+using amw::key_match;
+using amw::status_key;
+
+constexpr amw::dispatch_row status_rows[] = {
+    {key_match::whole_query, status_key, amw::write_status_line},
+    {key_match::query_begins, status_key, amw::write_status_count},
+};
+
+void status_program(amw::request_context& context) {
+  amw::dispatch(context, status_rows, nullptr, {});
+}
+
+}  // namespace
+
+int main() { return amw::run_program("amw_status", status_program); }

@@ -43,25 +43,36 @@ std::string full_line(const call_counts& counts) {
          "  /  Daten: " + int_to_text(counts.data_calls);
 }
 
+// The counts of the directory the query names: the trashcan for "trashcan=yes".
+call_counts requested_counts(const request_context& context, const form_fields& query) {
+  const web_config& settings = context.config;
+  bool trashcan = query.value("trashcan") == "yes";
+  return count_calls(trashcan ? settings.trashcan_path : settings.ansamat_path);
+}
+
+void write_text_header(request_context& context) {
+  set_plain_text_fields(context.head);
+  send_head(context.response, context.head);
+}
+
 }  // namespace
 
-void write_status_report(request_context& context) {
-  const std::string& query = context.request.query_string;
-  if (!query.starts_with("status")) return;
-  line_writer& out = context.response;
-  out.raw("Content-Type: text/plain\r\n\r\n");
+outcome write_status_line(request_context& context, const form_fields& query) {
+  write_text_header(context);
+  context.response.line(full_line(requested_counts(context, query)));
+  return outcome::page_written();
+}
 
-  const web_config& settings = context.config;
-  bool trashcan = query.find("trashcan=yes") != std::string::npos;
-  call_counts counts = count_calls(trashcan ? settings.trashcan_path : settings.ansamat_path);
-
-  if (query == "status") out.line(full_line(counts));
-  if (query.size() >= 8) {
-    const int32_t selected[] = {counts.voice_calls, counts.recordings, counts.unheard_recordings,
-                                counts.heard_recordings, counts.data_calls};
-    char digit = query[7];
-    if (digit >= '1' && digit <= '5') out.line(int_to_text(selected[digit - '1']));
-  }
+outcome write_status_count(request_context& context, const form_fields& query) {
+  write_text_header(context);
+  call_counts counts = requested_counts(context, query);
+  const int32_t selected[] = {counts.voice_calls, counts.recordings, counts.unheard_recordings,
+                              counts.heard_recordings, counts.data_calls};
+  // The digit has always been taken after any one character that follows the key, '=' or not.
+  std::string_view after_key = query.after_prefix(status_key).value_or("");
+  char digit = after_key.size() >= 2 ? after_key[1] : '\0';
+  if (digit >= '1' && digit <= '5') context.response.line(int_to_text(selected[digit - '1']));
+  return outcome::page_written();
 }
 
 }  // namespace amw

@@ -1,8 +1,8 @@
 // fuzz_support.h: what the fuzz targets share: a small data directory that each input starts
 // from, the CGI environment of a request, and running a program's main block in-process.
 //
-// A program's main block ends its run by throwing (end_program), and run_program catches
-// that, so one process can run it once per input: every run makes its request context anew.
+// A program's main block returns once its request is answered, so one process can run it
+// once per input: every run makes its request context anew.
 #pragma once
 
 #include <cstddef>

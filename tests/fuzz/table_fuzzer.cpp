@@ -22,7 +22,8 @@ namespace {
 std::string toggle_key;  // percent-encoded, as the list page's link sends it
 
 void toggle(amw::request_context& context) {
-  amw::toggle_entry(context, amw::port_table, toggle_key);
+  // What follows the toggle (a redirect or a warning) is no part of what is checked here.
+  static_cast<void>(amw::toggle_entry(context, amw::port_table, amw::url_decode_fully(toggle_key)));
 }
 
 void check_split(std::string_view line) {

@@ -54,27 +54,6 @@ TEST(UrlArg, KeepsLettersDigitsAndFourMarksAndEncodesEveryOtherByte) {
   }
 }
 
-TEST(UmlautsToEntities, ConvertsTheSevenLettersInTableOrderAndCutsAt255) {
-  const std::string a249(249, 'a'), a253(253, 'a');
-  struct {
-    std::string text, converted;
-  } cases[] = {
-      {"no letters here", "no letters here"},
-      {"\xe4\xf6\xfc\xdf", "\xe4\xf6\xfc\xdf"},  // the same letters in ISO 8859-1 stay
-      {"\x84x\x84", "&auml;x&auml;"},
-      {"\x84\x94\x81\x8e\x99\x9a\xe1", "&auml;&ouml;&uuml;&Auml;&Ouml;&Uuml;&szlig;"},
-      {"M\x81ller Stra\xe1"
-       "e",
-       "M&uuml;ller Stra&szlig;e"},
-      // 250 characters ending in a sharp s: 256 after the replacement, cut to 255.
-      {a249 + "\xe1", a249 + "&szlig"},
-      // The a umlaut is replaced first and pushes the o umlaut's entity past the cut.
-      {a253 + "\x94\x84", a253 + "&o"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(umlauts_to_entities(c.text), c.converted) << c.text;
-  EXPECT_EQ(umlauts_to_entities(a249 + "\xe1").size(), 255u);
-}
-
 TEST(MachineText, EscapesBeforeConvertingSoEntitiesStayIntact) {
   EXPECT_EQ(machine_text("A&\x84<", code_page_437), "A&amp;&auml;&lt;");
 }
@@ -99,19 +78,15 @@ TEST(Escaping, NeverCutsAnEntity) {
   EXPECT_TRUE(appended.ends_with("&Uuml;")) << appended;
 }
 
-// The conversion as it is defined: each letter in table order, every occurrence replaced and
-// the text cut to 255 characters after each replacement (for pages: no cut after the value's).
-std::string defined_umlauts_to_entities(std::string text, bool cut = true) {
+// The seven letters as a page writes them: every occurrence replaced, nothing cut.
+std::string defined_letter_entities(std::string text) {
   const std::pair<char, std::string> letters[] = {
       {'\x84', "&auml;"}, {'\x94', "&ouml;"}, {'\x81', "&uuml;"},  {'\x8e', "&Auml;"},
       {'\x99', "&Ouml;"}, {'\x9a', "&Uuml;"}, {'\xe1', "&szlig;"},
   };
-  for (const auto& [byte, entity] : letters) {
-    for (size_t at = text.find(byte); at != std::string::npos; at = text.find(byte, at)) {
+  for (const auto& [byte, entity] : letters)
+    for (size_t at = text.find(byte); at != std::string::npos; at = text.find(byte, at))
       text.replace(at, 1, entity);
-      if (cut && text.size() > 255) text.resize(255);
-    }
-  }
   return text;
 }
 
@@ -170,9 +145,8 @@ TEST(MachineText, OnePassGivesTheBytesOfTheDefinition) {
     }
     const std::string value = text.substr(0, 255);
     ASSERT_EQ(html_text(text, code_page_437), defined_html_text(value)) << text;
-    ASSERT_EQ(umlauts_to_entities(text), defined_umlauts_to_entities(text)) << text;
     ASSERT_EQ(machine_text(text, code_page_437),
-              defined_umlauts_to_entities(defined_html_text(value, true), false))
+              defined_letter_entities(defined_html_text(value, true)))
         << text;
     std::string appended = "head";
     append_machine_text(appended, text, code_page_437);

@@ -1,0 +1,34 @@
+// calls_list_keys.h: the keys of ansamatweb's queries, each the name of the query's first
+// field: defined once for the dispatch rows and for every link and form that leads to them.
+#pragma once
+
+#include <string_view>
+
+namespace amw::calls_keys {
+
+// The actions on one call: the key, '=' and the call number.
+inline constexpr std::string_view change_status = "change";
+inline constexpr std::string_view play_wave = "playwave";
+inline constexpr std::string_view play_mp3 = "play_mp3";
+inline constexpr std::string_view ask_delete = "askdelete";
+inline constexpr std::string_view delete_call = "deletecall";
+inline constexpr std::string_view move_call = "move_call";
+inline constexpr std::string_view restore_call = "restore_call";
+
+// The page's own links and forms.
+inline constexpr std::string_view trashcan = "trashcan";
+inline constexpr std::string_view calls_log = "callslog";
+inline constexpr std::string_view calls_log_filter = "listonly";  // the calls log form's text
+inline constexpr std::string_view sorting = "sorting";
+inline constexpr std::string_view list_page = "listpage";
+inline constexpr std::string_view ask_empty_trashcan = "ask_del_trash";
+inline constexpr std::string_view empty_trashcan = "del_trash";
+
+// The notices after a move and a restore, '=' included: "restored=" begins as "restore" does,
+// so their rows stand before the actions'.
+inline constexpr std::string_view moved_notice = "moved=";
+inline constexpr std::string_view restored_notice = "restored=";
+inline constexpr std::string_view not_restored_notice = "not_restored=";
+inline constexpr std::string_view restored_in_part_notice = "restored_in_part=";
+
+}  // namespace amw::calls_keys
