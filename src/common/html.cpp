@@ -120,8 +120,8 @@ const unsigned char* next_replaced(const unsigned char* readable, const unsigned
                                    const unsigned char* end, const entity_table& table) {
   if (table.markup_and_upper_only) {
     auto markup_or_upper = [](byte_block block) {
-      return (block >= 0x80) | (block == '&') | (block == '<') | (block == '>') |
-             (block == '"') | (block == '\'');
+      return (block >= 0x80) | (block == '&') | (block == '<') | (block == '>') | (block == '"') |
+             (block == '\'');
     };
     for (;; ++at) {
       at = find_marked(readable, at, end, markup_or_upper);
