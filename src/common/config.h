@@ -88,9 +88,10 @@ struct loaded_config {
 };
 
 // Finds and reads ansamatweb.cfg into settings (and amw_limited.cfg when the address rules
-// are on) and returns what the client may see. Each line read is logged to log, whose
-// directory is settings.amw_log_path. A file that cannot be opened, or a missing data
-// directory, is returned as the error.
+// are on) and returns what the client may see. Once the whole file is read, the log is told
+// its directory (settings.amw_log_path, else the data directory) and gets each line read,
+// unless amw_log_settings=no. A file that cannot be opened, or a missing data directory, is
+// returned as the error.
 loaded_config load_web_config(web_config& settings, const cgi_request& request, activity_log& log);
 
 }  // namespace amw
