@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 
 #include "common/text.h"
@@ -82,14 +81,25 @@ void activity_log::set_directory(std::string_view directory) {
   published_name_.store(log_name_.empty() ? nullptr : log_name_.c_str());
 }
 
+// "DD.MM.YYYY/HH:MM:SS" by hand: printf's formatter is the largest code a request would
+// otherwise run for its log, and every page of code run is a page mapped at the start.
 const std::string& activity_log::time_stamp() {
   std::time_t moment = std::time(nullptr);
   if (moment != stamp_formed_for_) {
     local_time now = to_local_time(moment);
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d.%02d.%02d/%02d:%02d:%02d", now.day, now.month, now.year,
-                  now.hour, now.minute, now.second);
-    stamp_ = text;
+    auto two_digits = [this](int value, char after) {
+      stamp_.push_back(static_cast<char>('0' + value / 10 % 10));
+      stamp_.push_back(static_cast<char>('0' + value % 10));
+      if (after != '\0') stamp_.push_back(after);
+    };
+    stamp_.clear();
+    two_digits(now.day, '.');
+    two_digits(now.month, '.');
+    two_digits(now.year / 100, '\0');
+    two_digits(now.year, '/');
+    two_digits(now.hour, ':');
+    two_digits(now.minute, ':');
+    two_digits(now.second, '\0');
     stamp_formed_for_ = moment;
   }
   return stamp_;
