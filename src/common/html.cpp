@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "common/byte_blocks.h"
 #include "common/text.h"
@@ -112,22 +113,10 @@ constexpr entity_table url_codes = [] {
   return table;
 }();
 
-// The first byte from at on that the table replaces, or end; the bytes from readable on may
-// be read. Most text holds none, so it is looked at in blocks: of sixteen, asked at once for
-// markup or an upper byte, where the table replaces no other; else of eight, whose look-ups
-// do not wait for each other.
-const unsigned char* next_replaced(const unsigned char* readable, const unsigned char* at,
-                                   const unsigned char* end, const entity_table& table) {
-  if (table.markup_and_upper_only) {
-    auto markup_or_upper = [](byte_block block) {
-      return (block >= 0x80) | (block == '&') | (block == '<') | (block == '>') | (block == '"') |
-             (block == '\'');
-    };
-    for (;; ++at) {
-      at = find_marked(readable, at, end, markup_or_upper);
-      if (at == end || table.replaced[*at]) return at;
-    }
-  }
+// The first byte from at on that the table replaces, or end. Most text holds none, so it is
+// looked at in blocks of eight, whose look-ups do not wait for each other.
+const unsigned char* next_replaced(const unsigned char* at, const unsigned char* end,
+                                   const entity_table& table) {
   constexpr size_t block = 8;
   for (; static_cast<size_t>(end - at) >= block; at += block) {
     bool any = false;
@@ -144,9 +133,8 @@ template <typename Put>
 void put_replaced(Put put, std::string_view value, const entity_table& table) {
   const unsigned char* run = reinterpret_cast<const unsigned char*>(value.data());
   const unsigned char* end = run + value.size();
-  const unsigned char* begin = run;
   for (const unsigned char* at = run;; ++at) {
-    at = next_replaced(begin, at, end, table);
+    at = next_replaced(at, end, table);
     put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run)));
     if (at == end) return;
     put(table.entity[*at]);
@@ -154,8 +142,46 @@ void put_replaced(Put put, std::string_view value, const entity_table& table) {
   }
 }
 
+// The same for a table that replaces no byte below 0x80 but markup: each block of sixteen
+// bytes is asked at once whether it holds markup or an upper byte, and only a block that
+// does is looked at byte by byte; the last bytes are asked as the block that ends the value.
+template <typename Put>
+void put_markup_replaced(Put put, std::string_view value, const entity_table& table) {
+  const unsigned char* begin = reinterpret_cast<const unsigned char*>(value.data());
+  const unsigned char* end = begin + value.size();
+  const unsigned char* run = begin;
+  auto replace_between = [&](const unsigned char* from, const unsigned char* to) {
+    for (const unsigned char* at = from; at != to; ++at) {
+      if (!table.replaced[*at]) continue;
+      put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run)));
+      put(table.entity[*at]);
+      run = at + 1;
+    }
+  };
+  auto markup_or_upper = [](const unsigned char* at) {
+    byte_block block;
+    std::memcpy(&block, at, sizeof block);
+    return first_lane((block >= 0x80) | (block == '&') | (block == '<') | (block == '>') |
+                      (block == '"') | (block == '\'')) < byte_block_size;
+  };
+  const unsigned char* at = begin;
+  for (; static_cast<size_t>(end - at) >= byte_block_size; at += byte_block_size)
+    if (markup_or_upper(at)) replace_between(at, at + byte_block_size);
+  if (at != end && (value.size() < byte_block_size || markup_or_upper(end - byte_block_size)))
+    replace_between(at, end);
+  put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run)));
+}
+
+template <typename Put>
+void put_escaped(Put put, std::string_view value, const entity_table& table) {
+  if (table.markup_and_upper_only)
+    put_markup_replaced(put, value, table);
+  else
+    put_replaced(put, value, table);
+}
+
 void append_replaced(std::string& to, std::string_view value, const entity_table& table) {
-  put_replaced([&to](std::string_view piece) { to.append(piece); }, value, table);
+  put_escaped([&to](std::string_view piece) { to.append(piece); }, value, table);
 }
 
 // Escaping never cuts: the 255-character cut applies to the value, before it is escaped, so
@@ -178,8 +204,8 @@ void append_html_text(std::string& to, std::string_view value, const code_page& 
 }
 
 void write_html_text(line_writer& out, std::string_view value, const code_page& page) {
-  put_replaced([&out](std::string_view piece) { out.raw(piece); }, cut_text(value),
-               entities_for(page).text);
+  put_escaped([&out](std::string_view piece) { out.raw(piece); }, cut_text(value),
+              entities_for(page).text);
 }
 
 std::string html_text(std::string_view value, const code_page& page) {
