@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # install-deps.sh: installs the Debian packages of scripts/packages.txt that are missing.
 #
-# As root it runs `apt-get update` once and `apt-get install -y` for what is missing;
-# otherwise it prints the one command that would. Usage: install-deps.sh [package-list...]
+# As root it runs `apt-get update` once and installs what is missing, without the packages
+# they only recommend and without upgrading a package that is already there; otherwise it
+# prints the one command that would. Usage: install-deps.sh [package-list...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 lists=("$@")
@@ -18,10 +19,10 @@ done
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Install them with:" >&2
-  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends --no-upgrade ${missing[*]}" >&2
   exit 1
 fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt-get install -y -q --no-install-recommends --no-upgrade "${missing[@]}"

@@ -3,20 +3,42 @@
 #
 # Stages: packages (installed when run as root), the source format, the Release build with
 # unit and program tests, the browser and web server tests, the reliability suite, the
-# Debian package (built, installed, served and purged), the same unit and program tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short fuzzing run.
-# Set AMW_QUICK=1 to run only the first build's tests.
+# Debian package (built, upgraded from 1.0.0, installed, served and purged), the demo, the
+# same unit and program tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short fuzzing run of every target side by side. At the end, passed or not, one line says
+# how long each stage took. Set AMW_QUICK=1 to run only the first build's tests; AMW_JOBS
+# to use fewer cores than the machine has.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-jobs=$(nproc)
+export AMW_JOBS=${AMW_JOBS:-$(nproc)}
+jobs=$AMW_JOBS
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 
-stage() { printf '\n==== %s ====\n' "$*"; }
+# stage NAME: ends the stage before (its time noted) and starts the next.
+stage_name="" stage_start=$SECONDS times=()
+end_stage() {
+  [ -z "$stage_name" ] || times+=("$stage_name $((SECONDS - stage_start))s")
+  stage_name=""
+}
+stage() {
+  end_stage
+  stage_name=$* stage_start=$SECONDS
+  printf '\n==== %s ====\n' "$*"
+}
+print_times() {
+  local status=$?
+  end_stage
+  local joined
+  joined=$(printf '%s, ' "${times[@]}")
+  printf '\ntimes: %s; total %ss%s\n' "${joined%, }" "$SECONDS" "$([ "$status" = 0 ] || echo " (stopped: failed)")"
+}
+trap print_times EXIT
 
 stage "packages"
 extra_lists=()
-for list in tests/e2e/packages.txt tests/reliability/packages.txt tests/package/packages.txt \
-            tests/fuzz/packages.txt; do
+for list in deploy/packages.txt tests/e2e/packages.txt tests/reliability/packages.txt \
+            tests/package/packages.txt tests/fuzz/packages.txt; do
   [ -f "$list" ] && extra_lists+=("$list")
 done
 scripts/install-deps.sh scripts/packages.txt "${extra_lists[@]}"
@@ -29,7 +51,7 @@ find src tests tools bench \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) \
 
 stage "build (Release)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build
+ninja -C build -j "$jobs"
 
 stage "unit and program tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
@@ -51,9 +73,14 @@ if [ -x tests/package/run ]; then
   tests/package/run
 fi
 
+if [ -x tests/demo/run ]; then
+  stage "demo"
+  tests/demo/run
+fi
+
 stage "unit and program tests under ASan and UBSan"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAMW_SANITIZE=ON >/dev/null
-ninja -C build-sanitize
+ninja -C build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
@@ -62,4 +89,5 @@ if [ -x tests/fuzz/run ]; then
   tests/fuzz/run
 fi
 
-stage "all tests passed"
+end_stage
+printf '\n==== all tests passed ====\n'

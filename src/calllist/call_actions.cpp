@@ -119,16 +119,14 @@ std::string empty_trashcan_question(size_t calls) {
   return question.append(" in the trashcan ?");
 }
 
-// The answer for a call that is gone, was refused or may not be shown to this client: it
-// names no call at all.
-void write_no_call_to_delete(request_context& context) {
-  write_question_start(context, "This call cannot be shown.");
+}  // namespace
+
+void write_no_call_page(request_context& context, std::string_view sentence) {
+  write_question_start(context, sentence);
   line_writer& out = context.response;
   out.line("<a href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
   out.line("</center>");
 }
-
-}  // namespace
 
 call_lock lock_calls(const std::string& directory) {
   std::variant<file_lock, file_lock::failure> taken = file_lock::take(call_lock_name(directory));
@@ -191,7 +189,7 @@ outcome ask_delete(request_context& context, const form_fields& input) {
   if (record)
     write_delete_question(context, *record);
   else
-    write_no_call_to_delete(context);
+    write_no_call_page(context, "This call cannot be shown.");
   return outcome::page_written();
 }
 

@@ -30,6 +30,10 @@ outcome ask_empty_trashcan(request_context& context);
 // Back from the trashcan into the data directory (see call_restore.cpp).
 outcome restore_call(request_context& context, const form_fields& input);
 
+// The answer for a call that is gone, was refused or may not be shown to this client: the
+// sentence ("This call cannot be shown.") and a link back to the list; it names no call.
+void write_no_call_page(request_context& context, std::string_view sentence);
+
 // The lock of a directory's call files (see call_lock_name), held until it goes, or the
 // problem that kept it from being taken (a read-only directory, a link in its place).
 struct call_lock {

@@ -9,10 +9,12 @@
 
 namespace amw {
 
-// Looks for the trashcan semaphore and sets the context's call directory accordingly.
+// Looks for the trashcan semaphore and sets the context's call directory accordingly; without
+// a configured trashcan it is always the data directory.
 void choose_call_directory(request_context& context);
 
-// The action of the query "trashcan": switches trashcan mode on or off.
+// The action of the query "trashcan": switches trashcan mode on or off. Without a configured
+// trashcan it touches no file and answers with the one line that says so.
 outcome switch_trashcan_mode(request_context& context);
 
 }  // namespace amw

@@ -2,6 +2,7 @@
 #include "calllist/call_index.h"
 
 #include <fcntl.h>
+#include <strings.h>
 
 #include "common/file_replacement.h"
 #include "common/text.h"
@@ -28,6 +29,22 @@ call_kind kind_of(const call_record& record) {
 
 namespace {
 
+// The call number that line 6 names: "CALL" (in any case), four digits, then '.' or the
+// line's end. Anything else ("CALL10005.WAV", "CALL12") names no call and leaves it empty,
+// so that no link of the row names another call.
+void assign_call_number(const std::string& file_name, std::string& call_number) {
+  constexpr std::string_view prefix = "CALL";
+  constexpr size_t number_end = prefix.size() + 4;
+  const bool named = file_name.size() >= number_end &&
+                     strncasecmp(file_name.data(), prefix.data(), prefix.size()) == 0 &&
+                     is_call_number(std::string_view(file_name).substr(prefix.size(), 4)) &&
+                     (file_name.size() == number_end || file_name[number_end] == '.');
+  if (named)
+    call_number.assign(file_name, prefix.size(), 4);
+  else
+    call_number.clear();
+}
+
 // Fills every field of the record, reusing the room its strings already have: a listing of
 // many calls then allocates next to nothing per call.
 void parse_call_record(line_reader& file, call_record& record) {
@@ -39,7 +56,7 @@ void parse_call_record(line_reader& file, call_record& record) {
   std::string line;  // the flags: short enough to stay in the string itself
   record.heard = !(file.next_line(line) && line == "0");
   record.voice = file.next_line(line) && line == "0";
-  record.call_number.assign(record.file_name, std::min<size_t>(4, record.file_name.size()), 4);
+  assign_call_number(record.file_name, record.call_number);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct call_record {
   std::string file_name;    // line 6: "CALL" + call number + ...
   bool heard = true;        // line 7 is not exactly "0"
   bool voice = false;       // line 8 is exactly "0"
-  std::string call_number;  // characters 5 to 8 of line 6
+  std::string call_number;  // the four digits of line 6 after "CALL"; empty when it names none
 
   bool has_recording() const { return rec_time != "0"; }
 };

@@ -1,4 +1,5 @@
 // call_restore.cpp: a call's files back from the trashcan into the data directory.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "calllist/call_actions.h"
@@ -22,15 +23,20 @@ bool holds_call(const std::string& directory, std::string_view call_number) {
 }
 
 // Moves every member the trashcan holds under the name it has there; a member that is missing
-// (a call without a recording) is nothing to restore. False when a member stayed behind.
+// (a call without a recording) is nothing to restore. A member that is not a regular file (a
+// link, a directory) is not moved out of the trashcan and stays behind, as does one that cannot
+// be moved. False when a member stayed behind.
 bool move_members_back(request_context& context, std::string_view call_number) {
   const web_config& settings = context.config;
   bool complete = true;
   for (std::string_view extension : call_extensions) {
     std::string source = call_file_name(settings.trashcan_path, call_number, extension);
-    if (!is_plain_file(source)) continue;  // the name on disk is known already
+    struct stat entry;
+    if (::lstat(source.c_str(), &entry) != 0) continue;  // the name on disk is known already
     std::string name(name_part(source));
-    if (move_file(source, settings.ansamat_path + name, existing_file::keep)) continue;
+    if (S_ISREG(entry.st_mode) &&
+        move_file(source, settings.ansamat_path + name, existing_file::keep))
+      continue;
     context.log.write(" Error: Cant restore " + name + " from trashcan");
     complete = false;
   }

@@ -1,6 +1,7 @@
 // calls_list.cpp: the calls list page: filter form, target options and one row per call.
 #include "calllist/calls_list.h"
 
+#include <bitset>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -229,13 +230,14 @@ void write_call_cells(line_builder& lines, const call_record& record, const code
   write_value_cell(lines, record.target, page, append_html_text);
 }
 
-// One row. A call number that is not four digits (a damaged index file) goes into no link:
-// the row is shown without its action links, which would be refused anyway.
+// One row. A record that names no call (a damaged index file) goes into no link: the row is
+// shown without its action links, which would be refused anyway; so is a second row that
+// names a call an earlier row named, so that no id repeats and no link names another row's
+// call.
 void write_call_row(line_builder& lines, const row_parts& parts, const call_record& record,
-                    call_kind kind) {
+                    call_kind kind, bool linked) {
   line_writer& out = lines.out();
   const std::string_view number = record.call_number;
-  const bool linked = is_call_number(number);
   if (linked)
     parts.row_start.write(lines, number);
   else
@@ -274,8 +276,15 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
 // Reads and writes the calls of the window one at a time, in the order chosen.
 void write_call_rows(const request_context& context, line_builder& lines, call_window& window) {
   const row_parts parts = make_row_parts(context);
+  std::bitset<10000> named;  // the call numbers the page's rows name so far
   window.for_each_row([&](const call_record& record, call_kind kind) {
-    write_call_row(lines, parts, record, kind);
+    bool linked = is_call_number(record.call_number);
+    if (linked) {
+      size_t number = std::stoul(record.call_number);
+      linked = !named.test(number);
+      named.set(number);
+    }
+    write_call_row(lines, parts, record, kind, linked);
   });
 }
 

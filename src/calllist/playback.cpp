@@ -10,6 +10,7 @@
 #include <cstring>
 #include <variant>
 
+#include "calllist/byte_range.h"
 #include "calllist/call_actions.h"
 #include "calllist/call_index.h"
 #include "calllist/calls_list_keys.h"
@@ -39,25 +40,31 @@ constexpr form_texts mp3_form{"mp3", "audio/mp3", ".MP3"};
 // One block of a send where the kernel cannot copy from the file to the output itself.
 constexpr size_t block_size = 256 * 1024;
 
-// The call number goes into the header as the request gives it, refused or not; a byte that
-// would end the header line early is sent as '_'.
-std::string header_text(std::string_view text) {
-  std::string safe(text);
-  for (char& c : safe)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '_';
-  return safe;
-}
-
-void write_sound_header(request_context& context, const form_texts& form,
-                        std::string_view call_number) {
-  // The browser may keep a recording for its own playing and seeking, but no shared cache.
-  context.head.fields = {
-      {"Content-type", std::string(form.content_type)},
-      {"Content-Disposition",
-       "inline; filename=CALL" + header_text(call_number) + std::string(form.extension)},
-      {"Cache-Control", "private"},
-      {"X-Content-Type-Options", "nosniff"}};
-  send_head(context.response, context.head);
+// The head of an audio answer, for an accepted call number (four digits). The browser seeks by
+// asking for parts (Accept-Ranges); the recording is not kept in its disk cache after the
+// session, nor taken for anything but audio.
+void send_sound_head(request_context& context, const form_texts& form, std::string_view call_number,
+                     const byte_range& range, uint64_t size) {
+  using answer = byte_range::answer;
+  response_head& head = context.head;
+  if (range.kind == answer::part) head.status = "206 Partial Content";
+  if (range.kind == answer::unsatisfiable) head.status = "416 Range Not Satisfiable";
+  head.fields = {{"Content-type", std::string(form.content_type)},
+                 {"Content-Disposition",
+                  "inline; filename=CALL" + std::string(call_number) + std::string(form.extension)},
+                 {"Cache-Control", "no-store"},
+                 {"X-Content-Type-Options", "nosniff"},
+                 {"Accept-Ranges", "bytes"}};
+  const std::string whole = std::to_string(size);
+  if (range.kind == answer::part) {
+    head.fields.push_back({"Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                                std::to_string(range.first + range.length - 1) +
+                                                "/" + whole});
+  }
+  if (range.kind == answer::unsatisfiable)
+    head.fields.push_back({"Content-Range", "bytes */" + whole});
+  head.fields.push_back({"Content-Length", std::to_string(range.length)});
+  send_head(context.response, head);
 }
 
 // Waits until a non-blocking standard output takes bytes again.
@@ -67,13 +74,16 @@ void wait_for_output() {
   }
 }
 
-void copy_blocks(int input, const std::string& name) {
+// Sends up to length bytes from the offset on; a file that ended sooner sends what it has.
+void copy_blocks(int input, const std::string& name, off_t offset, uint64_t length) {
   std::string block(block_size, '\0');
-  for (;;) {
-    ssize_t count = ::read(input, block.data(), block.size());
+  while (length > 0) {
+    ssize_t count = ::pread(input, block.data(), std::min<uint64_t>(block.size(), length), offset);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) throw_io_error("read", name);
     if (count == 0) return;
+    offset += count;
+    length -= static_cast<uint64_t>(count);
     std::string_view rest(block.data(), static_cast<size_t>(count));
     while (!rest.empty()) {
       ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
@@ -87,33 +97,27 @@ void copy_blocks(int input, const std::string& name) {
   }
 }
 
-// Streams the file to standard output, letting the kernel copy where it can.
-void stream_file(int input, const std::string& name) {
-  for (;;) {
-    ssize_t sent = ::sendfile(STDOUT_FILENO, input, nullptr, block_size);
+// Streams the bytes of the range to standard output, letting the kernel copy where it can.
+void stream_range(int input, const std::string& name, const byte_range& range) {
+  off_t offset = static_cast<off_t>(range.first);
+  uint64_t length = range.length;
+  while (length > 0) {
+    ssize_t sent =
+        ::sendfile(STDOUT_FILENO, input, &offset, std::min<uint64_t>(block_size, length));
     if (sent == 0) return;
-    if (sent > 0) continue;
+    if (sent > 0) {
+      length -= static_cast<uint64_t>(sent);
+      continue;
+    }
     if (errno == EINTR) continue;
     if (errno == EAGAIN) {
       wait_for_output();
       continue;
     }
     // Outputs the kernel cannot send to: the rest goes block by block.
-    if (errno == EINVAL || errno == ENOSYS) return copy_blocks(input, name);
+    if (errno == EINVAL || errno == ENOSYS) return copy_blocks(input, name, offset, length);
     throw_io_error("send", name);
   }
-}
-
-// Sends the bytes of a regular file after what is already in the response; a file that is
-// missing or cannot be opened sends nothing, so the response is the header alone. A symbolic
-// link in place of a recording is not followed out of the call directory.
-void send_file(request_context& context, const std::string& path) {
-  std::string name = name_on_disk(path);
-  unique_fd input = open_regular_file(name, O_RDONLY | O_NOFOLLOW);
-  if (!input) return;
-  context.response.flush();
-  context.log.flush();  // the body may take minutes, or never end
-  stream_file(input.get(), name);
 }
 
 // The encoder's file becomes the MP3 file only complete and on disk, and only when it is
@@ -131,73 +135,96 @@ void finish_mp3(activity_log& log, const std::string& temporary, const std::stri
   log.write("Creating finished, Play!");
 }
 
-// Runs the encoder for a call that has no MP3 yet. False when nothing is to be sent.
-bool make_mp3(request_context& context, const std::string& directory,
-              const std::string& call_number) {
+// What running the encoder came to: the MP3 is there (made, or made by the request waited
+// for, or whatever a killed encoder left), it could not be made, or the request has ended.
+enum class encoding { made, failed, stopped };
+
+// Runs the encoder for a call that has no MP3 yet.
+encoding make_mp3(request_context& context, const std::string& directory,
+                  const std::string& call_number) {
   activity_log& log = context.log;
   std::string mp3 = directory + "CALL" + call_number + ".mp3";
   // One lock for the directory's MP3 files: two requests for the same new MP3 make it once.
   // Without it (a read-only directory) the encoder cannot write there either, and says so.
   std::variant<file_lock, file_lock::failure> lock =
       file_lock::take(directory + ".mp3encoder.lock");
-  if (plain_file_exists(mp3)) return true;  // made by the request we waited for
+  if (plain_file_exists(mp3)) return encoding::made;  // by the request we waited for
   log.write("MP3 do not exist - creating...");
   std::string temporary = mp3_work_file(directory, call_number);
   // Made here, so that the encoder writes into a file of ours and not through a link planted
   // under the name; it gets the mode of the files the front end makes.
   if (!create_new_file(temporary)) {
     log.write("Error - " + failure_text("create", temporary, errno));
-    return false;
+    return encoding::failed;
   }
+  // Only the recording itself goes to the encoder (play_call made sure it is a regular file).
   std::string wave = call_file_name(directory, call_number, ".wav");
-  // Only the recording itself goes to the encoder, never what a link in its place names.
-  struct stat entry;
-  if (::lstat(wave.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
-    log.write("Error - No recording to encode: " + std::string(name_part(wave)));
-    return false;
-  }
   std::string command =
       context.config.mp3_encoder + " " + shell_quote(wave) + " " + shell_quote(temporary);
-  context.response.flush();  // the header goes out before the encoder runs
-  log.flush();
+  log.flush();  // the encoder may take minutes
   command_result result = run_shell_command(command);
   if (result.how == command_result::end::exited && result.exit_code == 0) {
     finish_mp3(log, temporary, mp3);
-    return true;
+    return encoding::made;
   }
   ::unlink(temporary.c_str());
   switch (result.how) {
     case command_result::end::exited:
       log.write("Error - Encodertask result ExitCode: " + int_to_text(result.exit_code));
-      return false;
+      return encoding::failed;
     case command_result::end::abnormal:
-      return true;  // whatever MP3 is there may still be sent
+      return encoding::made;  // whatever MP3 is there may still be sent
     case command_result::end::not_started:
       log.write("Error - Cannot start " + command_shell() + ": " +
                 std::strerror(result.error_number));
-      return false;
+      return encoding::failed;
     case command_result::end::stopped:
       log.write("Error - Encodertask stopped: the request has ended.");
-      return false;
+      return encoding::stopped;
   }
-  return false;
+  return encoding::failed;
+}
+
+// The list's own refusal for a call that cannot be played.
+outcome refuse_play(request_context& context) {
+  write_no_call_page(context, "This call cannot be played.");
+  return outcome::page_written();
 }
 
 }  // namespace
 
-void play_call(request_context& context, sound_form form, std::string_view requested) {
+outcome play_call(request_context& context, sound_form form, std::string_view requested) {
   const form_texts& texts = form == sound_form::wav ? wav_form : mp3_form;
   const std::string call_number(requested);
   context.log.write("Playing call " + call_number + " as " + std::string(texts.name) + ".");
-  write_sound_header(context, texts, call_number);
-  // The checks come after the header: a refused request gets the header alone.
+  // A call that is not there, has no such sound file or may not be played by this client gets
+  // the refusal page, and no encoder runs for it.
   const std::string& directory = context.calls.directory;
-  if (!call_acceptable(context, directory, call_number)) return;
-  if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() &&
-      !plain_file_exists(directory + "CALL" + call_number + ".mp3") &&
-      !make_mp3(context, directory, call_number))
-    return;
-  send_file(context, call_file_name(directory, call_number, texts.extension));
+  if (!call_acceptable(context, directory, call_number)) return refuse_play(context);
+  const std::string mp3 = directory + "CALL" + call_number + ".mp3";
+  if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() && !plain_file_exists(mp3)) {
+    if (!plain_file_exists(directory + "CALL" + call_number + ".wav")) return refuse_play(context);
+    encoding made = make_mp3(context, directory, call_number);
+    if (made == encoding::stopped) return outcome::page_written();  // nobody left to answer
+    // A failed encoder is told: the answer is never an empty recording.
+    if (made == encoding::failed || !plain_file_exists(mp3))
+      return outcome::answer_line(
+          "<font color=red size=6>Warning !!! - Cant make the MP3 of call " + call_number +
+          " !!!</font>");
+  }
+  // Opened without following a link out of the call directory.
+  const std::string name = call_file_name(directory, call_number, texts.extension);
+  unique_fd input = open_regular_file(name, O_RDONLY | O_NOFOLLOW);
+  struct stat info;
+  if (!input || ::fstat(input.get(), &info) != 0) return refuse_play(context);
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  byte_range range = requested_range(context.request.http_range, size);
+  if (range.kind == byte_range::answer::whole_file) range.length = size;
+  send_sound_head(context, texts, call_number, range, size);
+  context.response.flush();
+  context.log.flush();  // the body may take minutes, or never end
+  stream_range(input.get(), name, range);
+  return outcome::page_written();
 }
 
 std::string mp3_work_file(const std::string& directory, std::string_view call_number) {
@@ -205,13 +232,11 @@ std::string mp3_work_file(const std::string& directory, std::string_view call_nu
 }
 
 outcome play_wave(request_context& context, const form_fields& input) {
-  play_call(context, sound_form::wav, call_number_argument(input, calls_keys::play_wave));
-  return outcome::page_written();
+  return play_call(context, sound_form::wav, call_number_argument(input, calls_keys::play_wave));
 }
 
 outcome play_mp3(request_context& context, const form_fields& input) {
-  play_call(context, sound_form::mp3, call_number_argument(input, calls_keys::play_mp3));
-  return outcome::page_written();
+  return play_call(context, sound_form::mp3, call_number_argument(input, calls_keys::play_mp3));
 }
 
 }  // namespace amw

@@ -10,10 +10,11 @@ namespace amw {
 
 enum class sound_form { wav, mp3 };
 
-// Writes the audio header for the call number and then, when the call may be played, the
-// bytes of its sound file. For the MP3 form a missing MP3 file is first made from the WAV
-// file with the configured encoder.
-void play_call(request_context& context, sound_form form, std::string_view call_number);
+// Answers with the call's sound file, whole or the one part the Range header asks for (206,
+// or 416 past its end), when the call may be played; otherwise with the page that says it
+// cannot be, and no encoder runs. For the MP3 form a missing MP3 file is first made from the
+// WAV file with the configured encoder; a failed run is told with the warning line.
+outcome play_call(request_context& context, sound_form form, std::string_view call_number);
 
 // The encoder's output while an MP3 is being made: hidden from every listing, and ending in
 // .mp3 for encoders that choose the format by the name.

@@ -6,6 +6,7 @@
 
 #include "calllist/calls_list_keys.h"
 #include "common/cross_site.h"
+#include "common/failure_page.h"
 #include "common/file_replacement.h"
 #include "common/text.h"
 #include "platform/io_error.h"
@@ -95,14 +96,14 @@ sort_rules read_sort_rules(const request_context& context) {
   }
 }
 
-void write_sort_rules(const request_context& context, const sort_rules& rules) {
-  std::optional<std::string> name = sort_rules_file_name(context);
-  if (!name) return;
-  const std::string& directory = context.calls.directory;
+namespace {
+
+void write_sort_rules_file(const std::string& name, const std::string& directory,
+                           const sort_rules& rules) {
   // One lock for all sort rules files of a directory, so that no lock file is left behind
   // per client address.
-  file_replacement file(*name, directory + "." + std::string(name_part(*name)) + ".new",
-                        std::nullopt, directory + ".sortrules.lock");
+  file_replacement file(name, directory + "." + std::string(name_part(name)) + ".new", std::nullopt,
+                        directory + ".sortrules.lock");
   line_writer& output = file.writer();
   output.line(std::string(voice_record_key).append(flag_text(rules.list_voice_record)));
   output.line(std::string(voice_call_key).append(flag_text(rules.list_voice_call)));
@@ -114,6 +115,21 @@ void write_sort_rules(const request_context& context, const sort_rules& rules) {
   output.line(std::string(page_key).append(std::to_string(rules.list_page)));
   // Without an old file to keep, a commit fails only by throwing.
   static_cast<void>(file.commit());
+}
+
+}  // namespace
+
+outcome write_sort_rules(const request_context& context, const sort_rules& rules) {
+  std::optional<std::string> name = sort_rules_file_name(context);
+  if (!name) return outcome::main_page();
+  // A directory or a link in place of the file (or of its new file or lock) was not made here:
+  // it is told, and nothing is written through it.
+  try {
+    write_sort_rules_file(*name, context.calls.directory, rules);
+  } catch (const io_error& failure) {
+    return outcome::warning(failure_text(failure));
+  }
+  return outcome::changed();
 }
 
 namespace {
@@ -162,8 +178,7 @@ outcome set_sort_rules(request_context& context, const form_fields& form) {
     context.log.write("Sorting rules not stored: the client address cannot name a file.");
     return outcome::main_page();
   }
-  write_sort_rules(context, requested.rules);
-  return outcome::changed();
+  return write_sort_rules(context, requested.rules);
 }
 
 outcome set_list_page(request_context& context, const form_fields& input) {
@@ -171,8 +186,7 @@ outcome set_list_page(request_context& context, const form_fields& input) {
   if (!sort_rules_file_name(context)) return outcome::main_page();
   sort_rules rules = read_sort_rules(context);
   rules.list_page = page_in(input.encoded(calls_keys::list_page));
-  write_sort_rules(context, rules);
-  return outcome::changed();
+  return write_sort_rules(context, rules);
 }
 
 }  // namespace amw

@@ -43,8 +43,10 @@ std::optional<std::string> sort_rules_file_name(const request_context& context);
 sort_rules read_sort_rules(const request_context& context);
 
 // Replaces the client's sort rules file with the eight lines, through a new file and a
-// rename. Does nothing when the client address cannot name a file.
-void write_sort_rules(const request_context& context, const sort_rules& rules);
+// rename, and reports the change of the calls list page. Does nothing (the main page) when the
+// client address cannot name a file; a file that cannot be replaced (a directory or a link in
+// its place) is the warning with the failure.
+outcome write_sort_rules(const request_context& context, const sort_rules& rules);
 
 struct requested_sort_rules {
   sort_rules rules;

@@ -7,9 +7,11 @@
 
 namespace amw {
 
-// True when the browser says the request came from another site: Sec-Fetch-Site is
-// "cross-site" or "same-site", or, where a browser sends no Sec-Fetch-Site, the Referer
-// names another host and port than Host. A request with neither header is not refused.
+// True when the request may have come from another site: Sec-Fetch-Site is anything but
+// "same-origin" or "none"; Origin is "null" or names another scheme, host or port than this
+// site (the request's Host); where a browser sends no Sec-Fetch-Site, the Referer names
+// another host and port; or a POST's body is not application/x-www-form-urlencoded (in any
+// case, parameters allowed). A request without any of these headers is not refused.
 [[nodiscard]] bool is_cross_site_request(const cgi_request& request);
 
 // For every request that changes something: when it is cross-site, logs

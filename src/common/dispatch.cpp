@@ -21,10 +21,27 @@ bool row_matches(const dispatch_row& row, std::string_view input) {
   return false;
 }
 
-// The address a change sends the browser to. Without a configured one, the address the
-// request came to without its query; never an empty one, which names the change itself.
+// True for a path on this server that a browser cannot read as another host: one leading '/'
+// ("//evil.example/x" names a host), no '\' (which browsers read as '/'), and nothing but
+// visible ASCII (browsers drop tabs and line breaks from a URL, and "/\t/evil.example" would
+// become "//evil.example").
+bool is_plain_absolute_path(std::string_view path) {
+  if (!path.starts_with('/') || path.starts_with("//")) return false;
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || byte <= ' ' || byte >= 0x7f) return false;
+  }
+  return true;
+}
+
+// The address a change sends the browser to: the configured one, or without it the address the
+// request came to (without its query) when that is a plain path on this server. Empty when
+// there is none: the page itself is the answer, never a Location that another host could
+// stand in.
 std::string_view page_address(const request_context& context, std::string_view program_address) {
-  return program_address.empty() ? std::string_view(context.request.script_name) : program_address;
+  if (!program_address.empty()) return program_address;
+  const std::string& script = context.request.script_name;
+  return is_plain_absolute_path(script) ? std::string_view(script) : std::string_view();
 }
 
 // The fields the rows test: a posted body that begins with the key of a row that takes a

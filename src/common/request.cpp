@@ -50,6 +50,9 @@ constexpr environment_field environment_fields[] = {
     {"PATH_TRANSLATED", &cgi_request::path_translated},
     {"CONTENT_LENGTH", &cgi_request::content_length},
     {"HTTP_SEC_FETCH_SITE", &cgi_request::http_sec_fetch_site},
+    {"HTTP_ORIGIN", &cgi_request::http_origin},
+    {"CONTENT_TYPE", &cgi_request::content_type},
+    {"HTTP_RANGE", &cgi_request::http_range},
 };
 
 // The body of a POST, read whole; one longer than max_query_length refuses the request.

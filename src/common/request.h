@@ -43,6 +43,9 @@ struct cgi_request {
   // Read beyond the classic 22 for the login by POST and the refusal of cross-site requests.
   std::string content_length;
   std::string http_sec_fetch_site;
+  std::string http_origin;
+  std::string content_type;  // the media type of a posted body
+  std::string http_range;    // the part of a recording a browser asks for, to seek in it
 
   // The client's session token name: REMOTE_ADDR with its dots made '_', then ".sem".
   std::string client_sem_name;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/digest.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
 #include "common/login_throttle.h"
@@ -236,7 +237,13 @@ outcome login(request_context& context, const form_fields& form) {
 void write_logout_page(request_context& context) {
   line_writer& out = context.response;
   context.log.write("Logout forced !");
-  context.head.cookies.push_back(session_cookie_removal_line(context.request.https));
+  // Only the browser the session belongs to ends it: a request without the session's cookie (a
+  // link on another site, which the browser sends without it) changes nothing, and leaves the
+  // cookie as well. A token that stays behind expires with its timeout.
+  const std::string token = session_token_name(context);
+  const bool own_session = session_token_admits(token, context.request.session_cookie);
+  if (own_session)
+    context.head.cookies.push_back(session_cookie_removal_line(context.request.https));
   write_html_header(context);
   out.line("<head>");
   write_viewport(out);
@@ -252,10 +259,7 @@ void write_logout_page(request_context& context) {
   write_paragraph(out);
   out.line("<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>");
   out.line("</body></html>");
-  // Only the browser the session belongs to ends it; a token that stays behind expires with
-  // its timeout.
-  std::string token = session_token_name(context);
-  if (session_token_admits(token, context.request.session_cookie)) (void)erase_file(token);
+  if (own_session) (void)erase_file(token);
 }
 
 outcome refuse_limited_client(request_context& context) {

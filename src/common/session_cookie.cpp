@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "common/sha256.h"
+#include "common/digest.h"
 #include "platform/io_error.h"
 
 namespace amw {

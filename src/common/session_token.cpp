@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/digest.h"
 #include "common/session_cookie.h"
-#include "common/sha256.h"
 #include "common/text.h"
 #include "platform/paths.h"
 #include "platform/safe_open.h"

@@ -203,15 +203,4 @@ void append_pieces(std::string& text, std::initializer_list<std::string_view> pi
   for (std::string_view piece : pieces) text.append(piece);
 }
 
-bool equal_in_constant_time(std::string_view a, std::string_view b) {
-  unsigned char difference = a.size() == b.size() ? 0 : 1;
-  size_t length = std::max(a.size(), b.size());
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    difference |= x ^ y;
-  }
-  return difference == 0;
-}
-
 }  // namespace amw

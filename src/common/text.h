@@ -161,10 +161,6 @@ class line_builder {
   std::string text_;
 };
 
-// True when the texts are equal, compared in a time that depends on their lengths only, not
-// on where they differ: for passwords and secrets.
-[[nodiscard]] bool equal_in_constant_time(std::string_view a, std::string_view b);
-
 // Writes all bytes to a descriptor, retrying short writes; false (errno set) on failure.
 [[nodiscard]] bool write_all(int descriptor, std::string_view bytes);
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/config.h"
 
@@ -19,5 +20,8 @@ inline std::string ansamat_cfg_new_name(const web_config& settings) {
 inline std::string ansamat_cfg_old_name(const web_config& settings) {
   return settings.ansamat_path + "am-cfg.old";
 }
+
+// The problem told when the file cannot be read, by the page and by the update alike.
+inline constexpr std::string_view cannot_open_ansamat_cfg = "Cant open ansamat.cfg";
 
 }  // namespace amw

@@ -14,7 +14,6 @@ namespace amw {
 
 namespace {
 
-constexpr std::string_view cannot_open = "Cant open ansamat.cfg";
 constexpr std::string_view cannot_keep_old = "Cant rename (write) ansamat.cfg";
 
 // The option as the browser sent it: name and value form-encoded in UTF-8, split at the
@@ -50,7 +49,7 @@ void write_updated_copy(line_reader& current, line_writer& updated,
 update_result replace_options(request_context& context, const option_assignment& assignment) {
   const web_config& settings = context.config;
   return update_file({ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
-                      ansamat_cfg_old_name(settings), cannot_open, cannot_keep_old},
+                      ansamat_cfg_old_name(settings), cannot_open_ansamat_cfg, cannot_keep_old},
                      [&](line_reader& current, file_replacement& file) {
                        write_updated_copy(current, file.writer(), assignment);
                        return true;

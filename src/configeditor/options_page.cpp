@@ -3,12 +3,12 @@
 
 #include <string>
 
+#include "common/failure_page.h"
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/text.h"
 #include "configeditor/config_file.h"
 #include "configeditor/option_line.h"
-#include "platform/io_error.h"
 
 namespace amw {
 
@@ -65,9 +65,14 @@ void write_option_row(line_builder& lines, std::string_view row_start, const opt
 void show_options(request_context& context) {
   const web_config& settings = context.config;
   context.log.write("Display configuration settings.");
-  write_options_top(context);
+  // Opened before the page begins: a file that is missing or cannot be opened (a directory in
+  // its place) gets the warning line the option update gives, never a page cut after its top.
   line_reader file(ansamat_cfg_name(settings));
-  if (!file.is_open()) throw_io_error("open", file.name());
+  if (!file.is_open()) {
+    write_warning(context, cannot_open_ansamat_cfg);
+    return;
+  }
+  write_options_top(context);
   std::string row_start;
   append_pieces(row_start, {"<tr bgcolor=", settings.html_table_color, "> <form action=\"",
                             form_action(settings), "\" method=get accept-charset=\"utf-8\">"});

@@ -7,8 +7,8 @@ namespace amw {
 
 // Writes the option list page: the frame, then one table row per option line of
 // ansamat.cfg with a text field holding its value and a "Set" button that sends the option
-// back as "name=value". A file that cannot be opened stops the program with a run-time
-// error after the table heading.
+// back as "name=value". A file that cannot be opened (missing, a directory in its place) gets
+// the warning line of the option update instead, and its log line.
 void show_options(request_context& context);
 
 }  // namespace amw

@@ -61,7 +61,7 @@ int set_password(const arguments& args) {
   }
   std::string hash = amw::hash_password(answer.password);
   amw::wipe(answer.password);
-  amw::store_password_hash(args.config_file, hash);
+  amw::store_password_hash(args.config_file, hash, AMW_PASSWD_LOCK_FILE);
   std::printf("%s: password set in %s\n", program_name, args.config_file.c_str());
   return 0;
 }

@@ -140,7 +140,8 @@ void refuse_unreadable(std::span<checked_field> fields, const caller_form_fields
                        const code_page& page) {
   for (const auto& [name, fault] : form.unreadable)
     for (checked_field& field : fields)
-      if (field.sent_name == name) field.stored.fault = fault_words(fault, page, fault_wording::rule_field);
+      if (field.sent_name == name)
+        field.stored.fault = fault_words(fault, page, fault_wording::rule_field);
 }
 
 // The longest typed field not refused yet takes the blame for a line that is too long.
@@ -157,7 +158,17 @@ void refuse_long_line(std::span<checked_field> fields, size_t line_length) {
 }  // namespace
 
 name_list offered_sound_files(const std::string& configured_directory) {
-  return search_directory(native_path(configured_directory) + "*.wav", entry_kind::ordinary_files);
+  // The path goes into a field of a rule's line: one that would split the line ('|'), break
+  // it (a control byte) or leave no room for the line's separators is not offered, and so is
+  // refused when sent.
+  constexpr size_t separators = 8;
+  name_list offered;
+  for (std::string_view name :
+       search_directory(native_path(configured_directory) + "*.wav", entry_kind::ordinary_files)) {
+    std::string path = configured_directory + std::string(name);
+    if (text_fault(path).empty() && path.size() + separators <= max_text_length) offered.add(name);
+  }
+  return offered;
 }
 
 caller_form_fields parse_caller_form(const form_fields& form, const code_page& page) {

@@ -40,6 +40,8 @@ inline constexpr std::string_view reaction_choices[] = {"Default", "Normal", "Bu
 
 // The WAV files a configured sound directory offers, sorted by name (the directory used as
 // configured: it ends with its own separator, and an empty value is the current directory).
+// A file whose path holds '|' or a control byte, or is too long for a rule's line, is not
+// offered.
 name_list offered_sound_files(const std::string& configured_directory);
 
 // The fields of a sent form: the text after "savecaller=", the mode first, then the

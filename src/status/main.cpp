@@ -1,5 +1,5 @@
 // main.cpp: amw_status, the plain-text call counts, and its dispatcher. No login: it only
-// reads. A query that no row takes gets no output at all.
+// reads. Any other query gets the plain-text head alone.
 #include "common/dispatch.h"
 #include "common/startup.h"
 #include "status/status_report.h"
@@ -12,6 +12,7 @@ using amw::status_key;
 constexpr amw::dispatch_row status_rows[] = {
     {key_match::whole_query, status_key, amw::write_status_line},
     {key_match::query_begins, status_key, amw::write_status_count},
+    {key_match::any_query, "", amw::write_no_count},
 };
 
 void status_program(amw::request_context& context) {

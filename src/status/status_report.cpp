@@ -43,11 +43,13 @@ std::string full_line(const call_counts& counts) {
          "  /  Daten: " + int_to_text(counts.data_calls);
 }
 
-// The counts of the directory the query names: the trashcan for "trashcan=yes".
+// The counts of the directory the query names: the trashcan for "trashcan=yes". Without a
+// configured trashcan that counts nothing: its empty directory would be the current one.
 call_counts requested_counts(const request_context& context, const form_fields& query) {
   const web_config& settings = context.config;
-  bool trashcan = query.value("trashcan") == "yes";
-  return count_calls(trashcan ? settings.trashcan_path : settings.ansamat_path);
+  if (query.value("trashcan") != "yes") return count_calls(settings.ansamat_path);
+  if (!settings.trashcan_enabled) return {};
+  return count_calls(settings.trashcan_path);
 }
 
 void write_text_header(request_context& context) {
@@ -72,6 +74,11 @@ outcome write_status_count(request_context& context, const form_fields& query) {
   std::string_view after_key = query.after_prefix(status_key).value_or("");
   char digit = after_key.size() >= 2 ? after_key[1] : '\0';
   if (digit >= '1' && digit <= '5') context.response.line(int_to_text(selected[digit - '1']));
+  return outcome::page_written();
+}
+
+outcome write_no_count(request_context& context, const form_fields&) {
+  write_text_header(context);
   return outcome::page_written();
 }
 

@@ -15,7 +15,11 @@ outcome write_status_line(request_context& context, const form_fields& query);
 
 // For "status=" (or "status" and any one character) and a digit from 1 to 5: that one count (calls,
 // recordings, unheard, heard, data calls); any other text after the key gets the header alone. With
-// "trashcan=yes" both count the trashcan.
+// "trashcan=yes" both count the trashcan, or nothing when no trashcan is configured.
 outcome write_status_count(request_context& context, const form_fields& query);
+
+// For any other query: the plain-text head and no body, since an empty output is a server
+// error to the web server.
+outcome write_no_count(request_context& context, const form_fields& query);
 
 }  // namespace amw

@@ -21,6 +21,11 @@ namespace {
 void drain(int out_fd, int err_fd, size_t output_limit, cgi_result& result) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   int open_count = 2;
+  if (output_limit == 0) {  // a client gone before the first byte
+    close(out_fd);
+    fds[0].fd = -1;
+    --open_count;
+  }
   char buffer[65536];
   while (open_count > 0) {
     if (poll(fds, 2, -1) < 0) continue;

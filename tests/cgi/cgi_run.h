@@ -23,7 +23,8 @@ struct cgi_call {
   std::map<std::string, std::string> environment;
   std::string body;               // standard input (a posted form)
   std::string working_directory;  // empty: the test's own
-  // Standard output is closed after this many bytes, as by a client that goes away.
+  // Standard output is closed after this many bytes (0: at once), as by a client that goes
+  // away.
   size_t close_output_after = std::string::npos;
 };
 

@@ -1,6 +1,7 @@
 // config_editor_test.cpp: amw_config run as the web server runs it, on fixture data directories.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,13 +143,23 @@ TEST(ConfigEditorPage, FormsGoToTheConfiguredProgramAddress) {
   EXPECT_EQ(editor.run("x_y=2").output, see_other("/amw/config.cgi"));
 }
 
-TEST(ConfigEditorPage, MissingFileIsARunTimeErrorAfterTheTableHeading) {
-  editor_dir editor(nullptr);
-  cgi_result result = editor.run("");
-  EXPECT_EQ(result.output, header + page_top);
-  EXPECT_EQ(result.exit_code, ENOENT);
-  EXPECT_NE(result.errors.find("ansamat.cfg"), std::string::npos) << result.errors;
-  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1);
+// Reproduction: no ansamat.cfg, or a directory in its place (mkdir ansamat.cfg), then the
+// options page. It stopped with a run-time error after the table's heading; now it gives the
+// option update's warning line, as the whole answer.
+TEST(ConfigEditorPage, FileThatCannotBeOpenedGetsTheWarningLine) {
+  for (bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "a directory in place of ansamat.cfg" : "no ansamat.cfg");
+    editor_dir editor(nullptr);
+    if (directory) {
+      ASSERT_EQ(::mkdir((editor.dir.path() + "ansamat.cfg").c_str(), 0755), 0);
+    }
+    cgi_result result = editor.run("");
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output, warning_answer("Cant open ansamat.cfg"));
+    EXPECT_EQ(editor.messages(), (std::vector<std::string>{"Display configuration settings.",
+                                                           "Error - Cant open ansamat.cfg !"}));
+  }
 }
 
 const std::string long_line = "long_opt=" + std::string(300, 'v');
@@ -302,8 +313,7 @@ TEST(ConfigEditorDispatch, WhoGetsWhat) {
     std::string output_has;
     std::string body = "";  // a posted form
   } cases[] = {
-      {"logout without session", "", "logout", session_cookie_removal + header,
-       "Thanks for using AnsaMatWeb"},
+      {"logout without session", "", "logout", header, "Thanks for using AnsaMatWeb"},
       {"no session, empty query", "", "", login_form_start, ""},
       {"no session, update", "", "x_y=30", login_form_start, ""},
       {"a failed login is never an option", "amw_user=me\r\namw_password=pw\r\n", "",

@@ -21,7 +21,7 @@ TEST(ConfigLoader, LogsEachLineByItsFirstTwentyCharacters) {
                                .environment = {{"ANSAMAT", dir.path()}},
                                .working_directory = cwd.path()});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.output, "Content-Type: text/plain\r\n\r\n");
   // The first line comes before the log directory is named, and goes there all the same:
   // nothing lands in the current directory.
   EXPECT_FALSE(cwd.exists("ansamatweb.log"));

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/sha256.h"
+#include "common/digest.h"
 
 namespace amw::test {
 

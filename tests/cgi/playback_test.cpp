@@ -18,15 +18,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string sound_header(const std::string& type, const std::string& file_name) {
+// The head of a whole file's answer.
+std::string sound_header(const std::string& type, const std::string& file_name, size_t size) {
   return "Content-type: " + type + "\r\nContent-Disposition: inline; filename=" + file_name +
-         "\r\nCache-Control: private\r\nX-Content-Type-Options: nosniff\r\n\r\n";
+         "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"
+         "Accept-Ranges: bytes\r\nContent-Length: " +
+         std::to_string(size) + "\r\n\r\n";
 }
-std::string wav_header(const std::string& number) {
-  return sound_header("audio/x-wav", "CALL" + number + ".WAV");
+std::string wav_header(const std::string& number, size_t size) {
+  return sound_header("audio/x-wav", "CALL" + number + ".WAV", size);
 }
-std::string mp3_header(const std::string& number) {
-  return sound_header("audio/mp3", "CALL" + number + ".MP3");
+std::string mp3_header(const std::string& number, size_t size) {
+  return sound_header("audio/mp3", "CALL" + number + ".MP3", size);
+}
+// The whole answer of a file.
+std::string wav_answer(const std::string& number, const std::string& bytes) {
+  return wav_header(number, bytes.size()) + bytes;
+}
+std::string mp3_answer(const std::string& number, const std::string& bytes) {
+  return mp3_header(number, bytes.size()) + bytes;
+}
+
+// The answer for a call that cannot be played: the list's own refusal, a page.
+bool is_refusal_page(const std::string& output) {
+  return output.starts_with(html_page_header) &&
+         output.find("This call cannot be played.") != std::string::npos;
 }
 
 std::string little_endian(uint32_t value, int bytes) {
@@ -66,6 +82,12 @@ bool lame_installed() {
   for (const char* dir : {"/usr/local/bin/", "/usr/bin/", "/bin/"})
     if (access((std::string(dir) + "lame").c_str(), X_OK) == 0) return true;
   return false;
+}
+
+// A failure of the encoder: the warning line as the whole answer.
+std::string warning_answer(const std::string& problem) {
+  return html_page_header + "<html lang=\"en\">\r\n<font color=red size=6>Warning !!! - " +
+         problem + " !!!</font>\r\n";
 }
 
 class PlaybackTest : public ::testing::Test {
@@ -125,36 +147,96 @@ TEST_F(PlaybackTest, WavIsSentByteForByte) {
     std::string recording = binary_bytes(size);
     add_call(dir, "", {.rec_time = "5", .number = "0007"});
     dir.write("CALL0007.WAV", recording);
-    EXPECT_EQ(play("playwave=0007").output, wav_header("0007") + recording) << size;
+    EXPECT_EQ(play("playwave=0007").output, wav_answer("0007", recording)) << size;
     EXPECT_EQ(messages("0007", "wav"), (std::vector<std::string>{"Playing call 0007 as wav."}));
   }
   // In trashcan mode the trashcan's recording is sent.
   dir.write("trashcan.sem", "");
   dir.write("trash/call0007.wav", "the trashcan's recording");
-  EXPECT_EQ(play("playwave=0007").output, wav_header("0007") + "the trashcan's recording");
+  EXPECT_EQ(play("playwave=0007").output, wav_answer("0007", "the trashcan's recording"));
 }
 
-TEST_F(PlaybackTest, RefusedOrMissingCallsGetTheHeaderAloneAndRunNothing) {
+// Reproduction: a WAV through Apache could not be sought in (no 206 from the program), and
+// audio answers said Cache-Control: private, so a recording stayed in the disk cache after the
+// logout.
+TEST_F(PlaybackTest, OneRangeIsAnsweredWithThatPartAndAnyOtherWithTheWholeFile) {
+  const std::string recording = binary_bytes(1000);
+  add_call(dir, "", {.rec_time = "5", .number = "0007"});
+  dir.write("CALL0007.WAV", recording);
+  auto part = [&](size_t first, size_t last) {
+    return "Status: 206 Partial Content\r\nContent-type: audio/x-wav\r\n"
+           "Content-Disposition: inline; filename=CALL0007.WAV\r\nCache-Control: no-store\r\n"
+           "X-Content-Type-Options: nosniff\r\nAccept-Ranges: bytes\r\nContent-Range: bytes " +
+           std::to_string(first) + "-" + std::to_string(last) +
+           "/1000\r\nContent-Length: " + std::to_string(last - first + 1) + "\r\n\r\n" +
+           recording.substr(first, last - first + 1);
+  };
+  const std::string unsatisfiable =
+      "Status: 416 Range Not Satisfiable\r\nContent-type: audio/x-wav\r\n"
+      "Content-Disposition: inline; filename=CALL0007.WAV\r\nCache-Control: no-store\r\n"
+      "X-Content-Type-Options: nosniff\r\nAccept-Ranges: bytes\r\nContent-Range: bytes "
+      "*/1000\r\nContent-Length: 0\r\n\r\n";
+  const std::string whole = wav_answer("0007", recording);
+  struct {
+    const char* range;
+    std::string answer;
+  } cases[] = {
+      {"bytes=0-9", part(0, 9)},
+      {"bytes=990-", part(990, 999)},
+      {"bytes=0-", part(0, 999)},
+      {"bytes=-10", part(990, 999)},
+      {"bytes=-5000", part(0, 999)},  // more than there is: all of it
+      {"bytes=500-99999", part(500, 999)},
+      {"bytes=999-999", part(999, 999)},
+      {"bytes=1000-", unsatisfiable},
+      {"bytes=1000-2000", unsatisfiable},
+      {"bytes=-0", unsatisfiable},
+      {"bytes=0-1,5-6", whole},  // several ranges
+      {"bytes=5-2", whole},
+      {"bytes=x-", whole},
+      {"bytes=99999999999999999999-", whole},
+      {"items=0-9", whole},
+      {"", whole},
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> environment;
+    if (*c.range) environment["HTTP_RANGE"] = c.range;
+    EXPECT_EQ(play("playwave=0007", environment).output, c.answer) << c.range;
+  }
+  // An MP3 made by this very request is answered in part as well.
+  use_encoder(counting_encoder());
+  EXPECT_EQ(play("play_mp3=0007", {{"HTTP_RANGE", "bytes=-1"}}).output,
+            "Status: 206 Partial Content\r\nContent-type: audio/mp3\r\n"
+            "Content-Disposition: inline; filename=CALL0007.MP3\r\nCache-Control: no-store\r\n"
+            "X-Content-Type-Options: nosniff\r\nAccept-Ranges: bytes\r\n"
+            "Content-Range: bytes 999-999/1000\r\nContent-Length: 1\r\n\r\n" +
+                recording.substr(999));
+  EXPECT_EQ(encoder_runs(), 1u);
+}
+
+// Reproduction: play_mp3=0099 of a call that is not there ran the encoder ("Encodertask result
+// ExitCode: 255") and answered 200 audio/mp3 with an empty body.
+TEST_F(PlaybackTest, RefusedOrMissingCallsGetTheRefusalPageAndRunNothing) {
   use_encoder(counting_encoder());
   add_call(dir, "", {.rec_time = "5", .target = "Privat", .number = "0001"});
   dir.write("CALL0002.WAV/inner", "");  // a directory is no sound file
-  struct {
-    std::string query;
-    std::string header;
-  } cases[] = {
-      {"playwave=7", wav_header("7")},       {"playwave=00a1", wav_header("00a1")},
-      {"play_mp3=0.01", mp3_header("0.01")}, {"play_mp3=..%2", mp3_header("..%2")},
-      {"playwave=0009", wav_header("0009")},  // no such call
-      {"playwave=0002", wav_header("0002")},
+  const char* queries[] = {
+      "playwave=7",    "playwave=00a1", "play_mp3=0.01",
+      "play_mp3=..%2", "playwave=0009", "play_mp3=0099",  // no such call
+      "playwave=0002", "play_mp3=0002",                   // a directory in place of the recording
   };
-  for (const auto& c : cases) EXPECT_EQ(play(c.query).output, c.header) << c.query;
+  for (const char* query : queries) {
+    cgi_result result = play(query);
+    EXPECT_TRUE(is_refusal_page(result.output)) << query << "\n" << result.output;
+    EXPECT_EQ(result.output.find("audio/"), std::string::npos) << query;
+  }
   EXPECT_EQ(encoder_runs(), 0u);
 
   // A client limited to another target gets neither the recording nor an MP3 made.
   configure("limit_for_ip\r\nmp3_encoder=" + counting_encoder() + "\r\n");
   dir.write("amw_limited.cfg", "192.168.1.20|Office\r\n");
-  EXPECT_EQ(play("playwave=0001").output, wav_header("0001"));
-  EXPECT_EQ(play("play_mp3=0001").output, mp3_header("0001"));
+  EXPECT_TRUE(is_refusal_page(play("playwave=0001").output));
+  EXPECT_TRUE(is_refusal_page(play("play_mp3=0001").output));
   EXPECT_EQ(encoder_runs(), 0u);
   EXPECT_FALSE(dir.exists("CALL0001.mp3"));
 }
@@ -169,7 +251,7 @@ TEST_F(PlaybackTest, LameMakesTheMp3OnceAndLaterRequestsSendIt) {
   std::string mp3 = dir.read("CALL0001.mp3");
   ASSERT_GT(mp3.size(), 500u);
   EXPECT_TRUE(mp3.starts_with("ID3") || static_cast<unsigned char>(mp3[0]) == 0xff);
-  EXPECT_EQ(first.output, mp3_header("0001") + mp3);
+  EXPECT_EQ(first.output, mp3_answer("0001", mp3));
   EXPECT_EQ(messages("0001", "mp3"),
             (std::vector<std::string>{"Playing call 0001 as mp3.", "MP3 do not exist - creating...",
                                       "Creating finished, Play!"}));
@@ -177,7 +259,7 @@ TEST_F(PlaybackTest, LameMakesTheMp3OnceAndLaterRequestsSendIt) {
 
   // An encoder that would fail shows that the second request does not run it.
   use_encoder("exit 9;");
-  EXPECT_EQ(play("play_mp3=0001").output, mp3_header("0001") + mp3);
+  EXPECT_EQ(play("play_mp3=0001").output, mp3_answer("0001", mp3));
   EXPECT_EQ(messages("0001", "mp3"), (std::vector<std::string>{"Playing call 0001 as mp3."}));
 }
 
@@ -186,20 +268,20 @@ TEST_F(PlaybackTest, ExistingMp3IsSentWithoutTheEncoder) {
   add_call(dir, "", {.rec_time = "5", .number = "0003"});
   std::string mp3 = binary_bytes(5000);
   dir.write("Call0003.Mp3", mp3);
-  EXPECT_EQ(play("play_mp3=0003").output, mp3_header("0003") + mp3);
+  EXPECT_EQ(play("play_mp3=0003").output, mp3_answer("0003", mp3));
   EXPECT_EQ(encoder_runs(), 0u);
-  // Without an encoder the MP3 form sends what there is, or the header alone.
+  // Without an encoder the MP3 form sends what there is, or says that there is nothing.
   configure("");
-  EXPECT_EQ(play("play_mp3=0003").output, mp3_header("0003") + mp3);
+  EXPECT_EQ(play("play_mp3=0003").output, mp3_answer("0003", mp3));
   add_call(dir, "", {.rec_time = "5", .number = "0004"});
-  EXPECT_EQ(play("play_mp3=0004").output, mp3_header("0004"));
+  EXPECT_TRUE(is_refusal_page(play("play_mp3=0004").output));
 }
 
 TEST_F(PlaybackTest, FailingEncoderLeavesNoMp3AndItsOutputStaysOutOfTheResponse) {
   add_call(dir, "", {.rec_time = "5", .number = "0005"});
   use_encoder(script("fail.sh", "echo NOISE-ON-STDOUT\nhead -c 10 \"$1\" > \"$2\"\nexit 3"));
   cgi_result failed = play("play_mp3=0005");
-  EXPECT_EQ(failed.output, mp3_header("0005"));
+  EXPECT_EQ(failed.output, warning_answer("Cant make the MP3 of call 0005"));
   EXPECT_NE(failed.errors.find("NOISE-ON-STDOUT"), std::string::npos);
   EXPECT_EQ(messages("0005", "mp3"),
             (std::vector<std::string>{"Playing call 0005 as mp3.", "MP3 do not exist - creating...",
@@ -209,13 +291,13 @@ TEST_F(PlaybackTest, FailingEncoderLeavesNoMp3AndItsOutputStaysOutOfTheResponse)
 
   use_encoder(script("talk.sh", "echo NOISE-ON-STDOUT\ncp \"$1\" \"$2\""));
   cgi_result made = play("play_mp3=0005");
-  EXPECT_EQ(made.output, mp3_header("0005") + dir.read("CALL0005.WAV"));
+  EXPECT_EQ(made.output, mp3_answer("0005", dir.read("CALL0005.WAV")));
   EXPECT_NE(made.errors.find("NOISE-ON-STDOUT"), std::string::npos);
 
   // An encoder killed by a signal makes nothing either.
   add_call(dir, "", {.rec_time = "5", .number = "0006"});
   use_encoder("exec " + script("crash.sh", "head -c 10 \"$1\" > \"$2\"\nkill -SEGV $$"));
-  EXPECT_EQ(play("play_mp3=0006").output, mp3_header("0006"));
+  EXPECT_EQ(play("play_mp3=0006").output, warning_answer("Cant make the MP3 of call 0006"));
   EXPECT_EQ(messages("0006", "mp3"), (std::vector<std::string>{"Playing call 0006 as mp3.",
                                                                "MP3 do not exist - creating..."}));
   EXPECT_FALSE(dir.exists("CALL0006.mp3"));
@@ -231,16 +313,17 @@ TEST_F(PlaybackTest, FileNamesReachTheEncoderQuotedAndAsTheyAreOnDisk) {
   fs::create_directories(odd);
   write_file(odd + "CALL0008.IDX", index_file({.rec_time = "5", .number = "0008"}));
   write_file(odd + "call0008.wav", "recording 8");
-  EXPECT_EQ(play("play_mp3=0008").output, mp3_header("0008") + "recording 8");
+  EXPECT_EQ(play("play_mp3=0008").output, mp3_answer("0008", "recording 8"));
   EXPECT_EQ(dir.read("args"), odd + "call0008.wav\n" + odd + ".CALL0008.new.mp3\n");
   EXPECT_EQ(read_file(odd + "CALL0008.mp3"), "recording 8");
   EXPECT_FALSE(dir.exists("pwned"));
 }
 
-TEST_F(PlaybackTest, ShellThatCannotStartIsLoggedAndAnsweredWithTheHeader) {
+TEST_F(PlaybackTest, ShellThatCannotStartIsLoggedAndTold) {
   use_encoder(counting_encoder());
   add_call(dir, "", {.rec_time = "5", .number = "0009"});
-  EXPECT_EQ(play("play_mp3=0009", {{"COMSPEC", "/no/such/shell"}}).output, mp3_header("0009"));
+  EXPECT_EQ(play("play_mp3=0009", {{"COMSPEC", "/no/such/shell"}}).output,
+            warning_answer("Cant make the MP3 of call 0009"));
   EXPECT_EQ(messages("0009", "mp3"),
             (std::vector<std::string>{"Playing call 0009 as mp3.", "MP3 do not exist - creating...",
                                       "Error - Cannot start /no/such/shell: No such file or "
@@ -248,7 +331,7 @@ TEST_F(PlaybackTest, ShellThatCannotStartIsLoggedAndAnsweredWithTheHeader) {
   EXPECT_EQ(encoder_runs(), 0u);
   // COMSPEC names the shell that runs the command.
   EXPECT_EQ(play("play_mp3=0009", {{"COMSPEC", "/bin/bash"}}).output,
-            mp3_header("0009") + dir.read("CALL0009.WAV"));
+            mp3_answer("0009", dir.read("CALL0009.WAV")));
 }
 
 // The flock lines of /proc/locks for a file: the holder, and the waiters ("->").
@@ -297,7 +380,7 @@ TEST_F(PlaybackTest, TwoRequestsForTheSameNewMp3RunTheEncoderOnce) {
   one.join();
   two.join();
   EXPECT_EQ(encoder_runs(), 1u);
-  EXPECT_EQ(first.output, mp3_header("0010") + dir.read("CALL0010.WAV"));
+  EXPECT_EQ(first.output, mp3_answer("0010", dir.read("CALL0010.WAV")));
   EXPECT_EQ(second.output, first.output);
 }
 
@@ -317,13 +400,14 @@ TEST_F(PlaybackTest, StoppedRequestKillsTheEncoderAndRemovesItsFile) {
        "while [ \"$(cat /proc/$p/comm)\" != ansamatweb ]; do p=$(cut -d' ' -f4 /proc/$p/stat); "
        "done\nkill -TERM $p",
        std::string::npos},
-      // The client goes away: standard output is closed after the header.
-      {"gone.sh", "head -c 10 \"$1\" > \"$2\"", mp3_header("0011").size()},
+      // The client goes away: standard output is closed before any answer (the head follows
+      // the encoder, so that it can say the MP3's length).
+      {"gone.sh", "head -c 10 \"$1\" > \"$2\"", 0},
   };
   for (const auto& c : cases) {
     use_encoder(script(c.name, c.before_pause + "\n" + slow_finish));
     cgi_result result = play("play_mp3=0011", {}, c.close_output_after);
-    EXPECT_EQ(result.output, mp3_header("0011")) << c.name;
+    EXPECT_EQ(result.output, "") << c.name;
     EXPECT_EQ(
         messages("0011", "mp3"),
         (std::vector<std::string>{"Playing call 0011 as mp3.", "MP3 do not exist - creating...",

@@ -106,6 +106,20 @@ TEST_F(ChangeAnswerTest, LocationIsTheConfiguredAddressOrTheRequestedOne) {
   EXPECT_TRUE(is_html_page(page.output)) << page.output;
 }
 
+// Reproduction: with the cgi_exe_name_* keys empty the 303 went to SCRIPT_NAME, and
+// "//evil.example/x", "/\evil.example" or "https://evil.example/" sent the browser to that host.
+TEST_F(ChangeAnswerTest, ARequestedAddressThatCouldNameAnotherHostGivesThePageItself) {
+  configure("");
+  for (const char* script : {"//evil.example/x", "/\\evil.example", "https://evil.example/",
+                             "/\t/evil.example", "evil.example", "/\x81x", ""}) {
+    cgi_result page = run("ansamatweb", "change=0001", {{"SCRIPT_NAME", script}});
+    EXPECT_TRUE(is_html_page(page.output)) << '"' << script << "\"\n" << page.output;
+    EXPECT_EQ(page.output.find("Location"), std::string::npos) << script;
+  }
+  EXPECT_EQ(run("ansamatweb", "change=0001", {{"SCRIPT_NAME", "/amw/ansamatweb.cgi"}}).output,
+            see_other("/amw/ansamatweb.cgi#call0001"));
+}
+
 TEST_F(ChangeAnswerTest, RefusedRequestsKeepTheirPage) {
   const std::map<std::string, std::string> cross_site = {{"HTTP_SEC_FETCH_SITE", "cross-site"}};
   const struct {

@@ -278,8 +278,7 @@ TEST(RuleTableEditors, WhoGetsWhat) {
     std::string output_has;
     std::string body = "";  // a posted form
   } cases[] = {
-      {"logout without session", account, "logout", session_cookie_removal + html_header,
-       "Thanks for using AnsaMatWeb"},
+      {"logout without session", account, "logout", html_header, "Thanks for using AnsaMatWeb"},
       {"no session", account, "", login_form_start, ""},
       {"no session, switch", account, "skipstatus=1", login_form_start, ""},
       {"login", account, "", "list", "", "name=owner&password=secret"},

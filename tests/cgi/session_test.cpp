@@ -12,7 +12,7 @@
 
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
-#include "common/sha256.h"
+#include "common/digest.h"
 
 namespace amw::test {
 namespace {
@@ -436,11 +436,12 @@ TEST_F(SessionTest, LogoutPageRemovesTheToken) {
   EXPECT_EQ(run("logout", "192.168.1.20", "", test_secret).output, session_cookie_removal + page);
   EXPECT_FALSE(dir.exists("192_168_1_20.sem"));
   EXPECT_EQ(run_with(test_secret).output, session_ended_for_cookie);  // a cookie kept anyway
-  // Another browser, or a link from another site (which carries no cookie), does not; the
-  // page is the same.
+  // Another browser, or a link from another site (which carries no cookie), does not: the page
+  // is the same, and it does not clear the browser's cookie either. Reproduction: a cross-site
+  // link to ?logout cleared the owner's cookie.
   write_session(dir);
   for (const std::string& secret : {std::string(), other_secret})
-    EXPECT_EQ(run("logout", "192.168.1.20", "", secret).output, session_cookie_removal + page);
+    EXPECT_EQ(run("logout", "192.168.1.20", "", secret).output, page);
   EXPECT_TRUE(is_calls_list(run_with(test_secret)));
   EXPECT_TRUE(logged("Logout forced !"));
 }

@@ -57,14 +57,32 @@ TEST_F(StatusTest, QueryForms) {
       {"status&trashcan=yes", plain_header},
       {"status=2&trashcan=yes", std::string(plain_header) + "1\r\n"},
       {"status=5&trashcan=yes", std::string(plain_header) + "1\r\n"},
-      {"Status", ""},
-      {"stat", ""},
-      {"", ""},
+      // Reproduction: a query without "status" wrote nothing, and lighttpd and Apache answered
+      // 500 ("End of script output before headers"). Now the head alone.
+      {"Status", plain_header},
+      {"stat", plain_header},
+      {"", plain_header},
   };
   for (const auto& c : cases) {
     cgi_result result = status(c.query);
     EXPECT_EQ(result.output, c.output) << c.query;
     EXPECT_EQ(result.exit_code, 0) << c.query;
+  }
+}
+
+// Reproduction: with no trashcan configured, trashcan=yes counted the calls of the program's
+// current directory.
+TEST_F(StatusTest, NoTrashcanCountsNothingAndNeverTheCurrentDirectory) {
+  temp_dir other, cwd;
+  write_web_config(other, "trashcan_path=\r\n");
+  add_call(other, "", {.rec_time = "3", .number = "0001"});
+  add_call(cwd, "", {.rec_time = "3", .number = "0002"});
+  for (const char* query : {"status=1&trashcan=yes", "status=2&trashcan=yes"}) {
+    cgi_result result = run_cgi({.program = "amw_status",
+                                 .query = query,
+                                 .environment = {{"ANSAMAT", other.path()}},
+                                 .working_directory = cwd.path()});
+    EXPECT_EQ(result.output, std::string(plain_header) + "0\r\n") << query;
   }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # apache.sh: serves the six programs with Apache httpd and mod_cgid, configured by
-# deploy/apache-ansamatweb.conf, and checks a few raw requests with curl.
+# deploy/apache-ansamatweb.conf, checks a few raw requests with curl, and seeks in a recording
+# in Chromium (seek.js).
 #
 #   apache.sh --data DIR --password PW --work DIR
 #
@@ -180,8 +181,8 @@ wav=$(find "$data" -maxdepth 1 -iname 'call0001.wav' | head -n 1)
 request wav "$amweb?playwave=0001"
 check "WAV: content type audio/x-wav" [ "$(header wav content-type)" = audio/x-wav ]
 check "WAV: file name CALL0001.WAV" [ "$(header wav content-disposition)" = "inline; filename=CALL0001.WAV" ]
-check "WAV: private, not sniffed" \
-  [ "$(header wav cache-control) $(header wav x-content-type-options)" = "private nosniff" ]
+check "WAV: not stored, not sniffed" \
+  [ "$(header wav cache-control) $(header wav x-content-type-options)" = "no-store nosniff" ]
 check "WAV: the bytes of $(basename "$wav") on disk" cmp -s "$work/wav.body" "$wav"
 
 request status "$base/cgi-bin/amw_status?status=1"
@@ -236,6 +237,10 @@ umlauts=$(printf '%%C3%%BC%.0s' $(seq 200))
 request cp_long "$base$config?greeting_text=$umlauts"
 check "option of 200 umlauts (a query of 1214 characters): stored whole" \
   [ "$(cfg_line)" = "greeting_text=$(printf '\x81%.0s' $(seq 200))" ]
+
+# Apache passes the program's own 206 on: the browser can seek in a recording.
+check "seeking in a WAV and an MP3 in Chromium (seek.js, its lines above)" \
+  timeout 120 node "$here/seek.js" --base "$base" --data "$data" --password "$password"
 
 request tools "$base/cgi-bin/amw_simulate"
 check "only the six programs are reachable" status_is tools 404

@@ -111,6 +111,9 @@ TEST(PasswdCommand, StdinSetsAPasswordTheLoginAdmits) {
       run_without_terminal({"--stdin", "--config", dir.path() + "ansamatweb.cfg"}, "Geheim-42\r\n");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output.find("Geheim"), std::string::npos);
+  // The lock is taken elsewhere: the configuration's directory gets no file of the command.
+  EXPECT_FALSE(dir.exists(".ansamatweb.cfg.lock"));
+  EXPECT_FALSE(dir.exists("ansamatweb.cfg.new"));
   EXPECT_TRUE(password_line(dir).starts_with("amw_password=$6$"));
   EXPECT_EQ(dir.read("ansamatweb.cfg").find("Geheim"), std::string::npos);
   EXPECT_TRUE(login_admits(dir, "Geheim-42"));

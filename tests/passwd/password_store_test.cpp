@@ -53,30 +53,42 @@ TEST(PasswordHash, RefusesWhatTheLoginCouldNeverAdmit) {
     EXPECT_EQ(password_problem(c.password).empty(), c.allowed) << "[" << c.password << "]";
 }
 
-TEST(ConfigPassword, ReplacesEveryPasswordLineAndKeepsTheRest) {
+TEST(ConfigPassword, ReplacesEveryPasswordLineAndKeepsEveryOtherByte) {
   struct {
     const char* what;
     std::string before;
     std::string after;
   } cases[] = {
-      {"one line", "amw_user=owner\namw_password=\nsession_timeout=900\n",
-       "amw_user=owner\r\namw_password=HASH\r\nsession_timeout=900\r\n"},
+      {"LF stays LF", "amw_user=owner\namw_password=\nsession_timeout=900\n",
+       "amw_user=owner\namw_password=HASH\nsession_timeout=900\n"},
       // The loader takes the last one: both must carry the new hash.
-      {"two lines", "amw_password=old\r\nx=1\r\namw_password=older\r\n",
+      {"CR LF stays CR LF, two lines", "amw_password=old\r\nx=1\r\namw_password=older\r\n",
        "amw_password=HASH\r\nx=1\r\namw_password=HASH\r\n"},
-      {"comments stay", "#amw_password=example\n amw_password=indented\n",
-       "#amw_password=example\r\n amw_password=indented\r\namw_password=HASH\r\n"},
-      {"none yet", "amw_user=owner", "amw_user=owner\r\namw_password=HASH\r\n"},
-      {"empty file", "", "amw_password=HASH\r\n"},
+      {"each line keeps its own ending", "a=1\r\namw_password=\nb=2\rc=3",
+       "a=1\r\namw_password=HASH\nb=2\rc=3"},
+      {"comments stay, the new line ends as the first",
+       "#amw_password=example\r\n amw_password=x\n",
+       "#amw_password=example\r\n amw_password=x\namw_password=HASH\r\n"},
+      {"an unended last line is ended first", "a=1\nb=2", "a=1\nb=2\namw_password=HASH\n"},
+      {"one unended line: LF", "amw_user=owner", "amw_user=owner\namw_password=HASH\n"},
+      {"empty file", "", "amw_password=HASH\n"},
+      {"blank lines stay", "\r\n\r\namw_password=\r\n", "\r\n\r\namw_password=HASH\r\n"},
       {"long line kept whole", "html_body_line=" + std::string(300, 'b') + "\n",
-       "html_body_line=" + std::string(300, 'b') + "\r\namw_password=HASH\r\n"},
+       "html_body_line=" + std::string(300, 'b') + "\namw_password=HASH\n"},
+      // What follows a Ctrl-Z is not read by the loader: the line goes before it.
+      {"Ctrl-Z ends the lines",
+       "a=1\r\n\x1a"
+       "amw_password=x\r\n",
+       "a=1\r\namw_password=HASH\r\n\x1a"
+       "amw_password=x\r\n"},
   };
   for (const auto& c : cases) {
     test::temp_dir dir;
     dir.write("ansamatweb.cfg", c.before);
-    store_password_hash(dir.path() + "ansamatweb.cfg", "HASH");
+    store_password_hash(dir.path() + "ansamatweb.cfg", "HASH", dir.path() + "passwd.lock");
     EXPECT_EQ(dir.read("ansamatweb.cfg"), c.after) << c.what;
     EXPECT_FALSE(dir.exists("ansamatweb.cfg.new")) << c.what;
+    EXPECT_FALSE(dir.exists(".ansamatweb.cfg.lock")) << c.what;
   }
 }
 
@@ -88,7 +100,7 @@ TEST(ConfigPassword, KeepsOwnerGroupAndMode) {
   // As root the file can be given the web server's group, as the package does.
   gid_t group = ::geteuid() == 0 ? 33 : ::getegid();
   ASSERT_EQ(::chown(file.c_str(), ::geteuid(), group), 0);
-  store_password_hash(file, "HASH");
+  store_password_hash(file, "HASH", dir.path() + "passwd.lock");
   struct stat after;
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
@@ -97,7 +109,9 @@ TEST(ConfigPassword, KeepsOwnerGroupAndMode) {
 
 TEST(ConfigPassword, AMissingFileIsNotCreated) {
   test::temp_dir dir;
-  EXPECT_THROW(store_password_hash(dir.path() + "ansamatweb.cfg", "HASH"), std::runtime_error);
+  EXPECT_THROW(
+      store_password_hash(dir.path() + "ansamatweb.cfg", "HASH", dir.path() + "passwd.lock"),
+      std::runtime_error);
   EXPECT_FALSE(dir.exists("ansamatweb.cfg"));
 }
 

@@ -431,7 +431,8 @@ check_mp3_once() {
     runs=$(wc -l <"$enc/runs")
     [ "$runs" -eq 1 ] || { extra_runs=$((extra_runs + runs - 1)); echo "CALL$number: the encoder ran $runs times" >>"$WORK/mp3.detail"; }
     local header mp3=$DATA/CALL$number.mp3 out
-    header=$(printf 'Content-type: audio/mp3\r\nContent-Disposition: inline; filename=CALL%s.MP3\r\nCache-Control: private\r\nX-Content-Type-Options: nosniff\r\n\r\n' "$number"; echo x)
+    header=$(printf 'Content-type: audio/mp3\r\nContent-Disposition: inline; filename=CALL%s.MP3\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nAccept-Ranges: bytes\r\nContent-Length: %s\r\n\r\n' \
+      "$number" "$(stat -c %s "$mp3" 2>/dev/null)"; echo x)
     header=${header%x}
     for out in "$enc/a.out" "$enc/b.out"; do
       if ! cmp -s "$out" <(printf '%s' "$header"; cat "$mp3") || [ ! -s "$mp3" ]; then

@@ -155,6 +155,9 @@ check_markup_in_queries() {
   DETAIL=$WORK/queries.detail
   : >"$DETAIL"
   PAGES=0 FINDINGS=0 SHOWN=0
+  # The head of a refused play, as a call number of four letters gets it.
+  local refusal_head_lines
+  refusal_head_lines=$(cgi ansamatweb "playwave=abcd" 2>/dev/null | sed -n '1,/^\r$/p' | grep -c .)
   for payload in "${payloads[@]}"; do
     encoded=$(url_encode "$payload")
     # Each value as a browser sends it and as a hostile client may send it, unencoded.
@@ -173,12 +176,12 @@ check_markup_in_queries() {
       page_holds_nothing_made "option update: $value" amw_config "test_option=$value"
       page_holds_nothing_made "option page after the update: $value" amw_config ""
       page_holds_nothing_made "login name: $value" ansamatweb "" --body "name=$value&password=x"
-      # The sound header names the call as the query gives it: no header line may be added.
+      # A call number the query gives never reaches the head: no header line may be added.
       local header
       header=$(cgi ansamatweb "playwave=$value" 2>/dev/null | head -c 400 | tr -d '\0' | sed -n '1,/^\r$/p')
       PAGES=$((PAGES + 1))
-      if [ "$(grep -c . <<<"$header")" -ne 5 ]; then
-        FINDINGS=$((FINDINGS + 1)); echo "sound header for playwave=$value has $(grep -c . <<<"$header") lines" >>"$DETAIL"
+      if [ "$(grep -c . <<<"$header")" -ne "$refusal_head_lines" ]; then
+        FINDINGS=$((FINDINGS + 1)); echo "the head of playwave=$value has $(grep -c . <<<"$header") lines" >>"$DETAIL"
       fi
     done
   done
@@ -230,8 +233,8 @@ check_traversal() {
       if [[ $out == *SECRET-* ]] || [ "$before" != "$after" ]; then
         let_through=$((let_through + 1)); echo "$action=$value: $(diff <(echo "$before") <(echo "$after") | head -3 | tr '\n' ' ')" >>"$DETAIL"
       fi
-      if [[ $action == play* ]] && [ "$(printf '%s' "$out" | wc -c)" -gt 200 ]; then
-        let_through=$((let_through + 1)); echo "$action=$value: a body was sent" >>"$DETAIL"
+      if [[ $action == play* ]] && [[ $out == *audio/* ]]; then
+        let_through=$((let_through + 1)); echo "$action=$value: a recording was sent" >>"$DETAIL"
       fi
       [ -s "$enc/runs" ] && { let_through=$((let_through + 1)); echo "$action=$value: the encoder ran" >>"$DETAIL"; : >"$enc/runs"; }
     done

@@ -12,8 +12,11 @@ std::vector<std::string> environment_list(const cgi_environment& environment) {
       {"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"TZ", "UTC"},
   };
   if (!environment.data_dir.empty()) variables["ANSAMAT"] = environment.data_dir;
-  if (!environment.body.empty())
+  // A body comes as a browser posts a form, unless the request names another media type.
+  if (!environment.body.empty()) {
     variables["CONTENT_LENGTH"] = std::to_string(environment.body.size());
+    variables["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+  }
   for (const auto& [name, value] : environment.variables) variables[name] = value;
   std::vector<std::string> list;
   for (const auto& [name, value] : variables)

@@ -18,7 +18,7 @@ struct cgi_environment {
   std::string remote_addr{default_remote_addr};
   std::string data_dir;  // ANSAMAT: the data directory, with ansamatweb.cfg; empty: not set
   std::string method;    // empty: GET, or POST when there is a body
-  std::string body;      // what the program reads on standard input; sets CONTENT_LENGTH
+  std::string body;      // on standard input; sets CONTENT_LENGTH and the form media type
   // Further variables (headers such as HTTP_HOST, the web server's own, switches of the
   // harness), set after those above, so that one may replace them; the value unset_value
   // leaves one out.

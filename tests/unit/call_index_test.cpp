@@ -49,6 +49,27 @@ TEST(CallIndex, FlagsAndKinds) {
   }
 }
 
+// Reproduction: CALL10005.IDX, whose line 6 is CALL10005.WAV, was listed with the links of
+// call 1000.
+TEST(CallIndex, Line6NamesACallOnlyAsCallAndFourDigits) {
+  struct {
+    const char* line6;
+    const char* call_number;
+  } cases[] = {
+      {"CALL0042.WAV", "0042"}, {"call0042.wav", "0042"}, {"CALL0042", "0042"},
+      {"CALL0042.", "0042"},    {"CALL10005.WAV", ""},    {"CALL10005", ""},
+      {"CALL004.WAV", ""},      {"CALL12", ""},           {"XXXX0042.WAV", ""},
+      {"CALL00a2.WAV", ""},     {"CALL0042WAV", ""},      {"", ""},
+  };
+  for (const auto& c : cases) {
+    test::temp_dir dir;
+    dir.write("CALL0042.IDX", test::crlf_lines({"a", "b", "c", "5", "Privat", c.line6, "0", "0"}));
+    auto record = read_call_record(dir.path() + "CALL0042.IDX");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->call_number, c.call_number) << '"' << c.line6 << '"';
+  }
+}
+
 TEST(CallIndex, ShortAndMissingFiles) {
   test::temp_dir dir;
   dir.write("CALL0001.IDX", "a\r\nb\r\nc\r\n0\r\nPrivat\r\n");

@@ -1,13 +1,14 @@
-// session_secret_test.cpp: SHA-256, the session cookie's texts and the login throttle's
+// session_secret_test.cpp: SHA-256 and the comparison of secrets as we use nettle's, the
+// session cookie's texts and the login throttle's
 // counting over time.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "cgi/cgi_run.h"
+#include "common/digest.h"
 #include "common/login_throttle.h"
 #include "common/session_cookie.h"
-#include "common/sha256.h"
 
 namespace amw {
 namespace {
@@ -31,6 +32,25 @@ TEST(Sha256, KnownDigests) {
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
   };
   for (const auto& c : cases) EXPECT_EQ(sha256_hex(c.message), c.digest) << c.message.size();
+}
+
+TEST(EqualInConstantTime, EqualOnlyWhenLengthAndEveryByteAgree) {
+  struct {
+    std::string_view a, b;
+    bool equal;
+  } cases[] = {
+      {"", "", true},
+      {"secret", "secret", true},
+      {"secret", "secreT", false},
+      {"Secret", "secret", false},
+      {"secret", "secret\r\n", false},  // a prefix is not the text
+      {"", "x", false},
+      {std::string_view("a\0b", 3), std::string_view("a\0c", 3), false},  // past a NUL too
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(equal_in_constant_time(c.a, c.b), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(equal_in_constant_time(c.b, c.a), c.equal) << c.b << " / " << c.a;
+  }
 }
 
 TEST(SessionCookie, ValueFromTheCookieHeader) {
