@@ -58,7 +58,16 @@ make_machine_config() {
 }
 config_option_name() { printf 'bench_option_%05d' $(($1 / 2)); }
 
-# data_set KIND SIZE: prints the directory of the set, making it first when needed.
+# The four-line sort rules file of the benchmark's client, as a client of before the list's
+# own choices has it: every row, oldest first. Without it the client would be new and see a
+# page of 50, newest first, and the calls list cases would measure another page.
+write_four_line_sort_rules() {
+  printf '%s\r\n' list_voice_record=1 list_voice_call=1 list_data_call=1 list_target=All \
+    >"$1/sortrule.sem.$client_addr"
+}
+
+# data_set KIND SIZE: prints the directory of the set, making it first when needed; the
+# client's sort rules are the four lines every time.
 data_set() {
   local kind=$1 size=$2 dir="$data/$1-$2"
   local key
@@ -67,6 +76,7 @@ data_set() {
     # The programs append to their activity log on every run: start each run with an
     # empty one, so that a cached set does not grow from run to run.
     : >"$dir/ansamatweb.log"
+    write_four_line_sort_rules "$dir"
     echo "$dir"
     return
   fi
@@ -83,5 +93,6 @@ data_set() {
     *) echo "bench: unknown data set $kind" >&2; return 1 ;;
   esac
   echo "$key" >"$dir.stamp"
+  write_four_line_sort_rules "$dir"
   echo "$dir"
 }

@@ -1,9 +1,42 @@
 /* amw.js: plays a recording inside its row of the calls list, served as /amw.js.
    Without this script the play link opens the recording in a page of its own; with it, the
    link puts an audio player into the row's action cell and starts or pauses it. The player
-   asks for the recording with Range requests, so it can seek. */
+   asks for the recording with Range requests, so it can seek. A new recording played to its
+   end is heard: the script posts "heard=NNNN" to the program, and on its "ok" shows the row's
+   picture and the summary as a reload would. */
 (function () {
   'use strict';
+
+  var NEW_ALT = 'Change status to unlisten';  // the heard switch's picture of a new recording
+
+  // "3 new recordings" one fewer, in the page's wording.
+  function one_fewer(caption) {
+    var count = parseInt(caption.textContent.replace(/,/g, ''), 10);
+    if (!(count > 0)) return;
+    count -= 1;
+    caption.textContent = count === 0 ? 'No new recordings'
+      : count.toLocaleString('en-US') + (count === 1 ? ' new recording' : ' new recordings');
+  }
+
+  function mark_heard(link) {
+    var row = link.closest('tr');
+    var number = /=(\d{4})$/.exec(link.getAttribute('href'));
+    var picture = row && row.cells[0].querySelector('a img');
+    if (!number || !picture || picture.alt !== NEW_ALT) return;
+    fetch(link.href.split('?')[0], {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/x-www-form-urlencoded' },
+      body: 'heard=' + number[1],
+      credentials: 'same-origin'
+    }).then(function (response) { return response.text(); }).then(function (answer) {
+      if (answer.trim() !== 'ok' || picture.alt !== NEW_ALT) return;
+      var table = row.closest('table');
+      picture.src = table.getAttribute('data-heard-picture');
+      picture.alt = 'Change status to listen';
+      var caption = table.querySelector('caption');
+      if (caption) one_fewer(caption);
+    }).catch(function () {});
+  }
 
   function player_of(link) {
     var cell = link.parentNode;
@@ -16,6 +49,7 @@
     var picture = link.querySelector('img');
     player.setAttribute('aria-label', picture && picture.alt ? picture.alt : 'Recording');
     cell.appendChild(player);
+    player.addEventListener('ended', function () { mark_heard(link); });
     return player;
   }
 

@@ -17,6 +17,7 @@
 #include "calllist/call_notices.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
+#include "calllist/sort_rules.h"
 #include "common/cross_site.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
@@ -71,9 +72,9 @@ std::string delete_or_fail(const std::string& name) {
 }
 
 // The page of a question, up to its own lines.
-void write_question_start(request_context& context, std::string_view question) {
-  write_html_header(context);
-  write_head(context, "AnsaMat-(Web)-Calls-List");
+void write_question_start(request_context& context, std::string_view heading,
+                          std::string_view question) {
+  write_page_top(context, "AnsaMat-(Web)-Calls-List", heading);
   line_writer& out = context.response;
   out.line("<br><br><br>");
   out.line(std::string("<table border=1 align=center><tr><td><h2><br><b>&nbsp;")
@@ -82,27 +83,28 @@ void write_question_start(request_context& context, std::string_view question) {
   out.line("<center><br><br><br>");
 }
 
-// The answers of a question: Yes sends the query that does it, No goes back to the list.
-void write_yes_and_no(request_context& context, std::string_view yes_query) {
-  const std::string& program = context.config.cgi_exe_name_amweb;
+// The answers of a question: Yes posts the key that does it, No goes back to the list.
+void write_yes_and_no(request_context& context, std::string_view yes_key,
+                      std::string_view call_number, size_t page_shown = 0) {
   line_writer& out = context.response;
   out.line("<p>");
-  // Whole: the query may hold an encoded value.
-  out.whole_line("<a href=\"" + program + "?" + std::string(yes_query) + "\">Yes</a> &nbsp;&nbsp;");
-  out.line("<a href=\"" + program + "\">No</a>");
   out.line("</center>");
+  page_after_change back;
+  keep_page_shown(back, page_shown);
+  write_question_answers(out, context.config.cgi_exe_name_amweb, yes_key, call_number, back.query);
+  write_page_end(out, {});
 }
 
-void write_delete_question(request_context& context, const call_record& record) {
+void write_delete_question(request_context& context, const call_record& record, size_t page_shown) {
   const code_page& page = *context.config.machine_code_page;
-  write_question_start(context, "Are you sure to delete the call ?");
+  write_question_start(context, "Delete call", "Are you sure to delete the call ?");
   // Written whole: an escaped value may be longer than the line limit, and a cut would
   // break an entity.
   context.response.whole_line(
       "<h3>" + html_text(record.call_date, page) + " / " + html_text(record.call_time, page) +
       " <br> " + html_text(record.caller, page) + " <br> " + html_text(record.target, page));
-  write_yes_and_no(context,
-                   std::string(calls_keys::delete_call) + "=" + url_arg(record.call_number));
+  // Only a four-digit number comes here: the value needs no escaping.
+  write_yes_and_no(context, calls_keys::delete_call, record.call_number, page_shown);
 }
 
 // How many calls emptying the trashcan deletes: the call numbers of its call files.
@@ -121,11 +123,13 @@ std::string empty_trashcan_question(size_t calls) {
 
 }  // namespace
 
-void write_no_call_page(request_context& context, std::string_view sentence) {
-  write_question_start(context, sentence);
+void write_no_call_page(request_context& context, std::string_view heading,
+                        std::string_view sentence) {
+  write_question_start(context, heading, sentence);
   line_writer& out = context.response;
-  out.line("<a href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
+  out.line("<a class=\"answer\" href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
   out.line("</center>");
+  write_page_end(out, {});
 }
 
 call_lock lock_calls(const std::string& directory) {
@@ -162,6 +166,25 @@ bool call_allowed(const request_context& context, const std::string& directory,
          allowed_record(context.access, directory, call_number).has_value();
 }
 
+outcome mark_heard(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, calls_keys::mark_heard);
+  context.log.write("Heard to the end " + number);
+  if (refuse_cross_site(context, calls_keys::mark_heard))
+    return outcome::text_line("Refused: a request from another site");
+  const std::string& directory = context.calls.directory;
+  std::string path = call_file_name(directory, number, ".IDX");
+  // Only a posted request brings the number (a link or a reload cannot).
+  if (!call_acceptable(context, directory, number) || !plain_file_exists(path))
+    return outcome::text_line("Refused: no such call");
+  try {
+    if (!set_heard_flag(path)) return outcome::text_line("Refused: no such call");
+  } catch (const io_error& failure) {
+    context.log.write("Error - " + failure_text(failure) + " !");
+    return outcome::text_line(failure_text(failure));
+  }
+  return outcome::text_line("ok");
+}
+
 outcome change_status(request_context& context, const form_fields& input) {
   std::string number = call_number_argument(input, calls_keys::change_status);
   context.log.write("Change Status " + number);
@@ -187,9 +210,9 @@ outcome ask_delete(request_context& context, const form_fields& input) {
   if (is_call_number(number))
     record = allowed_record(context.access, context.calls.directory, number);
   if (record)
-    write_delete_question(context, *record);
+    write_delete_question(context, *record, requested_page(input));
   else
-    write_no_call_page(context, "This call cannot be shown.");
+    write_no_call_page(context, "Delete call", "This call cannot be shown.");
   return outcome::page_written();
 }
 
@@ -198,8 +221,9 @@ outcome ask_empty_trashcan(request_context& context) {
   const web_config& settings = context.config;
   // Who may not empty the trashcan is not asked: the calls list follows.
   if (!settings.trashcan_enabled || context.access.limited_access) return outcome::main_page();
-  write_question_start(context, empty_trashcan_question(calls_in_trashcan(settings.trashcan_path)));
-  write_yes_and_no(context, calls_keys::empty_trashcan);
+  write_question_start(context, "Empty the trashcan",
+                       empty_trashcan_question(calls_in_trashcan(settings.trashcan_path)));
+  write_yes_and_no(context, calls_keys::empty_trashcan, "");
   return outcome::page_written();
 }
 

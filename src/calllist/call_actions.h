@@ -20,7 +20,11 @@ namespace amw {
 
 // Each takes the call number from its key's field, as the links send it ("change=0004").
 outcome change_status(request_context& context, const form_fields& input);  // heard <-> unheard
-outcome ask_delete(request_context& context, const form_fields& input);     // the question first
+// The in-page player's report that a recording was played to its end, posted as
+// "heard=NNNN": sets the heard flag (never clears it; nothing when it is set), refused from
+// another site as every change, and answered with one plain-text line, "ok" or the refusal.
+outcome mark_heard(request_context& context, const form_fields& input);
+outcome ask_delete(request_context& context, const form_fields& input);  // the question first
 outcome delete_call(request_context& context, const form_fields& input);
 outcome move_call(request_context& context, const form_fields& input);  // into the trashcan
 outcome empty_trashcan(request_context& context);                       // "del_trash"
@@ -32,7 +36,8 @@ outcome restore_call(request_context& context, const form_fields& input);
 
 // The answer for a call that is gone, was refused or may not be shown to this client: the
 // sentence ("This call cannot be shown.") and a link back to the list; it names no call.
-void write_no_call_page(request_context& context, std::string_view sentence);
+void write_no_call_page(request_context& context, std::string_view heading,
+                        std::string_view sentence);
 
 // The lock of a directory's call files (see call_lock_name), held until it goes, or the
 // problem that kept it from being taken (a read-only directory, a link in its place).

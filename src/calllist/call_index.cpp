@@ -96,16 +96,24 @@ void for_each_call_record(const std::string& directory,
   }
 }
 
-bool change_heard_flag(const std::string& path) {
+namespace {
+
+enum class flag_change { invert, set_heard };
+
+// The rewrite of lines 7 and 8 under the call lock; a set flag that is set already leaves the
+// file alone (the replacement is rolled back).
+bool rewrite_heard_flag(const std::string& path, flag_change change) {
   file_replacement replacement(path, new_index_name(path), std::nullopt,
                                call_lock_name(std::string(directory_part(path))));
   line_reader file(replacement.target(), line_reader::links::refuse);
   if (!file.is_open()) return false;
   line_writer& output = replacement.writer();
+  bool was_heard = true;  // a record without line 7 reads as heard
   // Lines 7 and 8 as read (255 characters) decide, as they do for every reader of the record.
-  auto flag_line = [](size_t number, std::string_view text) -> std::string_view {
-    if (number == 7) return cut_text(text) == "0" ? "1" : "0";
-    return cut_text(text) == "0" ? "0" : "1";
+  auto flag_line = [&](size_t number, std::string_view text) -> std::string_view {
+    if (number != 7) return cut_text(text) == "0" ? "0" : "1";
+    was_heard = cut_text(text) != "0";
+    return change == flag_change::set_heard || !was_heard ? "1" : "0";
   };
   std::string line;
   size_t number = 0;
@@ -113,9 +121,20 @@ bool change_heard_flag(const std::string& path) {
     ++number;
     output.whole_line(number == 7 || number == 8 ? flag_line(number, line) : line);
   }
+  if (change == flag_change::set_heard && number >= 7 && was_heard) return true;
   for (++number; number <= record_lines; ++number)
     output.whole_line(number == 7 || number == 8 ? flag_line(number, "") : "");
   return replacement.commit();
+}
+
+}  // namespace
+
+bool change_heard_flag(const std::string& path) {
+  return rewrite_heard_flag(path, flag_change::invert);
+}
+
+bool set_heard_flag(const std::string& path) {
+  return rewrite_heard_flag(path, flag_change::set_heard);
 }
 
 // One lock for the directory, so that deleted calls leave no lock files behind.

@@ -62,6 +62,11 @@ void for_each_call_record(const std::string& directory,
 // replaced through a new file and a rename. False when the file cannot be opened.
 [[nodiscard]] bool change_heard_flag(const std::string& path);
 
+// Sets the heard flag of an index file, as change_heard_flag writes it, unless it is set
+// already: then the file stays as it is. Decided under the call lock, so a playback that ends
+// while the owner toggles the flag cannot invert it. False when the file cannot be opened.
+[[nodiscard]] bool set_heard_flag(const std::string& path);
+
 // The lock that every change of a directory's call files takes: the heard-flag rewrite,
 // delete, move, restore and emptying the trashcan. So a flip racing a delete cannot bring the
 // index back, and a flip racing a move cannot leave the call in both directories.

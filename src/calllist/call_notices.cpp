@@ -40,7 +40,7 @@ std::string_view notice_key(call_notice_kind kind) { return text_of(kind).key; }
 
 std::string_view notice_name(call_notice_kind kind) { return field_name(notice_key(kind)); }
 
-void write_call_notice(request_context& context, const call_notice& notice) {
+void write_call_notice(request_context& context, const call_notice& notice, size_t page_shown) {
   if (!is_call_number(notice.call_number)) return;
   const notice_text& text = text_of(notice.kind);
   std::string line = "<p id=\"notice\" align=center><b>";
@@ -54,6 +54,11 @@ void write_call_notice(request_context& context, const call_notice& notice) {
         .append(calls_keys::restore_call)
         .append("=");
     append_url_arg(line, notice.call_number);
+    if (page_shown != 0)
+      line.append("&amp;")
+          .append(calls_keys::page_shown)
+          .append("=")
+          .append(std::to_string(page_shown));
     line.append("\">Undo</a>");
   }
   context.response.whole_line(line.append("</p>"));

@@ -34,6 +34,7 @@ std::string_view notice_name(call_notice_kind kind);
 
 // The notice as one line, with the undo link after a move; nothing for a call number that is
 // not four digits.
-void write_call_notice(request_context& context, const call_notice& notice);
+// The undo link carries the page shown (not 0), as every change's link does.
+void write_call_notice(request_context& context, const call_notice& notice, size_t page_shown = 0);
 
 }  // namespace amw

@@ -11,6 +11,7 @@
 #include "calllist/call_window.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/list_controls.h"
+#include "common/cross_site.h"
 #include "common/html.h"
 #include "common/page_frame.h"
 #include "common/text.h"
@@ -67,9 +68,17 @@ void write_target_options(request_context& context, const sort_rules& rules) {
   }
 }
 
+// Under the trashcan's heading: the way back to the calls list, which switches the trashcan
+// off as the trashcan picture does.
+void write_trashcan_way_back(request_context& context, line_builder& lines) {
+  lines.write({"<nav class=\"back\"><center><a href=\"", context.config.cgi_exe_name_amweb,
+               "?trashcan\">Back to the calls list</a></center></nav>"});
+}
+
 // The top of the page below the banner or trashcan heading: the trashcan switch, the filter
 // form, and the link that empties the trashcan or opens the calls log.
-void write_filter_form(request_context& context, line_builder& lines, const sort_rules& rules) {
+void write_filter_form(request_context& context, line_builder& lines, const sort_rules& rules,
+                       const refused_field* refusal) {
   const web_config& settings = context.config;
   line_writer& out = context.response;
   out.line("<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>");
@@ -87,10 +96,12 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
                       " &nbsp; &nbsp;");
   out.line("</td>");
   out.line("<td valign=\"center\"> <label for=\"target\"><font size=1>Target</font></label><br>");
+  if (refusal && refusal->field == "target") write_refusal_line(out, *refusal);
   out.line("<select id=\"target\" name=\"target\" size=1>");
   write_target_options(context, rules);
   out.line("</select></td>");
-  write_list_choice_fields(lines, rules, *settings.machine_code_page);
+  write_list_choice_fields(lines, rules, *settings.machine_code_page,
+                           refusal && refusal->field == "search" ? refusal : nullptr);
   out.line("<td valign=\"center\"><input type=submit value=\"Set\"></td>");
   out.line("</tr></table></form></td>");
   if (context.calls.trashcan_mode) {
@@ -163,28 +174,30 @@ std::string link_picture(std::string_view picture, std::string_view alt) {
 }
 
 numbered_line change_link(const web_config& settings, std::string_view picture,
-                          std::string_view alt) {
+                          std::string_view alt, std::string_view page_suffix) {
   return {"<td>" + call_link_start(settings, calls_keys::change_status),
-          link_picture(picture, alt) + "</td>"};
+          std::string(page_suffix) + link_picture(picture, alt) + "</td>"};
 }
 
 // Where a delete cannot be undone, the row's link asks first. In trashcan mode a restore link
 // comes before it. The classes place the links apart on a phone (amw.css).
-numbered_lines action_links(const request_context& context) {
+numbered_lines action_links(const request_context& context, const std::string& page_suffix) {
   const web_config& settings = context.config;
   const std::string cell = "<td class=\"actions\">";
   if (settings.trashcan_enabled && !context.calls.trashcan_mode)
     return {{{cell + call_link_start(settings, calls_keys::move_call, "delete"),
-              link_picture(settings.call_delete_pic, "Move Call to Trashcan")}}};
+              page_suffix + link_picture(settings.call_delete_pic, "Move Call to Trashcan")}}};
   numbered_line ask = {call_link_start(settings, calls_keys::ask_delete, "delete"),
-                       link_picture(settings.call_delete_pic, "Delete Call")};
+                       page_suffix + link_picture(settings.call_delete_pic, "Delete Call")};
   if (!context.calls.trashcan_mode) return {{{cell + ask.before, ask.after}}};
   return {{{cell + call_link_start(settings, calls_keys::restore_call, "restore"),
-            link_picture(settings.restore_pic, "Restore Call")},
+            page_suffix + link_picture(settings.restore_pic, "Restore Call")},
            ask}};
 }
 
-row_parts make_row_parts(const request_context& context) {
+// The links of a row's changes carry the page shown ("&page=N" after the call number) when
+// the list has more than one, so the browser comes back to it after the change.
+row_parts make_row_parts(const request_context& context, size_t page_shown) {
   const web_config& settings = context.config;
   row_parts parts;
   parts.page = settings.machine_code_page;
@@ -195,10 +208,13 @@ row_parts make_row_parts(const request_context& context) {
   parts.data_call_cell = picture_cell(settings.data_call_pic, "Data Call");
   parts.recording_cell[0] = picture_cell(settings.voice_record_pic, "New Recording");
   parts.recording_cell[1] = picture_cell(settings.voice_call_pic, "Heard Recording");
+  const std::string page_suffix =
+      page_shown == 0 ? std::string() : "&amp;page=" + std::to_string(page_shown);
   parts.change_link[0] =
-      change_link(settings, settings.voice_record_pic, "Change status to unlisten");
-  parts.change_link[1] = change_link(settings, settings.voice_call_pic, "Change status to listen");
-  parts.action_start = action_links(context);
+      change_link(settings, settings.voice_record_pic, "Change status to unlisten", page_suffix);
+  parts.change_link[1] =
+      change_link(settings, settings.voice_call_pic, "Change status to listen", page_suffix);
+  parts.action_start = action_links(context, page_suffix);
   parts.action_cell = parts.action_start;
   parts.action_cell.lines.back().after.append("</td>");
   // The class finds the play link for playback in the page (amw.js).
@@ -275,7 +291,8 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
 
 // Reads and writes the calls of the window one at a time, in the order chosen.
 void write_call_rows(const request_context& context, line_builder& lines, call_window& window) {
-  const row_parts parts = make_row_parts(context);
+  // With one page there is no other to come back to.
+  const row_parts parts = make_row_parts(context, window.pages() > 1 ? window.page() : 0);
   std::bitset<10000> named;  // the call numbers the page's rows name so far
   window.for_each_row([&](const call_record& record, call_kind kind) {
     bool linked = is_call_number(record.call_number);
@@ -292,20 +309,56 @@ void write_call_rows(const request_context& context, line_builder& lines, call_w
 
 void show_calls_list(request_context& context) { show_calls_list_with(context, nullptr); }
 
-void show_calls_list_with(request_context& context, const call_notice* notice) {
+outcome show_calls_list_page(request_context& context, const form_fields& input) {
+  show_calls_list_with(context, nullptr, nullptr, requested_page(input));
+  return outcome::page_written();
+}
+
+outcome set_sort_rules(request_context& context, const form_fields& form) {
+  context.log.write("Set new sorting rules. (" + form.raw() + ")");
+  if (refuse_cross_site(context, "sorting")) return outcome::main_page();
+  requested_sort_rules requested = sort_rules_from_query(form, *context.config.machine_code_page);
+  if (requested.fault == form_fault::control_byte) {
+    context.log.write("Sorting rules refused: the " + std::string(requested.faulty_field) +
+                      " holds a control character.");
+    return outcome::main_page();
+  }
+  if (requested.fault != form_fault::none) {
+    const refused_filter refused{
+        requested.rules,
+        refuse_field(context, requested.faulty_field, requested.faulty_value, requested.fault)};
+    show_calls_list_with(context, nullptr, &refused);
+    return outcome::page_written();
+  }
+  if (!sort_rules_file_name(context)) {
+    context.log.write("Sorting rules not stored: the client address cannot name a file.");
+    return outcome::main_page();
+  }
+  return write_sort_rules(context, requested.rules);
+}
+
+void show_calls_list_with(request_context& context, const call_notice* notice,
+                          const refused_filter* refused, size_t page) {
   context.log.write("Display calling list.");
   sort_rules rules = read_sort_rules(context);
+  if (page != 0) rules.list_page = page;  // the page in the address, not the stored one
   line_writer& out = context.response;
   line_builder lines(out);
   write_html_header(context);
   write_head(context, "AnsaMat-(Web)-Calls-List");
   write_banner(out);
-  if (context.calls.trashcan_mode)
+  // The trashcan's heading stands where the menu bar would, with the way back under it.
+  if (context.calls.trashcan_mode) {
+    write_main_start(out, "Trashcan");
     out.line("<center><font size=6>TRASHCAN</font></center>");
-  else
+    write_trashcan_way_back(context, lines);
+  } else {
     write_menu_bar(context);
-  write_filter_form(context, lines, rules);
-  if (notice) write_call_notice(context, *notice);
+    write_main_start(out, "Calls List");
+  }
+  write_filter_form(context, lines, refused ? refused->sent : rules,
+                    refused ? &refused->refusal : nullptr);
+  if (notice) write_call_notice(context, *notice, page);
   // A client with limited access sees its allowed targets only, whatever it stored.
   const client_access& access = context.access;
   std::string_view visible_target = "All";
@@ -315,7 +368,9 @@ void show_calls_list_with(request_context& context, const call_notice* notice) {
   if (window.paged()) write_page_links(context, lines, window);
   // These bytes stand inside the page body as they always have; browsers ignore them.
   out.raw("\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n");
-  out.line("<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>");
+  // The heard picture lets amw.js show a recording played to its end as heard.
+  lines.write({"<table class=\"calls\" data-heard-picture=\"", context.config.voice_call_pic,
+               "\" border=1 align=center cellspacing=0 cellpadding=6>"});
   out.line(
       "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
       "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
@@ -323,7 +378,7 @@ void show_calls_list_with(request_context& context, const call_notice* notice) {
   write_call_rows(context, lines, window);
   write_summary_caption(lines, window);
   out.line("</table>");
-  out.line("</BODY> </HTML>");
+  write_page_end(out, "</BODY> </HTML>");
 }
 
 }  // namespace amw

@@ -10,21 +10,50 @@
 
 #include "calllist/call_notices.h"
 #include "calllist/sort_rules.h"
+#include "common/dispatch.h"
+#include "common/form_value.h"
 #include "common/request_context.h"
 
 namespace amw {
 
+// A filter form whose value was refused: the choices as sent, and the refusal at its field.
+struct refused_filter {
+  sort_rules sent;
+  refused_field refusal;
+};
+
 // Writes the whole calls list page, HTML header included.
 void show_calls_list(request_context& context);
-// The same with a notice above the calls, when there is one.
-void show_calls_list_with(request_context& context, const call_notice* notice);
+// The same with a notice above the calls, when there is one, and with the filter form as it
+// was sent when one of its values was refused (the rows follow the stored rules).
+// A page other than 0 is shown instead of the stored one.
+void show_calls_list_with(request_context& context, const call_notice* notice,
+                          const refused_filter* refused = nullptr, size_t page = 0);
+// The handler of "page=N": the list at page N, a view that changes nothing.
+outcome show_calls_list_page(request_context& context, const form_fields& input);
+
+// A change's handler whose redirect carries the page of the list it was made on (its "page="
+// field), so that the browser comes back to that page, and Back and reload show it too.
+template <request_handler action>
+outcome keeping_page(request_context& context, const form_fields& input) {
+  outcome result = action(context, input);
+  if (result.what == outcome::kind::changed) keep_page_shown(result.page, requested_page(input));
+  return result;
+}
+
+// The action of a query that begins with "sorting" (the form's fields follow the key):
+// stores the form's values, unless the request came from another site or its target or
+// search is refused. An accepted form is reported as a change of the calls list page; a
+// value that cannot be stored in the code page is told at its field in the calls list's
+// form, which shows what was sent.
+outcome set_sort_rules(request_context& context, const form_fields& form);
 
 // The dispatcher's handler of a notice's query: the list with the notice of the call number
 // in the key's field.
 template <call_notice_kind kind>
 outcome show_calls_list_with_notice(request_context& context, const form_fields& input) {
   const call_notice notice{kind, std::string(input.encoded(notice_name(kind)))};
-  show_calls_list_with(context, &notice);
+  show_calls_list_with(context, &notice, nullptr, requested_page(input));
   return outcome::page_written();
 }
 

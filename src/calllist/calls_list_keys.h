@@ -8,6 +8,7 @@ namespace amw::calls_keys {
 
 // The actions on one call: the key, '=' and the call number.
 inline constexpr std::string_view change_status = "change";
+inline constexpr std::string_view mark_heard = "heard";  // posted by amw.js, never a link
 inline constexpr std::string_view play_wave = "playwave";
 inline constexpr std::string_view play_mp3 = "play_mp3";
 inline constexpr std::string_view ask_delete = "askdelete";
@@ -20,7 +21,8 @@ inline constexpr std::string_view trashcan = "trashcan";
 inline constexpr std::string_view calls_log = "callslog";
 inline constexpr std::string_view calls_log_filter = "listonly";  // the calls log form's text
 inline constexpr std::string_view sorting = "sorting";
-inline constexpr std::string_view list_page = "listpage";
+inline constexpr std::string_view list_page = "listpage";  // stores the page, then shows it
+inline constexpr std::string_view page_shown = "page";     // the page in the address: a view
 inline constexpr std::string_view ask_empty_trashcan = "ask_del_trash";
 inline constexpr std::string_view empty_trashcan = "del_trash";
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "calllist/calls_list_keys.h"
@@ -27,6 +28,7 @@ const std::string form_indent(50, ' ');
 struct calls_log_filter {
   std::string text;  // the typed text in the code page, decoded; empty lets every line through
   form_fault fault = form_fault::none;
+  std::string_view sent;  // as the form sent it
 };
 
 // The form sends UTF-8 (a typed space as '+', punctuation and letters as %XX), so the text
@@ -35,8 +37,9 @@ struct calls_log_filter {
 // nothing, and one with a NUL byte nothing sensible: such a text lets no line through.
 calls_log_filter requested_filter(const form_fields& input, const code_page& page) {
   if (!input.has(calls_keys::calls_log_filter)) return {};
-  form_value typed = decode_form_value(input.encoded(calls_keys::calls_log_filter), page);
-  return {std::move(typed.text), typed.fault};
+  std::string_view sent = input.encoded(calls_keys::calls_log_filter);
+  form_value typed = decode_form_value(sent, page);
+  return {std::move(typed.text), typed.fault, sent};
 }
 
 // The name under the heading: the text after the last directory separator or colon.
@@ -45,8 +48,9 @@ std::string_view heading_name(std::string_view file_name) {
   return separator == std::string_view::npos ? file_name : file_name.substr(separator + 1);
 }
 
+// A refused filter text is told inside the form, above its field, which keeps what was typed.
 void write_filter_form(request_context& context, std::string_view file_name,
-                       const calls_log_filter& filter) {
+                       const calls_log_filter& filter, const refused_field* refusal) {
   line_writer& out = context.response;
   const code_page& page = *context.config.machine_code_page;
   // Lines with escaped values are written whole: a cut would break an entity or a tag.
@@ -56,11 +60,12 @@ void write_filter_form(request_context& context, std::string_view file_name,
            "\" method=get accept-charset=\"utf-8\"> <font size=2> ");
   out.line(form_indent + "<input type=hidden name=\"" + std::string(calls_keys::calls_log) +
            "\" value=\"\">");
+  if (refusal) write_refusal_line(out, *refusal);
   out.whole_line(
       "  <label for=\"listonly\">List all entry's with this string only:</label> &#160; "
       "<input id=\"listonly\" type=text name=\"listonly\" "
       "value=\"" +
-      html_attr(filter.text, page) + "\">");
+      (refusal ? refusal->typed : html_attr(filter.text, page)) + "\">");
   out.line(form_indent + "<input type=submit value=\"Set\">");
   out.line(form_indent + "<input type=reset value=\"Clear\">");
   out.line("</font></form> <p>");
@@ -90,9 +95,10 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
 outcome show_calls_log(request_context& context, const form_fields& input) {
   context.log.write("Display calls log file.");
   calls_log_filter filter = requested_filter(input, *context.config.machine_code_page);
+  std::optional<refused_field> refusal;
   if (filter.fault != form_fault::none && filter.fault != form_fault::control_byte)
-    return refuse_form_value(context, calls_keys::calls_log_filter, filter.fault);
-  write_page_top(context, "AnsaMat-(Web)-Calls-List");
+    refusal = refuse_field(context, calls_keys::calls_log_filter, filter.sent, filter.fault);
+  write_page_top(context, "AnsaMat-(Web)-Calls-List", "Calls Log");
   const std::string& configured = context.config.amw_calls_log;
   std::string file_name = native_path(configured);
   unique_fd log_file;
@@ -101,15 +107,17 @@ outcome show_calls_log(request_context& context, const form_fields& input) {
     log_file = open_regular_file(name_on_disk(file_name), O_RDONLY);
     if (!log_file) {
       context.response.line("Cant open " + configured + " !");
+      write_page_end(context.response, {});
       return outcome::page_written();
     }
   }
-  write_filter_form(context, file_name, filter);
+  write_filter_form(context, file_name, filter, refusal ? &*refusal : nullptr);
   if (log_file) {
     line_reader log(std::move(log_file), file_name);
     write_rows(context, log, filter);
   }
   context.response.line("</table>");
+  write_page_end(context.response, {});
   return outcome::page_written();
 }
 

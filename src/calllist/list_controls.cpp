@@ -32,8 +32,29 @@ void write_page_link(const request_context& context, line_builder& lines, std::s
     lines.write({label, end});
     return;
   }
-  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?", calls_keys::list_page, "=",
+  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?", calls_keys::page_shown, "=",
                std::to_string(page), "\">", label, "</a>", end});
+}
+
+// The numbers of the first and last page and of those around the current one, with an
+// ellipsis where pages are left out: "1 … 4 5 6 … 100". The current page is no link.
+void write_page_numbers(const request_context& context, line_builder& lines, size_t page,
+                        size_t pages) {
+  std::string& text = lines.start();
+  size_t last_shown = 0;
+  for (size_t number : {size_t{1}, page - 1, page, page + 1, pages}) {
+    if (number < 1 || number > pages || number <= last_shown) continue;
+    if (last_shown != 0) text.append(number > last_shown + 1 ? " &hellip; " : " ");
+    const std::string digits = std::to_string(number);
+    if (number == page)
+      append_pieces(text, {"<b aria-current=\"page\">", digits, "</b>"});
+    else
+      append_pieces(text, {"<a href=\"", context.config.cgi_exe_name_amweb, "?",
+                           calls_keys::page_shown, "=", digits, "\">", digits, "</a>"});
+    last_shown = number;
+  }
+  text.append(" |");
+  lines.write_whole();
 }
 
 }  // namespace
@@ -48,7 +69,8 @@ std::string count_text(size_t count) {
   return text;
 }
 
-void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page) {
+void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page,
+                              const refused_field* search_refusal) {
   line_writer& out = lines.out();
   write_choice_start(lines, "Order", "order");
   write_option(lines, "oldest", !rules.list_newest_first, "Oldest first");
@@ -62,9 +84,13 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules, cons
   }
   out.line("</select></td>");
   write_field_label(lines, "Search caller", "search");
+  if (search_refusal) write_refusal_line(out, *search_refusal);
   std::string& text = lines.start();
   text.append("<input type=search id=\"search\" name=\"search\" size=12 value=\"");
-  append_html_text(text, rules.list_search, page);
+  if (search_refusal)
+    text.append(search_refusal->typed);
+  else
+    append_html_text(text, rules.list_search, page);
   text.append("\"></td>");
   lines.write_whole();
 }
@@ -72,17 +98,21 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules, cons
 void write_page_links(const request_context& context, line_builder& lines,
                       const call_window& window) {
   line_writer& out = lines.out();
+  const size_t page = window.page();
+  const size_t pages = window.pages();
+  // One page holds every row: nothing to go to, and the caption counts what is new.
+  if (window.matching() != 0 && pages == 1) return;
   out.line("<p class=\"pages\" align=center>");
   if (window.matching() == 0) {
     out.line("No calls");
-  } else {
-    lines.write({"Calls ", count_text(window.first_row()), "&ndash;", count_text(window.last_row()),
-                 " of ", count_text(window.matching()), " &nbsp;"});
+    out.line("</p>");
+    return;
   }
-  const size_t page = window.page();
-  const size_t pages = window.pages();
+  lines.write({"Calls ", count_text(window.first_row()), "&ndash;", count_text(window.last_row()),
+               " of ", count_text(window.matching()), " &nbsp;"});
   write_page_link(context, lines, "First", 1, page > 1, " |");
   write_page_link(context, lines, "Previous", page - 1, page > 1, " |");
+  write_page_numbers(context, lines, page, pages);
   write_page_link(context, lines, "Next", page + 1, page < pages, " |");
   write_page_link(context, lines, "Last", pages, page < pages, "");
   out.line("</p>");

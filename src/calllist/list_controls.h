@@ -7,6 +7,7 @@
 #include "calllist/call_window.h"
 #include "calllist/sort_rules.h"
 #include "common/code_page.h"
+#include "common/form_value.h"
 #include "common/request_context.h"
 #include "common/text.h"
 
@@ -17,11 +18,15 @@ std::string count_text(size_t count);
 
 // The form's cells for the order, the rows per page and the search text, each showing the
 // stored choice. They follow the target select, as the form's query must have them.
-// The search text is in the machine's code page and shown as the page shows callers' bytes.
-void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page);
+// The search text is in the machine's code page and shown as the page shows callers' bytes;
+// a refused search is told above its field, which holds what was typed.
+void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page,
+                              const refused_field* search_refusal = nullptr);
 
-// Above a list of pages: "Calls 101–200 of 5,000" and the first, previous, next and last
-// links; at an edge the two links that would lead nowhere are plain words.
+// Above a list of pages: "Calls 101–200 of 5,000", the first and previous links, the page
+// numbers around the current one ("1 … 4 5 6 … 100"), the next and last links, each to
+// "?page=N"; at an edge the two links that would lead nowhere are plain words. "No calls" when
+// nothing matches; nothing at all when one page holds every row.
 void write_page_links(const request_context& context, line_builder& lines,
                       const call_window& window);
 

@@ -12,11 +12,16 @@
 namespace {
 
 using amw::key_match;
+using amw::method;
 using amw::page_only;
 using amw::show_calls_list_with_notice;
 using amw::without_input;
 using notice = amw::call_notice_kind;
 namespace keys = amw::calls_keys;
+using amw::keeping_page;
+
+// The key of the page in the address, '=' included: "page" alone would also begin "pagexyz".
+constexpr std::string_view page_key = "page=";
 
 // The notice keys stand before the actions (calls_list_keys.h).
 constexpr amw::dispatch_row calls_list_rows[] = {
@@ -34,15 +39,19 @@ constexpr amw::dispatch_row calls_list_rows[] = {
     {key_match::query_begins, keys::trashcan, without_input<amw::switch_trashcan_mode>},
     {key_match::query_begins, keys::sorting, amw::set_sort_rules},
     {key_match::query_begins, keys::list_page, amw::set_list_page},
-    {key_match::query_begins, keys::change_status, amw::change_status},
+    {key_match::query_begins, page_key, amw::show_calls_list_page},
+    {key_match::query_begins, keys::mark_heard, amw::mark_heard, method::post},
+    {key_match::query_begins, keys::change_status, keeping_page<amw::change_status>},
     {key_match::query_begins, keys::play_wave, amw::play_wave},
     {key_match::query_begins, keys::play_mp3, amw::play_mp3},
     {key_match::query_begins, keys::ask_delete, amw::ask_delete},
-    {key_match::query_begins, keys::delete_call, amw::delete_call},
-    {key_match::query_begins, keys::move_call, amw::move_call},
-    {key_match::query_begins, keys::restore_call, amw::restore_call},
+    {key_match::query_begins, keys::delete_call, keeping_page<amw::delete_call>,
+     method::get_or_post},
+    {key_match::query_begins, keys::move_call, keeping_page<amw::move_call>},
+    {key_match::query_begins, keys::restore_call, keeping_page<amw::restore_call>},
     {key_match::query_begins, keys::ask_empty_trashcan, without_input<amw::ask_empty_trashcan>},
-    {key_match::query_begins, keys::empty_trashcan, without_input<amw::empty_trashcan>},
+    {key_match::query_begins, keys::empty_trashcan, without_input<amw::empty_trashcan>,
+     method::get_or_post},
 };
 
 void calls_list_program(amw::request_context& context) {

@@ -187,7 +187,7 @@ encoding make_mp3(request_context& context, const std::string& directory,
 
 // The list's own refusal for a call that cannot be played.
 outcome refuse_play(request_context& context) {
-  write_no_call_page(context, "This call cannot be played.");
+  write_no_call_page(context, "Play call", "This call cannot be played.");
   return outcome::page_written();
 }
 

@@ -63,7 +63,7 @@ sort_rules read_sort_rules_file(const std::string& name) {
   // The front end writes this file itself, always under this exact name: a link or anything
   // but a regular file in its place was not made here.
   line_reader file(open_regular_file(name, O_RDONLY | O_NOFOLLOW), name);
-  if (!file.is_open()) return rules;
+  if (!file.is_open()) return new_client_sort_rules();
   std::string lines[rules_lines];
   size_t read = 0;
   while (read < rules_lines && file.next_line(lines[read])) ++read;
@@ -80,6 +80,23 @@ sort_rules read_sort_rules_file(const std::string& name) {
 
 }  // namespace
 
+size_t requested_page(const form_fields& input) {
+  return number_in(input.encoded(calls_keys::page_shown)).value_or(0);
+}
+
+void keep_page_shown(page_after_change& page, size_t shown) {
+  if (shown == 0) return;
+  if (!page.query.empty()) page.query.push_back('&');
+  page.query.append(calls_keys::page_shown).append("=").append(std::to_string(shown));
+}
+
+sort_rules new_client_sort_rules() {
+  sort_rules rules;
+  rules.list_newest_first = true;
+  rules.list_rows = page_sizes[0];
+  return rules;
+}
+
 std::optional<std::string> sort_rules_file_name(const request_context& context) {
   const std::string& address = context.request.remote_addr;
   if (address.find(path_separator) != std::string::npos) return std::nullopt;
@@ -88,7 +105,7 @@ std::optional<std::string> sort_rules_file_name(const request_context& context) 
 
 sort_rules read_sort_rules(const request_context& context) {
   std::optional<std::string> name = sort_rules_file_name(context);
-  if (!name) return {};
+  if (!name) return new_client_sort_rules();
   try {
     return read_sort_rules_file(*name);
   } catch (const io_error&) {
@@ -153,32 +170,16 @@ requested_sort_rules sort_rules_from_query(const form_fields& query, const code_
   rules.list_data_call = query.mentions("display=data");
   form_fields::running_value target_field = query.value_running_up_to("target=", "&order=");
   form_fault search_fault = read_list_choices(target_field.rest, page, rules);
-  if (search_fault != form_fault::none) return {rules, search_fault, "search"};
-  if (!target_field.value) return {rules, form_fault::none, {}};
+  if (search_fault != form_fault::none)
+    return {rules, search_fault, "search", std::string(target_field.rest.encoded("search"))};
+  if (!target_field.value) return {rules, form_fault::none, {}, {}};
   form_value target =
       decode_form_value(*target_field.value, page, max_text_length - target_key.size());
-  if (target.fault != form_fault::none) return {rules, target.fault, "target"};
+  if (target.fault != form_fault::none)
+    return {rules, target.fault, "target", std::string(*target_field.value)};
   if (target.text != "All targets" && target.text != "All")
     rules.list_target = std::move(target.text);
-  return {rules, form_fault::none, {}};
-}
-
-outcome set_sort_rules(request_context& context, const form_fields& form) {
-  context.log.write("Set new sorting rules. (" + form.raw() + ")");
-  if (refuse_cross_site(context, "sorting")) return outcome::main_page();
-  requested_sort_rules requested = sort_rules_from_query(form, *context.config.machine_code_page);
-  if (requested.fault == form_fault::control_byte) {
-    context.log.write("Sorting rules refused: the " + std::string(requested.faulty_field) +
-                      " holds a control character.");
-    return outcome::main_page();
-  }
-  if (requested.fault != form_fault::none)
-    return refuse_form_value(context, requested.faulty_field, requested.fault);
-  if (!sort_rules_file_name(context)) {
-    context.log.write("Sorting rules not stored: the client address cannot name a file.");
-    return outcome::main_page();
-  }
-  return write_sort_rules(context, requested.rules);
+  return {rules, form_fault::none, {}, {}};
 }
 
 outcome set_list_page(request_context& context, const form_fields& input) {
@@ -186,7 +187,11 @@ outcome set_list_page(request_context& context, const form_fields& input) {
   if (!sort_rules_file_name(context)) return outcome::main_page();
   sort_rules rules = read_sort_rules(context);
   rules.list_page = page_in(input.encoded(calls_keys::list_page));
-  return write_sort_rules(context, rules);
+  outcome written = write_sort_rules(context, rules);
+  if (written.what != outcome::kind::changed) return written;
+  // On to the page in the address, where Back and bookmarks find it.
+  keep_page_shown(written.page, rules.list_page);
+  return written;
 }
 
 }  // namespace amw

@@ -9,7 +9,8 @@
 // the search text and the page shown:
 //   list_newest_first=0 / list_rows=0 / list_search= / list_page=1
 // A file of the first four lines only (written before these choices existed) gives their
-// defaults.
+// defaults: oldest first, all rows, as the list always was. A client without any file is new
+// and starts with the newest call first, a page of 50 rows.
 #pragma once
 
 #include <optional>
@@ -32,6 +33,12 @@ struct sort_rules {
   size_t list_page = 1;     // from 1; a page past the end shows the last
 };
 
+// The page of a "page=N" field (from 1), 0 when there is none or it is not a number.
+size_t requested_page(const form_fields& input);
+
+// The page after a change with "page=N" added to its query (N not 0).
+void keep_page_shown(page_after_change& page, size_t shown);
+
 // The rows per page the form offers besides all.
 inline constexpr size_t page_sizes[] = {50, 100, 200};
 
@@ -39,7 +46,12 @@ inline constexpr size_t page_sizes[] = {50, 100, 200};
 // the address holds a '/', since the name must stay inside the call directory.
 std::optional<std::string> sort_rules_file_name(const request_context& context);
 
-// The client's sort rules; the defaults when its file is missing or cannot be read.
+// What a client without a sort rules file sees: every kind and target, newest first, the
+// first page of page_sizes[0] rows.
+sort_rules new_client_sort_rules();
+
+// The client's sort rules: new_client_sort_rules when its file is missing (or the address
+// cannot name one), the defaults of a four-line file when it cannot be read.
 sort_rules read_sort_rules(const request_context& context);
 
 // Replaces the client's sort rules file with the eight lines, through a new file and a
@@ -52,6 +64,7 @@ struct requested_sort_rules {
   sort_rules rules;
   form_fault fault = form_fault::none;  // the rules count only without one
   std::string_view faulty_field;        // "target" or "search", with a fault
+  std::string faulty_value;             // that field's value as the form sent it
 };
 
 // The sort rules a submitted filter form asks for. The kinds are set by "display=voice",
@@ -65,12 +78,6 @@ struct requested_sort_rules {
 // up to the next '&'; the target then ends where "&order=" begins. The search is decoded and
 // checked as the target is. The page is the first.
 requested_sort_rules sort_rules_from_query(const form_fields& query, const code_page& page);
-
-// The action of a query that begins with "sorting" (the form's fields follow the key):
-// stores the form's values, unless the request came from another site or its target or
-// search is refused. An accepted form is reported as a change of the calls list page; a
-// value that cannot be stored in the code page gets the one-line refusal.
-outcome set_sort_rules(request_context& context, const form_fields& form);
 
 // The action of a query "listpage=" and a page number:
 // stores the page of the list to show, unless the request came from another site. A number

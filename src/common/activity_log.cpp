@@ -73,6 +73,11 @@ activity_log::~activity_log() {
   current_log.store(nullptr);
 }
 
+void activity_log::set_client_address(std::string_view client_address) {
+  client_address_.clear();
+  append_printable(client_address_, client_address);
+}
+
 void activity_log::set_directory(std::string_view directory) {
   if (opened_) return;
   published_name_.store(nullptr);

@@ -34,6 +34,11 @@ class activity_log {
   // to the directory known at their first write; later changes do not move the log.
   void set_directory(std::string_view directory);
 
+  // The client's address as the configuration decides it (a trusted proxy may stand between
+  // the web server and the client), for every line from now on. The loader logs nothing
+  // before it, so every line of a request names the decided address.
+  void set_client_address(std::string_view client_address);
+
   void write(std::string_view message);
 
   // Appends the gathered lines now, in one write. Called where the request may wait or stream

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/client_address.h"
 #include "common/file_helpers.h"
 #include "common/text.h"
 #include "platform/environment.h"
@@ -65,6 +66,8 @@ constexpr config_key config_keys[] = {
     {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
     {"amw_code_page=", &web_config::amw_code_page, value_kind::text},
     {"amw_log_settings=", &web_config::amw_log_settings, value_kind::text},
+    {"trusted_proxy=", &web_config::trusted_proxy, value_kind::text},
+    {"amw_state_path=", &web_config::amw_state_path, value_kind::directory},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";
@@ -123,7 +126,7 @@ void read_config_line(web_config& settings, std::string_view line,
 }
 
 // The address rules of amw_limited.cfg for this client: the first line for its address.
-loaded_config read_address_rules(const std::string& config_dir, std::string_view address) {
+loaded_config read_address_rules(const std::string& config_dir, const cgi_request& request) {
   loaded_config loaded{{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}},
                        {}};
   client_access& access = loaded.access;
@@ -135,7 +138,8 @@ loaded_config read_address_rules(const std::string& config_dir, std::string_view
     size_t bar = line.find('|');
     std::string_view rule_address =
         bar == std::string::npos ? std::string_view() : std::string_view(line).substr(0, bar);
-    if (rule_address != address) continue;
+    // A client that a trusted proxy did not name has no address of its own to match.
+    if (!request.client_identified || rule_address != request.remote_addr) continue;
     std::string_view targets = std::string_view(line).substr(bar + 1);
     if (!targets.empty() && targets[0] == '*') {
       access.limited_access = false;
@@ -150,7 +154,7 @@ loaded_config read_address_rules(const std::string& config_dir, std::string_view
 
 }  // namespace
 
-loaded_config load_web_config(web_config& settings, const cgi_request& request, activity_log& log) {
+loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log) {
   std::string config_dir = find_config_directory(settings);
   const std::string environment_dir = settings.ansamat_path;
   bool limit_for_ip = false;
@@ -171,6 +175,10 @@ loaded_config load_web_config(web_config& settings, const cgi_request& request, 
                                                  : std::string_view(line).substr(0, 20));
     echoes.push_back('\n');  // no line holds one
   }
+  // Who the client is, known only now that trusted_proxy= is read: the log names it in every
+  // line of the request, the settings echo below included.
+  decide_client_address(request, settings.trusted_proxy);
+  log.set_client_address(request.remote_addr);
 
   // Every file name would be relative to wherever the web server started us, the log's too.
   if (!settings.ansamat_path.empty()) {
@@ -186,9 +194,10 @@ loaded_config load_web_config(web_config& settings, const cgi_request& request, 
   if (settings.ansamat_path.empty())
     return {{}, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg"};
   loaded_config loaded;
-  if (limit_for_ip) loaded = read_address_rules(config_dir, request.remote_addr);
+  if (limit_for_ip) loaded = read_address_rules(config_dir, request);
   if (!loaded.error.empty()) return loaded;
   settings.mp3_enabled = !settings.mp3_encoder.empty();
+  if (settings.amw_state_path.empty()) settings.amw_state_path = settings.ansamat_path;
   settings.trashcan_enabled = !settings.trashcan_path.empty();
   settings.machine_code_page = &code_page_named(settings.amw_code_page);
   return loaded;

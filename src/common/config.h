@@ -63,6 +63,11 @@ struct web_config {
   std::string free_access_for_ip;
   std::string amw_code_page;     // "850" for code page 850; 437 otherwise
   std::string amw_log_settings;  // "no": the loader does not echo the settings into the log
+  // Reverse proxies whose X-Forwarded-For names the client, separated by ','.
+  std::string trusted_proxy;
+  // Where the front end keeps its own secret (the device cookies' key); the data directory
+  // when not set. The package sets /var/lib/ansamatweb/.
+  std::string amw_state_path;
 
   // Computed after loading.
   bool mp3_enabled = false;
@@ -87,11 +92,12 @@ struct loaded_config {
   std::string error;  // empty when loaded; the start-up answers it as the one-line page
 };
 
-// Finds and reads ansamatweb.cfg into settings (and amw_limited.cfg when the address rules
-// are on) and returns what the client may see. Once the whole file is read, the log is told
-// its directory (settings.amw_log_path, else the data directory) and gets each line read,
-// unless amw_log_settings=no. A file that cannot be opened, or a missing data directory, is
-// returned as the error.
-loaded_config load_web_config(web_config& settings, const cgi_request& request, activity_log& log);
+// Finds and reads ansamatweb.cfg into settings, decides who the client is (trusted_proxy=,
+// client_address.h) and tells the log, reads amw_limited.cfg when the address rules are on,
+// and returns what the client may see. Once the whole file is read, the log is told its
+// directory (settings.amw_log_path, else the data directory) and gets each line read, unless
+// amw_log_settings=no. A file that cannot be opened, or a missing data directory, is returned
+// as the error.
+loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log);
 
 }  // namespace amw

@@ -50,10 +50,12 @@ std::optional<site> site_of_url(std::string_view url) {
   return site_of(lower(url.substr(0, scheme_end)), authority);
 }
 
-// This site: the scheme and the host (with its port) that the browser sent the request to.
-// The one place that says so.
+// This site: the scheme and the host (with its port) that the browser sent the request to:
+// Host, or behind a trusted reverse proxy what the browser asked the proxy for
+// (X-Forwarded-Host, X-Forwarded-Proto; client_address.h). The one place that says so.
 site this_site(const cgi_request& request) {
-  return site_of(request.https ? "https" : "http", request.http_host);
+  const std::string& host = request.site_host.empty() ? request.http_host : request.site_host;
+  return site_of(request.https ? "https" : "http", host);
 }
 
 bool same_host_and_port(const site& a, const site& b) {

@@ -50,7 +50,7 @@ const form_fields& request_input(request_context& context, std::span<const dispa
   const cgi_request& request = context.request;
   if (request.request_method != "POST" || request.body.empty()) return request.query;
   for (const dispatch_row& row : rows) {
-    if (row.takes == method::post && request.body.raw().starts_with(row.key)) {
+    if (row.takes != method::get && request.body.raw().starts_with(row.key)) {
       context.posted = true;
       return request.body;
     }
@@ -81,11 +81,19 @@ void answer(request_context& context, const outcome& result, page_writer main_pa
     case outcome::kind::answer_line:
       write_answer_line(context.response, context.head, result.text);
       break;
+    case outcome::kind::refused:
+      write_line_page(context, "Refused", result.text);
+      break;
     case outcome::kind::login_form:
       write_login_form(context, result.text);
       break;
     case outcome::kind::warning:
       write_warning(context, result.text);
+      break;
+    case outcome::kind::text_line:
+      set_plain_text_fields(context.head);
+      send_head(context.response, context.head);
+      context.response.whole_line(result.text);
       break;
   }
   send_head(context.response, context.head);

@@ -21,7 +21,9 @@
 namespace amw {
 
 enum class key_match { whole_query, query_begins, any_query };
-enum class method { get, post };
+// get: the query only; post: only a posted body that begins with the key brings values;
+// get_or_post: either (the questions' Yes posts, the links of before still work).
+enum class method { get, post, get_or_post };
 
 // A handler: the request's context, and the fields of the input (the query or the posted
 // body).
@@ -32,7 +34,7 @@ struct dispatch_row {
   key_match match;
   std::string_view key;
   request_handler handler;
-  method takes = method::get;  // post: a posted body that begins with the key is the input
+  method takes = method::get;  // not get: a posted body that begins with the key is the input
 };
 
 // A page that needs nothing of the input and cannot fail, as a row's handler.

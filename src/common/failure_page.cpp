@@ -24,13 +24,19 @@ void write_answer_line(line_writer& out, response_head& head, std::string_view l
   out.whole_line(line);
 }
 
+void write_line_page(request_context& context, std::string_view heading, std::string_view line) {
+  write_page_top(context, std::string("AnsaMatWeb - ").append(heading), heading);
+  context.response.whole_line(line);
+  write_page_end(context.response);
+}
+
 void write_warning(request_context& context, std::string_view problem) {
   context.log.write(std::string("Error - ").append(problem).append(" !"));
   // A file name comes from a configured directory or a request: escaped like any value.
-  write_answer_line(context.response, context.head,
-                    std::string("<font color=red size=6>Warning !!! - ")
-                        .append(html_text(problem, *context.config.machine_code_page))
-                        .append(" !!!</font>"));
+  write_line_page(context, "Warning",
+                  std::string("<font color=red size=6>Warning !!! - ")
+                      .append(html_text(problem, *context.config.machine_code_page))
+                      .append(" !!!</font>"));
 }
 
 }  // namespace amw

@@ -17,10 +17,16 @@ namespace amw {
 std::string failure_text(std::string_view operation, std::string_view file, int error_number);
 std::string failure_text(const io_error& failure);
 
-// The HTML head and one line, written whole, as the whole answer.
+// The HTML head and one line, written whole, as the whole answer: only for what is told
+// before the configuration is known (none found, no data directory).
 void write_answer_line(line_writer& out, response_head& head, std::string_view line);
 
-// The log line "Error - <problem> !", then the one warning line as the whole answer.
+// The line, written whole, on a page with the banner and the menu bar, so that the page has a
+// way on; the heading ("Warning", "Refused") names the page for screen readers and in its
+// title.
+void write_line_page(request_context& context, std::string_view heading, std::string_view line);
+
+// The log line "Error - <problem> !", then the one warning line on its page.
 void write_warning(request_context& context, std::string_view problem);
 
 }  // namespace amw

@@ -72,13 +72,4 @@ bool copy_file(const std::string& source, const std::string& destination) {
 
 bool erase_file(const std::string& name) { return ::unlink(name_on_disk(name).c_str()) == 0; }
 
-std::string client_sem_name(std::string_view remote_addr) {
-  std::string name(remote_addr);
-  for (char& c : name)
-    if (c == '.' || c == '/') c = '_';
-  name += ".sem";
-  cut_text_in_place(name);
-  return name;
-}
-
 }  // namespace amw

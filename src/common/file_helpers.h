@@ -34,8 +34,4 @@ std::string parent_dir(std::string_view directory);
 // Deletes the file; false when that did not work (a missing file included).
 [[nodiscard]] bool erase_file(const std::string& name);
 
-// The session token name of a client address. The dots become '_' so that no two addresses
-// share a name (192.168.1.120 and 192.168.11.20 would both lose their dots to 192168112).
-std::string client_sem_name(std::string_view remote_addr);
-
 }  // namespace amw

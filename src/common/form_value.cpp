@@ -44,6 +44,27 @@ std::string fault_words(form_fault fault, const code_page& page, fault_wording w
   return words;
 }
 
+std::string typed_text_attr(std::string_view encoded) {
+  const std::string decoded = url_decode_fully(encoded);
+  std::u32string characters;
+  if (std::optional<std::u32string> utf8 = decode_utf8(decoded)) {
+    characters = std::move(*utf8);
+  } else {
+    for (unsigned char byte : decoded)
+      if (byte < 0x80) characters.push_back(byte);
+  }
+  std::string text;
+  for (char32_t c : characters) {
+    if (c < 0x20 || c == 0x7f) continue;
+    if (c >= 0x80) {
+      text.append("&#").append(std::to_string(static_cast<unsigned long>(c))).append(";");
+      continue;
+    }
+    text.append(html_text(std::string(1, static_cast<char>(c)), code_page_437));
+  }
+  return text;
+}
+
 std::string refusal_text(std::string_view field, form_fault fault, const code_page& page) {
   std::string text = "Refused: the value of " + html_text(field, page);
   if (fault != form_fault::none)
@@ -55,7 +76,18 @@ outcome refuse_form_value(request_context& context, std::string_view field, form
   const code_page& page = *context.config.machine_code_page;
   std::string text = refusal_text(field, fault, page);
   context.log.write(text);
-  return outcome::answer_line(std::move(text));
+  return outcome::refused(std::move(text));
+}
+
+refused_field refuse_field(request_context& context, std::string_view field,
+                           std::string_view sent_value, form_fault fault) {
+  std::string text = refusal_text(field, fault, *context.config.machine_code_page);
+  context.log.write(text);
+  return {std::string(field), std::move(text), typed_text_attr(sent_value)};
+}
+
+void write_refusal_line(line_writer& out, const refused_field& refusal) {
+  out.whole_line("<font class=\"refusal\" color=red><b>" + refusal.text + "</b></font><br>");
 }
 
 }  // namespace amw

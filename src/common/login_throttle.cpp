@@ -13,8 +13,12 @@ namespace amw {
 
 namespace {
 
-// So that a crowd of addresses cannot grow the file without end; the oldest go first.
-constexpr size_t max_entries = 1000;
+constexpr std::string_view shared_key = "*";
+constexpr char device_key_mark = '#';
+
+bool is_address_key(std::string_view key) {
+  return !key.empty() && key != shared_key && key[0] != device_key_mark;
+}
 
 // An address the web server wrote in no form we know still gets a key that fits a line.
 std::string key_characters_only(std::string_view address) {
@@ -58,9 +62,10 @@ std::string throttle_key(std::string_view address) {
 }
 
 login_throttle::login_throttle(const std::string& data_dir, std::string_view address,
-                               std::time_t now)
+                               std::string_view device, std::time_t now)
     : file_(data_dir + "amw_logins.dat", data_dir + "amw_logins.new"),
-      key_(throttle_key(address)),
+      key_(device.empty() ? throttle_key(address) : device_key_mark + std::string(device)),
+      device_(!device.empty()),
       now_(now) {
   read_entries();
 }
@@ -84,43 +89,66 @@ void login_throttle::read_entries() {
   }
 }
 
-std::vector<login_throttle::entry>::iterator login_throttle::own_entry() {
+std::vector<login_throttle::entry>::iterator login_throttle::entry_of(std::string_view key) {
   return std::find_if(entries_.begin(), entries_.end(),
-                      [this](const entry& item) { return item.key == key_; });
+                      [key](const entry& item) { return item.key == key; });
 }
 
-login_throttle::entry& login_throttle::own_entry_last() {
-  auto mine = own_entry();
-  entry moved = mine == entries_.end() ? entry{key_, 0, {}} : std::move(*mine);
-  if (mine != entries_.end()) entries_.erase(mine);
+login_throttle::entry& login_throttle::entry_last(const std::string& key) {
+  auto found = entry_of(key);
+  entry moved = found == entries_.end() ? entry{key, 0, {}} : std::move(*found);
+  if (found != entries_.end()) entries_.erase(found);
   return entries_.emplace_back(std::move(moved));
 }
 
+bool login_throttle::counts_against_shared_budget() const {
+  if (device_) return false;
+  size_t addresses = 0;
+  for (const entry& item : entries_) {
+    if (item.key == key_) return false;
+    if (is_address_key(item.key)) ++addresses;
+  }
+  return addresses >= max_address_entries;
+}
+
 long login_throttle::seconds_to_wait() {
-  auto mine = own_entry();
-  if (mine == entries_.end() || mine->refused_until <= now_) return 0;
-  return static_cast<long>(mine->refused_until - now_);
+  auto counted = entry_of(counts_against_shared_budget() ? shared_key : std::string_view(key_));
+  if (counted == entries_.end() || counted->refused_until <= now_) return 0;
+  return static_cast<long>(counted->refused_until - now_);
 }
 
 void login_throttle::record_failure() {
-  entry& mine = own_entry_last();
-  mine.failures.push_back(now_);
-  if (mine.failures.size() >= throttle_failures) {
-    mine.refused_until = now_ + throttle_wait_seconds;
-    mine.failures.clear();  // the count starts afresh when the wait is over
+  bool shared = counts_against_shared_budget();
+  entry& counted = entry_last(shared ? std::string(shared_key) : key_);
+  counted.failures.push_back(now_);
+  if (counted.failures.size() >=
+      static_cast<size_t>(shared ? shared_budget_failures : throttle_failures)) {
+    counted.refused_until = now_ + throttle_wait_seconds;
+    counted.failures.clear();  // the count starts afresh when the wait is over
   }
   save();
 }
 
 void login_throttle::record_success() {
-  auto mine = own_entry();
+  auto mine = entry_of(key_);
   if (mine == entries_.end()) return;
   entries_.erase(mine);
   save();
 }
 
 void login_throttle::save() {
-  if (entries_.size() > max_entries) entries_.erase(entries_.begin(), entries_.end() - max_entries);
+  // Addresses are added only while there is room; devices, the owner's own, beyond it, and
+  // the least recent device goes when there are too many.
+  size_t devices = std::count_if(entries_.begin(), entries_.end(),
+                                 [](const entry& item) { return item.key[0] == device_key_mark; });
+  for (auto item = entries_.begin(); devices > max_device_entries && item != entries_.end();) {
+    if (item->key[0] != device_key_mark) {
+      ++item;
+      continue;
+    }
+    item = entries_.erase(item);
+    --devices;
+  }
   line_writer& out = file_.writer();
   for (const entry& item : entries_) {
     std::string line = item.key + "|" + std::to_string(item.refused_until) + "|";

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "common/device_cookie.h"
 #include "common/file_helpers.h"
 #include "common/session_cookie.h"
 #include "common/text.h"
@@ -86,13 +87,26 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
   return true;
 }
 
+// Bounds a header that is read whole: far beyond what any proxy chain writes.
+constexpr size_t max_forwarded_length = 8 * 1024;
+
 // Read apart from the other fields: a Cookie header may carry other sites' cookies of this
-// host and be longer than the 255 characters a field keeps.
+// host, and X-Forwarded-For the whole chain of proxies, each longer than the 255 characters a
+// field keeps.
 void read_session_fields(cgi_request& context) {
-  context.session_cookie = session_cookie_value(environment_value("HTTP_COOKIE").value_or(""));
+  const std::string cookies = environment_value("HTTP_COOKIE").value_or("");
+  context.session_cookie = cookie_value(cookies, session_cookie_name);
   cut_text_in_place(context.session_cookie);
+  context.device_cookie = cookie_value(cookies, device_cookie_name);
+  cut_text_in_place(context.device_cookie);
   context.https = equals_ignoring_case(environment_value("HTTPS").value_or(""), "on") ||
                   equals_ignoring_case(environment_value("REQUEST_SCHEME").value_or(""), "https");
+  context.forwarded_for = environment_value("HTTP_X_FORWARDED_FOR").value_or("");
+  context.forwarded_proto = environment_value("HTTP_X_FORWARDED_PROTO").value_or("");
+  context.forwarded_host = environment_value("HTTP_X_FORWARDED_HOST").value_or("");
+  for (std::string* value :
+       {&context.forwarded_for, &context.forwarded_proto, &context.forwarded_host})
+    if (value->size() > max_forwarded_length) value->clear();
 }
 
 }  // namespace
@@ -110,7 +124,6 @@ cgi_request read_cgi_environment() {
     context.too_long = true;
   }
   context.query = form_fields(std::move(query));
-  context.client_sem_name = client_sem_name(context.remote_addr);
   read_session_fields(context);
   read_posted_body(context);
   return context;

@@ -47,11 +47,25 @@ struct cgi_request {
   std::string content_type;  // the media type of a posted body
   std::string http_range;    // the part of a recording a browser asks for, to seek in it
 
-  // The client's session token name: REMOTE_ADDR with its dots made '_', then ".sem".
-  std::string client_sem_name;
+  // What a reverse proxy says of the client (X-Forwarded-For, -Proto, -Host), read whole:
+  // believed only from a trusted proxy (client_address.h).
+  std::string forwarded_for;
+  std::string forwarded_proto;
+  std::string forwarded_host;
+
+  // Decided after the configuration is read. When the request came through a trusted proxy,
+  // remote_addr is the client's address and proxy_addr the proxy's; client_identified is
+  // false when the proxy named no client, so that remote_addr (the proxy's own) is admitted
+  // by no address rule. site_host is a trusted proxy's X-Forwarded-Host, which the
+  // cross-site checks then take for this site instead of HTTP_HOST; empty otherwise.
+  std::string proxy_addr;
+  bool client_identified = true;
+  std::string site_host;
 
   // The value of the session cookie (from HTTP_COOKIE), empty when the browser sent none.
   std::string session_cookie;
+  // The value of the device cookie, empty when the browser sent none (device_cookie.h).
+  std::string device_cookie;
   // The request came over HTTPS (HTTPS=on or REQUEST_SCHEME=https): the cookie is Secure.
   bool https = false;
   // The body of a POST; the dispatch table says which bodies a program takes (dispatch.h).
@@ -61,8 +75,8 @@ struct cgi_request {
   bool too_long = false;
 };
 
-// The request as the environment describes it, in the order of the fields, then
-// client_sem_name, then the body of a POST.
+// The request as the environment describes it, in the order of the fields, then the body of
+// a POST.
 cgi_request read_cgi_environment();
 
 // True when the named file exists and can be opened for reading.

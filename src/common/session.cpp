@@ -8,22 +8,24 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/cross_site.h"
+#include "common/device_cookie.h"
+#include "common/device_key.h"
 #include "common/digest.h"
 #include "common/failure_page.h"
 #include "common/file_helpers.h"
+#include "common/form_value.h"
 #include "common/login_throttle.h"
 #include "common/page_frame.h"
 #include "common/session_cookie.h"
 #include "common/session_token.h"
+#include "common/session_tokens.h"
 #include "common/text.h"
 #include "platform/paths.h"
 
 namespace amw {
 
 namespace {
-
-// A token written this far in the future was not written by us: the clock or the file lies.
-constexpr long future_tolerance_seconds = 2;
 
 // The configured password is either a crypt(3) hash (it begins with '$') or plain text.
 bool password_matches(std::string_view typed, const std::string& configured) {
@@ -87,7 +89,9 @@ bool account_matches(const web_config& settings, const form_fields& form) {
 }  // namespace
 
 std::string session_token_name(const request_context& context) {
-  return context.config.ansamat_path + context.request.client_sem_name;
+  return session_token_name(context.config.ansamat_path,
+                            token_address_name(context.request.remote_addr),
+                            context.request.session_cookie);
 }
 
 long session_timeout_seconds(std::string_view value) {
@@ -118,21 +122,12 @@ long session_timeout_seconds(std::string_view value) {
   return negative ? -result : result;
 }
 
-bool file_older_than(const std::string& name, long seconds, std::time_t now) {
-  struct stat info;
-  if (::stat(name_on_disk(name).c_str(), &info) != 0) return true;
-  // The age counts from the full last-write time, dates included: a token from an earlier
-  // day is old whatever its time of day.
-  long age = static_cast<long>(now - info.st_mtime);
-  if (age < -future_tolerance_seconds) return true;
-  return age > seconds;
-}
-
 void write_login_form(request_context& context, std::string_view message) {
   line_writer& out = context.response;
   write_html_header(context);
   write_head(context, "AnsaMatWeb - Security Check");
   write_banner(out);
+  write_main_start(out, {});
   out.line("<p><h1>Authorization required !</h1><br>");
   out.line("<center><b>Please insert your name and password.</b><p>");
   if (!message.empty())
@@ -141,21 +136,30 @@ void write_login_form(request_context& context, std::string_view message) {
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
            "\" method=post accept-charset=\"utf-8\">");
   out.line("<table>");
-  out.line(
+  // Password managers fill the fields by their autocomplete names.
+  const std::string name =
+      context.posted ? typed_text_attr(context.request.body.encoded(field_name(login_key)))
+                     : std::string();
+  out.whole_line(
       " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
-      "size=20 maxlength=60> </td></tr>");
-  out.line(
-      " <tr><td> <label for=\"password\">Password:</label> </td><td> <input id=\"password\" "
-      "type=password name=\"password\" maxlength=60 size=20> </td></tr>");
+      "size=20 maxlength=60 autocomplete=\"username\"" +
+      (name.empty() ? std::string(" autofocus") : " value=\"" + name + "\"") + "> </td></tr>");
+  out.line(std::string(" <tr><td> <label for=\"password\">Password:</label> </td><td> <input "
+                       "id=\"password\" type=password name=\"password\" maxlength=60 size=20 "
+                       "autocomplete=\"current-password\"") +
+           (name.empty() ? "" : " autofocus") + "> </td></tr>");
   out.line("</table>");
   out.line(" <p><input type=submit value=\"Ok\">");
   out.line("</form></center>");
-  out.line("</BODY></HTML>");
+  write_page_end(out, "</BODY></HTML>");
 }
 
 outcome check_session(request_context& context) {
   const client_access& access = context.access;
-  if (address_admitted_freely(context.request.remote_addr, context.config.free_access_for_ip)) {
+  // A client that a trusted proxy did not name is the proxy's own address: never admitted
+  // by it.
+  if (context.request.client_identified &&
+      address_admitted_freely(context.request.remote_addr, context.config.free_access_for_ip)) {
     if (!access.allowed_target_text.empty() || !access.limit_for_ip) return outcome::next_rows();
   }
   const std::string& cookie = context.request.session_cookie;
@@ -170,7 +174,7 @@ outcome check_session(request_context& context) {
     (void)erase_file(token);
     return ask_for_login(context, session_ended);
   }
-  // The token stays: it belongs to the browser that logged in last.
+  // The token stays: a cookie that only shares its name's digits is not its browser's.
   if (!session_token_admits(token, cookie)) {
     context.log.write("Session of another browser - force login !");
     return ask_for_login(context, cookie.empty() ? "" : session_ended);
@@ -183,15 +187,62 @@ outcome check_session(request_context& context) {
 
 namespace {
 
-// The account check under the failed-login count: a refused or wrong login is answered with
-// the form; a correct one clears the address's count and lets the login go on.
-outcome check_account_counted(request_context& context, const form_fields& form) {
-  login_throttle throttle(context.config.ansamat_path, context.request.remote_addr);
-  if (long wait = throttle.seconds_to_wait(); wait > 0) {
-    std::string minutes = minutes_text(wait);
-    context.log.write("Login refused: too many failed logins, " + minutes + " to wait !");
-    return outcome::login_form("Too many failed logins; please try again in " + minutes + ".");
+// What a device cookie proves: the id of a device that logged in before, or nothing.
+struct device_check {
+  std::optional<std::string> id;
+  std::string_view told;  // how the log tells it
+};
+
+device_check check_device_cookie(const request_context& context) {
+  const std::string& cookie = context.request.device_cookie;
+  if (cookie.empty()) return {std::nullopt, "no device cookie"};
+  std::optional<device_key_bytes> key = device_key(context.config.amw_state_path);
+  std::optional<std::string> id;
+  if (key) id = verified_device(cookie, context.config.amw_user, *key);
+  return {id, id ? "valid device cookie" : "device cookie not valid"};
+}
+
+// A login refused for the failures before it: the form says until when, the log whose
+// failures they were.
+outcome refuse_waiting_login(request_context& context, const login_throttle& throttle,
+                             const device_check& device, long wait) {
+  std::string minutes = minutes_text(wait);
+  bool shared = throttle.counts_against_shared_budget();
+  std::string whose = device.id ? "this device" : shared ? "new addresses" : throttle.key();
+  context.log.write("Login refused: too many failed logins from " + whose + ", " +
+                    std::string(device.told) + ", " + minutes + " to wait !");
+  if (shared)
+    return outcome::login_form("Too many failed logins from new addresses; please try again in " +
+                               minutes + ", or from a device that logged in before.");
+  return outcome::login_form("Too many failed logins; please try again in " + minutes + ".");
+}
+
+// The device cookie for a browser that logged in: the same device when it had a valid
+// cookie, a new one otherwise, valid for a year from now. Without a key (a state directory
+// that cannot be written) there is none, and the login goes on.
+void hand_out_device_cookie(request_context& context, const device_check& device) {
+  std::optional<device_key_bytes> key = device_key(context.config.amw_state_path);
+  if (!key) {
+    context.log.write(
+        "Error - " +
+        failure_text("create", context.config.amw_state_path + "amw_device.key", errno) + " !");
+    return;
   }
+  std::string value = signed_device_cookie(device.id ? *device.id : new_device_id(),
+                                           std::time(nullptr) + device_cookie_lifetime_seconds,
+                                           context.config.amw_user, *key);
+  context.head.cookies.push_back(device_cookie_line(value, context.request.https));
+}
+
+// The login under the failed-login count, whose lock is held until the session's token is
+// written: a refused or wrong login is answered with the form; a correct one clears the
+// count, writes the browser's token, sets its cookies and sends the browser on.
+outcome log_in_counted(request_context& context, const form_fields& form) {
+  device_check device = check_device_cookie(context);
+  login_throttle throttle(context.config.ansamat_path, context.request.remote_addr,
+                          device.id.value_or(""));
+  if (long wait = throttle.seconds_to_wait(); wait > 0)
+    return refuse_waiting_login(context, throttle, device, wait);
   if (!account_matches(context.config, form)) {
     throttle.record_failure();
     context.log.write("Wrong name or password !");
@@ -204,7 +255,20 @@ outcome check_account_counted(request_context& context, const form_fields& form)
   } catch (const io_error& failure) {
     context.log.write("Error - " + failure_text(failure) + " !");
   }
-  return outcome::next_rows();
+  std::string secret = new_session_secret();
+  // Without a token the next page would ask for the login again without a word: the login
+  // has not succeeded, and says why.
+  const std::string address_name = token_address_name(context.request.remote_addr);
+  if (!add_session_token(context.config.ansamat_path, address_name, secret,
+                         session_timeout_seconds(context.config.session_timeout)))
+    return outcome::warning(failure_text(
+        "create", session_token_name(context.config.ansamat_path, address_name, secret), errno));
+  context.log.write("User login !");
+  context.head.cookies.push_back(session_cookie_line(secret, context.request.https));
+  hand_out_device_cookie(context, device);
+  context.access = client_access::full();
+  // Redirect after the POST: a reload of the page that follows sends no password again.
+  return outcome::changed();
 }
 
 }  // namespace
@@ -214,24 +278,16 @@ outcome login(request_context& context, const form_fields& form) {
     context.log.write("Login refused: not sent by POST !");
     return outcome::login_form();
   }
+  // Another site's page must not spend the owner's tries: refused unchecked, counted nowhere.
+  if (refuse_cross_site(context, "login")) return outcome::login_form();
   log_account_data(context, form);
   // No login is checked without its count: a count file that cannot be locked or replaced
   // (a read-only directory) is told.
   try {
-    if (outcome refused = check_account_counted(context, form); !refused.goes_on()) return refused;
+    return log_in_counted(context, form);
   } catch (const io_error& failure) {
     return outcome::warning(failure_text(failure));
   }
-  std::string secret = new_session_secret();
-  // Without a token the next page would ask for the login again without a word: the login
-  // has not succeeded, and says why.
-  const std::string token = session_token_name(context);
-  if (!write_session_token(token, secret))
-    return outcome::warning(failure_text("create", token, errno));
-  context.log.write("User login !");
-  context.head.cookies.push_back(session_cookie_line(secret, context.request.https));
-  context.access = client_access::full();
-  return outcome::main_page();
 }
 
 void write_logout_page(request_context& context) {
@@ -256,18 +312,19 @@ void write_logout_page(request_context& context) {
   out.line("</head><body>");
   write_banner(out);
   write_menu_bar(context);
+  write_main_start(out, {});
   write_paragraph(out);
   out.line("<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>");
-  out.line("</body></html>");
+  write_page_end(out);
   if (own_session) (void)erase_file(token);
 }
 
 outcome refuse_limited_client(request_context& context) {
   if (!context.access.limited_access) return outcome::next_rows();
   context.log.write("Access refused: limited client.");
-  write_page_top(context, "AnsaMatWeb - Access denied");
+  write_page_top(context, "AnsaMatWeb - Access denied", "Access denied");
   context.response.line("<p><center><b>This page is not available from your address.</b></center>");
-  context.response.line("</BODY></HTML>");
+  write_page_end(context.response, "</BODY></HTML>");
   return outcome::page_written();
 }
 

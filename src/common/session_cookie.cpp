@@ -1,14 +1,11 @@
 // session_cookie.cpp: reading the Cookie header, making secrets, the Set-Cookie lines.
 #include "common/session_cookie.h"
 
-#include <sys/random.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
 
 #include "common/digest.h"
-#include "platform/io_error.h"
+#include "platform/random_bytes.h"
 
 namespace amw {
 
@@ -21,22 +18,23 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string set_cookie_line(std::string_view value, std::string_view attributes, bool secure) {
+}  // namespace
+
+std::string cookie_line(std::string_view name, std::string_view value, std::string_view attributes,
+                        bool secure) {
   std::string line = "Set-Cookie: ";
-  line.append(session_cookie_name).append("=").append(value);
+  line.append(name).append("=").append(value);
   line.append(attributes).append("; HttpOnly; SameSite=Strict; Path=/");
   if (secure) line.append("; Secure");
   return line;
 }
 
-}  // namespace
-
-std::string session_cookie_value(std::string_view cookie_header) {
+std::string cookie_value(std::string_view cookie_header, std::string_view name) {
   while (!cookie_header.empty()) {
     size_t end = cookie_header.find(';');
     std::string_view pair = trimmed(cookie_header.substr(0, end));
     size_t equals = pair.find('=');
-    if (equals != std::string_view::npos && trimmed(pair.substr(0, equals)) == session_cookie_name)
+    if (equals != std::string_view::npos && trimmed(pair.substr(0, equals)) == name)
       return std::string(trimmed(pair.substr(equals + 1)));
     if (end == std::string_view::npos) break;
     cookie_header.remove_prefix(end + 1);
@@ -53,22 +51,16 @@ bool is_session_secret(std::string_view text) {
 
 std::string new_session_secret() {
   std::array<uint8_t, session_secret_length / 2> bits;
-  size_t have = 0;
-  while (have < bits.size()) {
-    ssize_t count = ::getrandom(bits.data() + have, bits.size() - have, 0);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) throw_io_error("getrandom", "session secret");
-    have += static_cast<size_t>(count);
-  }
+  fill_random(bits, "session secret");
   return lower_hex(bits);
 }
 
 std::string session_cookie_line(std::string_view secret, bool secure) {
-  return set_cookie_line(secret, "", secure);
+  return cookie_line(session_cookie_name, secret, "", secure);
 }
 
 std::string session_cookie_removal_line(bool secure) {
-  return set_cookie_line("", "; Max-Age=0", secure);
+  return cookie_line(session_cookie_name, "", "; Max-Age=0", secure);
 }
 
 }  // namespace amw

@@ -14,9 +14,14 @@ namespace amw {
 inline constexpr std::string_view session_cookie_name = "amw_session";
 inline constexpr size_t session_secret_length = 32;  // hexadecimal digits
 
-// The value of the first amw_session cookie in the text of a Cookie header; empty when
+// The value of the first cookie of that name in the text of a Cookie header; empty when
 // there is none.
-std::string session_cookie_value(std::string_view cookie_header);
+std::string cookie_value(std::string_view cookie_header, std::string_view name);
+
+// A Set-Cookie line of the front end: "Set-Cookie: name=value" + attributes, then HttpOnly,
+// SameSite=Strict, Path=/, and Secure when the request came over HTTPS.
+std::string cookie_line(std::string_view name, std::string_view value, std::string_view attributes,
+                        bool secure);
 
 // True when the text has the form of a secret: 32 lower-case hexadecimal digits.
 bool is_session_secret(std::string_view text);

@@ -1,7 +1,8 @@
 // session_rows.h: the dispatch rows every page program's table begins with.
 //
-// A login (a posted login form, whose body is the input) is answered with the program's main
-// page, or with the login form when it is refused; a logout writes its page; every other
+// A login (a posted login form, whose body is the input) sends the browser on to the
+// program's main page (303, the cookies set on it), so that a reload repeats nothing; a
+// refused one gets the login form. A logout writes its page; every other
 // request passes the session check (and, for the editors, the refusal of a client with
 // limited access) before the program's own rows.
 #pragma once

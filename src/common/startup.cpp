@@ -15,12 +15,12 @@ namespace amw {
 
 namespace {
 
-// A request whose query or form body exceeds what any form of the pages sends: the one-line
-// page, nothing done.
+// A request whose query or form body exceeds what any form of the pages sends: the refusal's
+// line with the menu bar, nothing done.
 outcome refuse_long_request(request_context& context) {
   constexpr std::string_view refusal = "Refused: the request is longer than 64 KiB.";
   context.log.write(refusal);
-  return outcome::answer_line(std::string(refusal));
+  return outcome::refused(std::string(refusal));
 }
 
 void run_request(request_context& context, const std::string& config_error,
@@ -41,7 +41,7 @@ int run_program(const char* program_name, program_block main_block) {
   std::signal(SIGPIPE, SIG_IGN);
   line_writer response(STDOUT_FILENO, "standard output", true);
   try {
-    const cgi_request request = read_cgi_environment();
+    cgi_request request = read_cgi_environment();
     web_config settings;
     activity_log log(request.remote_addr);
     loaded_config loaded = load_web_config(settings, request, log);

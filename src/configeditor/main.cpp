@@ -10,15 +10,17 @@ namespace {
 using amw::key_match;
 using amw::page_only;
 
-// Every query that passes the checks and is not empty is taken as an option assignment;
-// update_option decides whether it changes anything.
+// Every query (or posted form) that passes the checks and is not empty is taken as an option
+// assignment, but for the page after one ("saved="); update_option decides whether it changes
+// anything.
 constexpr amw::dispatch_row config_editor_rows[] = {
     amw::login_row,
     amw::logout_row,
     amw::session_check_row,
     amw::limited_client_row,
     {key_match::whole_query, "", page_only<amw::show_options>},
-    {key_match::any_query, "", amw::update_option},
+    {key_match::query_begins, amw::saved_key, amw::show_saved_option},
+    {key_match::any_query, "", amw::update_option, amw::method::get_or_post},
 };
 
 void config_editor_program(amw::request_context& context) {

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "configeditor/config_file.h"
 #include "configeditor/option_line.h"
+#include "configeditor/options_page.h"
 
 namespace amw {
 
@@ -70,12 +71,24 @@ outcome update_option(request_context& context, const form_fields& query) {
   }
   if (assignment.line.fault != form_fault::none) {
     bool named = assignment.name.fault == form_fault::none;
-    return refuse_form_value(context, named ? assignment.name.text : "the option",
-                             assignment.line.fault);
+    // Told at the option's row, the field keeping what was typed; an option the page does
+    // not list gets the refusal's page.
+    int row = named ? option_row_of(context.config, assignment.name.text) : 0;
+    if (row == 0)
+      return refuse_form_value(context, named ? assignment.name.text : "the option",
+                               assignment.line.fault);
+    const std::string_view typed = std::string_view(query.raw()).substr(name->size() + 1);
+    show_options_with(
+        context, {row, refuse_field(context, assignment.name.text, typed, assignment.line.fault)});
+    return outcome::page_written();
   }
   update_result result = replace_options(context, assignment);
   if (result.failed()) return outcome::warning(result.problem);
-  return outcome::changed();
+  // The page says "Saved" at the option's row: its number, never its text, is in the address.
+  int row = option_row_of(context.config, assignment.name.text);
+  if (row == 0) return outcome::changed();
+  return outcome::changed(
+      {std::string(saved_key) + std::to_string(row), "option" + std::to_string(row)});
 }
 
 }  // namespace amw

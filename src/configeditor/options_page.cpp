@@ -24,7 +24,7 @@ std::string_view form_action(const web_config& settings) {
 
 void write_options_top(request_context& context) {
   line_writer& out = context.response;
-  write_page_top(context, "Ansamat-(Web)-Configuration");
+  write_page_top(context, "Ansamat-(Web)-Configuration", "Configuration");
   write_paragraph(out);
   out.line(
       "<center><font size=2>Attention! Dont use german umlaut in file or directory names at "
@@ -40,7 +40,8 @@ void write_options_top(request_context& context) {
 // field and send a shortened value back with "Set". The name labels the field, which is
 // found by its row's place in the page: an option's name may hold a space.
 void write_option_row(line_builder& lines, std::string_view row_start, const option_line& option,
-                      int row, const code_page& page) {
+                      int row, const code_page& page, const option_notice& notice) {
+  const bool refused = notice.row == row && notice.refusal;
   line_writer& out = lines.out();
   const std::string field_id = "option" + std::to_string(row);
   out.line(row_start);
@@ -53,16 +54,66 @@ void write_option_row(line_builder& lines, std::string_view row_start, const opt
   append_pieces(field, {" <td><input id=\"", field_id, "\" type=text name=\""});
   append_html_text(field, option.name, page);
   field.append("\" value=\"");
-  append_html_text(field, option.value, page);
+  if (refused)
+    field.append(notice.refusal->typed);
+  else
+    append_html_text(field, option.value, page);
   field.append("\" size=40></td>");
   lines.write_whole();
   out.line(" <td><input type=submit value=\"Set\"></td>");
   out.line("</form> </tr>");
+  if (notice.row != row) return;
+  // The notice takes a row of its own under the option's: what was saved, as the file holds
+  // it now, or why the value typed was refused.
+  out.line("<tr><td class=\"notice\" colspan=3 role=\"status\">");
+  if (refused) {
+    write_refusal_line(out, *notice.refusal);
+  } else {
+    std::string& saved = lines.start();
+    saved.append("<b>Saved:</b> ");
+    append_html_text(saved, option.name, page);
+    saved.append("=");
+    append_html_text(saved, option.value, page);
+    lines.write_whole();
+  }
+  out.line("</td></tr>");
+}
+
+// The number of a "saved=" query, or 0.
+int row_number(std::string_view text) {
+  int row = 0;
+  if (text.empty() || text.size() > 6) return 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    row = row * 10 + (c - '0');
+  }
+  return row;
 }
 
 }  // namespace
 
-void show_options(request_context& context) {
+int option_row_of(const web_config& settings, std::string_view name) {
+  line_reader file(ansamat_cfg_name(settings));
+  if (!file.is_open()) return 0;
+  std::string line;
+  int row = 0;
+  while (file.next_line(line)) {
+    std::optional<option_line> option = parse_option_line(line);
+    if (!option) continue;
+    ++row;
+    if (option->name == name) return row;
+  }
+  return 0;
+}
+
+outcome show_saved_option(request_context& context, const form_fields& input) {
+  show_options_with(context, {row_number(input.encoded(field_name(saved_key))), std::nullopt});
+  return outcome::page_written();
+}
+
+void show_options(request_context& context) { show_options_with(context, {}); }
+
+void show_options_with(request_context& context, const option_notice& notice) {
   const web_config& settings = context.config;
   context.log.write("Display configuration settings.");
   // Opened before the page begins: a file that is missing or cannot be opened (a directory in
@@ -75,16 +126,16 @@ void show_options(request_context& context) {
   write_options_top(context);
   std::string row_start;
   append_pieces(row_start, {"<tr bgcolor=", settings.html_table_color, "> <form action=\"",
-                            form_action(settings), "\" method=get accept-charset=\"utf-8\">"});
+                            form_action(settings), "\" method=post accept-charset=\"utf-8\">"});
   line_builder lines(context.response);
   std::string line;
   int row = 0;
   while (file.next_line(line)) {
     if (std::optional<option_line> option = parse_option_line(line))
-      write_option_row(lines, row_start, *option, ++row, *settings.machine_code_page);
+      write_option_row(lines, row_start, *option, ++row, *settings.machine_code_page, notice);
   }
   context.response.line("</table>");
-  context.response.line("</body></html>");
+  write_page_end(context.response);
 }
 
 }  // namespace amw

@@ -47,4 +47,19 @@ unique_fd open_regular_file(const std::string& path, int flags, struct stat& inf
   return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY), info);
 }
 
+std::string read_own_file_start(const std::string& path, size_t limit) {
+  unique_fd descriptor = open_regular_file(path, O_RDONLY | O_NOFOLLOW);
+  if (!descriptor) return {};
+  std::string content(limit, '\0');
+  size_t have = 0;
+  while (have < content.size()) {
+    ssize_t count = ::read(descriptor.get(), content.data() + have, content.size() - have);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) break;
+    have += static_cast<size_t>(count);
+  }
+  content.resize(have);
+  return content;
+}
+
 }  // namespace amw

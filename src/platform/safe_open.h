@@ -41,4 +41,8 @@ inline constexpr mode_t created_file_mode = 0660;
 // again.
 [[nodiscard]] unique_fd open_regular_file(const std::string& path, int flags, struct stat& info);
 
+// The first bytes (at most limit) of a small file of ours: a regular file opened without
+// following a link. Empty when it cannot be opened.
+std::string read_own_file_start(const std::string& path, size_t limit);
+
 }  // namespace amw

@@ -109,7 +109,7 @@ void write_caller_form(request_context& context, const caller_form_fields& form,
   const web_config& settings = context.config;
   const code_page& page = *settings.machine_code_page;
   line_writer& out = context.response;
-  write_page_start(context, "Edit Caller.", "Ansamat-(Web)-Caller-List");
+  write_page_start(context, "Edit Caller.", "Ansamat-(Web)-Caller-List", {});
   out.line("<center><h1>Edit caller</h1></center>");
   write_paragraph(out);
   out.line("");
@@ -137,7 +137,7 @@ void write_caller_form(request_context& context, const caller_form_fields& form,
   write_reaction_and_times(out, form, page);
   out.line("<center><input type=submit value=\"Save\"></center>");
   out.line("</form>");
-  out.line("</body></html>");
+  write_page_end(out);
 }
 
 void show_caller_form(request_context& context) { write_caller_form(context, {}, {}); }

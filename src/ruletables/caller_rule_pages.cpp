@@ -29,15 +29,9 @@ std::optional<std::vector<std::string>> first_rule_of(request_context& context,
 }
 
 void write_delete_form(request_context& context, std::string_view key) {
-  line_writer& out = context.response;
-  const std::string& program = context.config.cgi_exe_name_caller;
   const code_page& page = *context.config.machine_code_page;
-  out.line("<form method=post action=\"" + program + "\" accept-charset=\"utf-8\">");
-  out.whole_line("<input type=hidden name=\"" + std::string(field_name(caller_keys::delete_rule)) +
-                 "\" value=\"" + html_attr(key, page) + "\">");
-  out.line("<center><input type=submit value=\"Yes\"> &nbsp; <a href=\"" + program +
-           "\">No</a></center>");
-  out.line("</form>");
+  write_question_answers(context.response, context.config.cgi_exe_name_caller,
+                         field_name(caller_keys::delete_rule), html_attr(key, page));
 }
 
 }  // namespace
@@ -61,14 +55,14 @@ outcome show_delete_question(request_context& context, const form_fields& input)
   if (!rule) return outcome::main_page();
   line_writer& out = context.response;
   const code_page& page = *context.config.machine_code_page;
-  write_page_start(context, "Delete Caller.", "Ansamat-(Web)-Caller-List");
+  write_page_start(context, "Delete Caller.", "Ansamat-(Web)-Caller-List", {});
   out.line("<center><h1>Delete caller</h1></center>");
   write_paragraph(out);
   out.whole_line("<center>Delete the rule for <b>" + html_text(key, page) + "</b> &quot;" +
                  machine_text((*rule)[1], page) + "&quot;?</center>");
   write_paragraph(out);
   write_delete_form(context, key);
-  out.line("</body></html>");
+  write_page_end(out);
   return outcome::page_written();
 }
 

@@ -9,9 +9,9 @@
 namespace amw {
 
 void write_page_start(request_context& context, std::string_view log_message,
-                      std::string_view title) {
+                      std::string_view title, std::string_view heading) {
   context.log.write(log_message);
-  write_page_top(context, title);
+  write_page_top(context, title, heading);
   write_paragraph(context.response);
 }
 

@@ -9,9 +9,10 @@
 namespace amw {
 
 // Logs the page, then writes the response header, the head with the title, the banner, the
-// menu bar and a paragraph mark.
+// menu bar, the start of the main content with its heading (none for a page with a heading
+// of its own) and a paragraph mark.
 void write_page_start(request_context& context, std::string_view log_message,
-                      std::string_view title);
+                      std::string_view title, std::string_view heading);
 
 // Where an entry's switch link points and the pictures it shows; fields of web_config.
 struct entry_switch {

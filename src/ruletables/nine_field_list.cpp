@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/html.h"
+#include "common/page_frame.h"
 #include "common/text.h"
 
 namespace amw {
@@ -143,7 +144,7 @@ void write_nine_field_list(request_context& context, const rule_table& table,
     write_row(lines, table, style, {switches, actions}, fields, *context.config.machine_code_page);
   });
   context.response.line("</table>");
-  context.response.line("</body></html>");
+  write_page_end(context.response);
 }
 
 }  // namespace amw

@@ -27,7 +27,7 @@ constexpr nine_field_style port_style = {
 }  // namespace
 
 void show_ports_list(request_context& context) {
-  write_page_start(context, "Display ports list.", "Ansamat-(Web)-Ports");
+  write_page_start(context, "Display ports list.", "Ansamat-(Web)-Ports", "Ports");
   write_nine_field_list(context, port_table, port_style);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/html.h"
+#include "common/page_frame.h"
 #include "common/text.h"
 #include "ruletables/list_page.h"
 #include "ruletables/rule_table.h"
@@ -52,7 +53,8 @@ void write_row(line_builder& lines, const switch_cell& switches,
 void show_remote_list(request_context& context) {
   line_writer& out = context.response;
   line_builder lines(out);
-  write_page_start(context, "Display remote control list.", "Ansamat-(Web)-Remote-Action");
+  write_page_start(context, "Display remote control list.", "Ansamat-(Web)-Remote-Action",
+                   "Remote Control");
   out.line("<br> <table width=50% align=center border=1 cellspacing=0 cellpading=0>");
   out.line(
       "<tr align=center><td></td><td role=columnheader>DTMF-Number</td>"
@@ -63,7 +65,7 @@ void show_remote_list(request_context& context) {
                           write_row(lines, switches, fields, *context.config.machine_code_page);
                         });
   out.line("</table>");
-  out.line("</body></html>");
+  write_page_end(out);
 }
 
 }  // namespace amw

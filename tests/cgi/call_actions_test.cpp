@@ -221,7 +221,9 @@ TEST_F(CallActionsTest, MoveCallWithoutATrashcanDirectoryKeepsEveryFileAndSaysSo
   EXPECT_EQ(snapshot(dir.path()), before);
   const std::string problem =
       "Cant lock the calls in " + dir.path() + "missing/: No such file or directory";
-  EXPECT_EQ(result.output, warning_answer(problem));
+  EXPECT_EQ(result.output,
+            line_page("<body>", menu_bar({"/cgi-bin/ansamatweb"}), "Warning",
+                      "<font color=red size=6>Warning !!! - " + problem + " !!!</font>"));
   EXPECT_EQ(messages("Move call (IDX,WAV,ALW,MP3) to trashcan: 0012."),
             (std::vector<std::string>{"Move call (IDX,WAV,ALW,MP3) to trashcan: 0012.",
                                       "Error - " + problem + " !"}));
@@ -332,12 +334,31 @@ TEST_F(CallActionsTest, LimitedClientActsOnlyOnCallsOfItsTarget) {
   EXPECT_TRUE(dir.exists("trash/CALL0002.WAV") && !dir.exists("CALL0002.WAV"));
 }
 
-// The page of a question, up to its own lines.
-const std::string page_start =
-    html_page_header +
-    crlf_lines({"<html lang=\"en\">", "<head>",
-                " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>", "<br><br><br>"});
+// The page of a question, up to its own lines: the frame with the menu bar (only the calls
+// list for a limited client) and the heading.
+std::string question_start(const std::string& heading, bool limited = false) {
+  std::vector<std::string> menu = menu_bar({"/cgi-bin/ansamatweb"});
+  if (limited) menu = {menu[0], menu[1], menu[2], menu[8], menu[9]};
+  return html_page_header +
+         crlf_lines({"<!DOCTYPE html>", "<html lang=\"en\">", "<head>",
+                     " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+                     " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>", "<header>",
+                     "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>", "</header>"}) +
+         crlf_lines(menu) +
+         crlf_lines({"<main>", "<h1 class=\"heading\">" + heading + "</h1>", "<br><br><br>"});
+}
+
+// Yes posts the key with its value, No leads back to the list.
+std::vector<std::string> answers(const std::string& key, const std::string& value) {
+  return {"<p>",
+          "</center>",
+          "<form method=post action=\"/cgi-bin/ansamatweb\" accept-charset=\"utf-8\">",
+          "<input type=hidden name=\"" + key + "\" value=\"" + value + "\">",
+          "<center><input class=\"answer\" type=submit value=\"Yes\"> &nbsp; <a class=\"answer\" "
+          "href=\"/cgi-bin/ansamatweb\">No</a></center>",
+          "</form>",
+          "</main>"};
+}
 
 TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLink) {
   // Line 6 names call 0042: the Yes link carries that number, not the one asked for.
@@ -345,27 +366,30 @@ TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLin
   fs::rename(dir.path() + "CALL0042.IDX", dir.path() + "CALL0007.IDX");
   auto before = snapshot(dir.path());
   const std::string question =
-      page_start +
-      crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete "
-                  "the call ?&nbsp;</b></h2></td></tr></table>",
-                  "<center><br><br><br>",
-                  "<h3>07.03.2003 / 09:05:41 <br> &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; <br> Office",
-                  "<p>", "<a href=\"/cgi-bin/ansamatweb?deletecall=0042\">Yes</a> &nbsp;&nbsp;",
-                  "<a href=\"/cgi-bin/ansamatweb\">No</a>", "</center>"});
-  const std::string no_call =
-      page_start +
-      crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call "
-                  "cannot be shown.&nbsp;</b></h2></td></tr></table>",
-                  "<center><br><br><br>", "<a href=\"/cgi-bin/ansamatweb\">Back</a>", "</center>"});
+      question_start("Delete call") +
+      crlf_lines(
+          {"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete "
+           "the call ?&nbsp;</b></h2></td></tr></table>",
+           "<center><br><br><br>",
+           "<h3>07.03.2003 / 09:05:41 <br> &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; <br> Office"}) +
+      crlf_lines(answers("deletecall", "0042"));
+  auto no_call = [](bool limited) {
+    return question_start("Delete call", limited) +
+           crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;This call "
+                       "cannot be shown.&nbsp;</b></h2></td></tr></table>",
+                       "<center><br><br><br>",
+                       "<a class=\"answer\" href=\"/cgi-bin/ansamatweb\">Back</a>", "</center>",
+                       "</main>"});
+  };
   EXPECT_EQ(run("askdelete=0007").output, question);
   EXPECT_EQ(messages("Ask for deleting call: 0007."),
             (std::vector<std::string>{"Ask for deleting call: 0007."}));
   for (const char* query : {"askdelete=12a4", "askdelete=0099", "askdelete=007"})
-    EXPECT_EQ(run(query).output, no_call) << query;
+    EXPECT_EQ(run(query).output, no_call(false)) << query;
   // A client limited to another target learns nothing about the call.
   configure("limit_for_ip\r\n");
   dir.write("amw_limited.cfg", "192.168.1.20|Privat\r\n");
-  EXPECT_EQ(run("askdelete=0007").output, no_call);
+  EXPECT_EQ(run("askdelete=0007").output, no_call(true));
   before["ansamatweb.cfg"] = dir.read("ansamatweb.cfg");
   before["amw_limited.cfg"] = dir.read("amw_limited.cfg");
   EXPECT_EQ(snapshot(dir.path()), before);
@@ -451,13 +475,12 @@ TEST_F(CallActionsTest, RestoreAcrossFileSystemsCopiesAndAFailedCopyKeepsTheTras
 
 TEST_F(CallActionsTest, EmptyingTheTrashcanAsksWithTheNumberOfCalls) {
   auto question = [&](const std::string& calls) {
-    return page_start +
+    return question_start("Empty the trashcan") +
            crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to "
                        "delete all " +
                            calls + " in the trashcan ?&nbsp;</b></h2></td></tr></table>",
-                       "<center><br><br><br>", "<p>",
-                       "<a href=\"/cgi-bin/ansamatweb?del_trash\">Yes</a> &nbsp;&nbsp;",
-                       "<a href=\"/cgi-bin/ansamatweb\">No</a>", "</center>"});
+                       "<center><br><br><br>"}) +
+           crlf_lines(answers("del_trash", ""));
   };
   EXPECT_EQ(run("ask_del_trash").output, question("0 calls"));
   // Counted by call number, whatever members a call has; other files are not calls.
@@ -499,6 +522,44 @@ TEST_F(CallActionsTest, NoticesNameOnlyAFourDigitCallNumber) {
   for (const char* query :
        {"moved=<b>1</b>", "moved=%3Cb%3E", "restored=12", "moved=", "restored=0004%22"})
     EXPECT_EQ(run(query).output, plain_list) << query;
+}
+
+// The in-page player's report: a posted "heard=NNNN" sets the flag of a new recording, leaves
+// a heard one as it is byte for byte (never the toggle of "change="), and answers one line of
+// plain text; a link, another site or a call that is not there changes nothing.
+TEST_F(CallActionsTest, PlayedToTheEndSetsHeardAndAnswersOneLine) {
+  add_call(dir, "", {.rec_time = "5", .number = "0001", .heard = "0"});
+  add_call(dir, "", {.rec_time = "5", .number = "0002", .heard = "1"});
+  const std::string plain_ok = "Content-Type: text/plain\r\n\r\nok\r\n";
+  auto post = [&](const std::string& body, std::map<std::string, std::string> environment = {}) {
+    environment["ANSAMAT"] = dir.path();
+    return run_cgi({.program = "ansamatweb", .environment = environment, .body = body}).output;
+  };
+  EXPECT_EQ(post("heard=0001"), plain_ok);
+  EXPECT_EQ(dir.read("CALL0001.IDX"),
+            index_file({.rec_time = "5", .number = "0001", .heard = "1", .voice = "0"}));
+  EXPECT_EQ(messages("Heard to the end 0001"), (std::vector<std::string>{"Heard to the end 0001"}));
+  const std::string heard = dir.read("CALL0002.IDX");
+  EXPECT_EQ(post("heard=0002"), plain_ok);
+  EXPECT_EQ(dir.read("CALL0002.IDX"), heard);
+  EXPECT_EQ(post("heard=0001"), plain_ok);  // once more: still heard
+  EXPECT_EQ(dir.read("CALL0001.IDX"),
+            index_file({.rec_time = "5", .number = "0001", .heard = "1", .voice = "0"}));
+
+  add_call(dir, "", {.rec_time = "5", .number = "0003", .heard = "0"});
+  const std::string unheard = dir.read("CALL0003.IDX");
+  struct {
+    const char* what;
+    std::string answer;
+  } refused[] = {
+      {"a link", run("heard=0003").output},
+      {"another site", post("heard=0003", {{"HTTP_SEC_FETCH_SITE", "cross-site"}})},
+  };
+  EXPECT_EQ(refused[0].answer, "Content-Type: text/plain\r\n\r\nRefused: no such call\r\n");
+  EXPECT_EQ(refused[1].answer,
+            "Content-Type: text/plain\r\n\r\nRefused: a request from another site\r\n");
+  EXPECT_EQ(post("heard=0009"), "Content-Type: text/plain\r\n\r\nRefused: no such call\r\n");
+  EXPECT_EQ(dir.read("CALL0003.IDX"), unheard);
 }
 
 }  // namespace

@@ -220,10 +220,11 @@ std::string caller_form(const std::vector<offered_sound>& welcome,
       "</table>",
       "<center><input type=submit value=\"Save\"></center>",
       "</form>",
+      "</main>",
       "</body></html>",
   };
   lines.insert(lines.end(), rest.begin(), rest.end());
-  return page_start("Ansamat-(Web)-Caller-List") + crlf_lines(lines);
+  return page_start("Ansamat-(Web)-Caller-List", "") + crlf_lines(lines);
 }
 
 TEST(CallerForm, OffersTheWaveFilesOfBothSoundDirectories) {

@@ -235,7 +235,7 @@ TEST(CallerRuleSave, RefusedFormsAreShownAgainAndWriteNothing) {
     caller_rules rules;
     cgi_result result = rules.post(body);
     EXPECT_EQ(result.exit_code, 0) << body;
-    EXPECT_TRUE(result.output.starts_with(page_start("Ansamat-(Web)-Caller-List"))) << body;
+    EXPECT_TRUE(result.output.starts_with(page_start("Ansamat-(Web)-Caller-List", ""))) << body;
     std::string refusals;
     for (const std::string& refusal : c.refusals) refusals += refusal_line(refusal);
     EXPECT_NE(result.output.find("<p>\r\n\r\n" + refusals + "<form method=post"), std::string::npos)
@@ -306,7 +306,7 @@ TEST(CallerRuleDelete, AsksFirst) {
   caller_rules rules;
   cgi_result result = rules.data.run("amw_caller", "deletecaller=0304444");
   EXPECT_EQ(result.output,
-            page_start("Ansamat-(Web)-Caller-List") +
+            page_start("Ansamat-(Web)-Caller-List", "") +
                 crlf_lines({"<center><h1>Delete caller</h1></center>", "<p>",
                             "<center>Delete the rule for <b>0304444</b> &quot;J&ouml;rg&quot;?"
                             "</center>",
@@ -314,9 +314,10 @@ TEST(CallerRuleDelete, AsksFirst) {
                             "<form method=post action=\"/cgi-bin/amw_caller\" "
                             "accept-charset=\"utf-8\">",
                             "<input type=hidden name=\"removecaller\" value=\"0304444\">",
-                            "<center><input type=submit value=\"Yes\"> &nbsp; <a "
-                            "href=\"/cgi-bin/amw_caller\">No</a></center>",
-                            "</form>", "</body></html>"}));
+                            "<center><input class=\"answer\" type=submit value=\"Yes\"> "
+                            "&nbsp; <a class=\"answer\" href=\"/cgi-bin/amw_caller\">No</a>"
+                            "</center>",
+                            "</form>", "</main>", "</body></html>"}));
   EXPECT_EQ(rules.data.messages(), (std::vector<std::string>{"Delete Caller."}));
   // A number without a rule: the list, where it is not either.
   EXPECT_TRUE(

@@ -91,8 +91,14 @@ class CallsListPagesTest : public ::testing::Test {
 };
 
 std::string link(const std::string& label, int page, const std::string& end) {
-  return "<a href=\"/cgi-bin/ansamatweb?listpage=" + std::to_string(page) + "\">" + label + "</a>" +
+  return "<a href=\"/cgi-bin/ansamatweb?page=" + std::to_string(page) + "\">" + label + "</a>" +
          end;
+}
+
+// The page numbers: "1", "2"... each a link but the current one.
+std::string number(int page, int current) {
+  const std::string digits = std::to_string(page);
+  return page == current ? "<b aria-current=\"page\">" + digits + "</b>" : link(digits, page, "");
 }
 
 TEST_F(CallsListPagesTest, OrderAndPages) {
@@ -109,7 +115,8 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        "1",
        1,
        100,
-       {"Calls 1&ndash;100 of 250 &nbsp;", "First |", "Previous |", link("Next", 2, " |"),
+       {"Calls 1&ndash;100 of 250 &nbsp;", "First |", "Previous |",
+        number(1, 1) + " " + number(2, 1) + " " + number(3, 1) + " |", link("Next", 2, " |"),
         link("Last", 3, "")}},
       {"a middle page",
        "0",
@@ -118,7 +125,8 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        101,
        200,
        {"Calls 101&ndash;200 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
-        link("Next", 3, " |"), link("Last", 3, "")}},
+        number(1, 2) + " " + number(2, 2) + " " + number(3, 2) + " |", link("Next", 3, " |"),
+        link("Last", 3, "")}},
       {"the last page, short",
        "0",
        "100",
@@ -126,7 +134,7 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        201,
        250,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 2, " |"),
-        "Next |", "Last"}},
+        number(1, 3) + " " + number(2, 3) + " " + number(3, 3) + " |", "Next |", "Last"}},
       {"a page past the end shows the last",
        "0",
        "200",
@@ -134,7 +142,7 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        201,
        250,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
-        "Next |", "Last"}},
+        number(1, 2) + " " + number(2, 2) + " |", "Next |", "Last"}},
       {"newest first",
        "1",
        "50",
@@ -142,6 +150,7 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        200,
        151,
        {"Calls 51&ndash;100 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
+        number(1, 2) + " " + number(2, 2) + " " + number(3, 2) + " &hellip; " + number(5, 2) + " |",
         link("Next", 3, " |"), link("Last", 5, "")}},
       {"newest first, last page",
        "1",
@@ -150,7 +159,7 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        50,
        1,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 4, " |"),
-        "Next |", "Last"}},
+        number(1, 5) + " &hellip; " + number(4, 5) + " " + number(5, 5) + " |", "Next |", "Last"}},
       {"newest first, all rows", "1", "0", "3", 250, 1, {}},
       {"oldest first, all rows", "0", "0", "1", 1, 250, {}},
   };
@@ -180,15 +189,20 @@ TEST_F(CallsListPagesTest, ChoicesComeFromTheFormAndPagesFromTheLinks) {
   EXPECT_NE(shown.find(" <option value=\"50\" selected>50"), std::string::npos);
   EXPECT_NE(shown.find("name=\"search\" size=12 value=\"CALLER-01\""), std::string::npos);
 
-  // A page link stores the page; the form sets the first page again.
+  // The page is in the address: "page=N" shows it and stores nothing; the older "listpage=N"
+  // stores it and sends the browser to "page=N"; the form sets the first page again.
   page("sorting=&display=voice&target=All&order=oldest&rows=50&search=");
-  EXPECT_EQ(callers(after("listpage=3")).front(), "caller-0101");
+  const std::string stored = stored_rules();
+  EXPECT_EQ(callers(page("page=3")).front(), "caller-0101");
+  EXPECT_EQ(stored_rules(), stored);
+  EXPECT_EQ(callers(page()).front(), "caller-0001");
+  EXPECT_EQ(page("listpage=3"), see_other("/cgi-bin/ansamatweb?page=3"));
   EXPECT_EQ(callers(page()).front(), "caller-0101");
   EXPECT_TRUE(stored_rules().ends_with("list_page=3\r\n"));
-  // Like every change, a page link answers with a redirect to the list, so reload repeats
-  // nothing.
-  EXPECT_TRUE(page("listpage=3").starts_with("Status: 303 See Other\r\n"));
-  page("listpage=x");
+  // The address wins over the stored page; a page that is no number shows the stored one.
+  EXPECT_EQ(callers(page("page=2")).front(), "caller-0051");
+  EXPECT_EQ(callers(page("page=x")).front(), "caller-0101");
+  EXPECT_EQ(page("listpage=x"), see_other("/cgi-bin/ansamatweb?page=1"));
   EXPECT_TRUE(stored_rules().ends_with("list_page=1\r\n"));
   page("listpage=2", {{"HTTP_SEC_FETCH_SITE", "cross-site"}});
   EXPECT_TRUE(stored_rules().ends_with("list_page=1\r\n"));
@@ -244,6 +258,59 @@ TEST_F(CallsListPagesTest, SearchFoldsCaseInTheCodePage) {
   EXPECT_NE(page().find("value=\"nobody\""), std::string::npos);
   page("sorting=" + kinds_all + "&target=All&order=oldest&rows=all&search=%C3%9C%3C");
   EXPECT_NE(page().find("value=\"&#220;&lt;\""), std::string::npos);
+}
+
+// A search the code page cannot hold is told at its field in the form, which shows what was
+// sent (the euro sign typed, the order and rows chosen); the stored rules stay.
+TEST_F(CallsListPagesTest, RefusedSearchIsToldAtItsFieldWithTheTextKept) {
+  add_numbered_calls(3);
+  store_rules(rules_file(every_kind, "0", "0", "", "1"));
+  const std::string stored = stored_rules();
+  std::string shown =
+      page("sorting=&display=voice&target=All+targets&order=newest&rows=100&search=5+%E2%82%AC");
+  EXPECT_NE(shown.find("<label for=\"search\"><font size=1>Search caller</font></label><br>\r\n"
+                       "<font class=\"refusal\" color=red><b>Refused: the value of search holds a "
+                       "character that code page 437 lacks. Nothing was changed.</b></font><br>\r\n"
+                       "<input type=search id=\"search\" name=\"search\" size=12 "
+                       "value=\"5 &#8364;\"></td>"),
+            std::string::npos);
+  EXPECT_NE(shown.find(" <option value=\"newest\" selected>Newest first"), std::string::npos);
+  EXPECT_NE(shown.find(" <option value=\"100\" selected>100"), std::string::npos);
+  EXPECT_NE(shown.find("<nav>"), std::string::npos);
+  EXPECT_EQ(callers(shown).size(), 3u);
+  EXPECT_EQ(stored_rules(), stored);
+}
+
+// The links of a page's changes carry its number, and so does the redirect after each change,
+// so the browser comes back to the page it was on: Back and reload show it too.
+TEST_F(CallsListPagesTest, ChangesComeBackToThePageShown) {
+  add_numbered_calls(120);
+  add_call(dir, "", {.caller = "recording", .rec_time = "5", .number = "0121", .heard = "0"});
+  store_rules(rules_file(every_kind, "0", "50", "", "1"));
+  std::string third = page("page=3");
+  EXPECT_NE(third.find("href=\"/cgi-bin/ansamatweb?move_call=0101&amp;page=3\">"),
+            std::string::npos);
+  EXPECT_NE(third.find("href=\"/cgi-bin/ansamatweb?change=0121&amp;page=3\">"), std::string::npos);
+  struct {
+    std::string query, location;
+  } cases[] = {
+      {"change=0121&page=3", "/cgi-bin/ansamatweb?page=3#call0121"},
+      {"move_call=0101&page=3", "/cgi-bin/ansamatweb?moved=0101&page=3#notice"},
+      {"restore_call=0101&page=3", "/cgi-bin/ansamatweb?restored=0101&page=3#call0101"},
+      {"change=0121&page=%3Cb%3E", "/cgi-bin/ansamatweb#call0121"},  // no number: no page
+  };
+  for (const auto& c : cases) EXPECT_EQ(page(c.query), see_other(c.location)) << c.query;
+  // The notice's page is the page shown.
+  EXPECT_EQ(callers(page("moved=0101&page=3")).front(), "caller-0101");
+  // The question asked from page 3 leads back there, Yes and No alike.
+  dir.write("trash/.keep", "");
+  write_web_config(dir,
+                   "session_timeout=600\r\ncgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
+                   "trashcan_path=\r\n");
+  std::string question = page("askdelete=0101&page=3");
+  EXPECT_NE(question.find("<input type=hidden name=\"page\" value=\"3\">"), std::string::npos);
+  EXPECT_NE(question.find("href=\"/cgi-bin/ansamatweb?page=3\">No</a>"), std::string::npos);
+  EXPECT_EQ(page("deletecall=0101&page=3"), see_other("/cgi-bin/ansamatweb?page=3"));
 }
 
 TEST_F(CallsListPagesTest, TrashcanPagesOnItsOwn) {

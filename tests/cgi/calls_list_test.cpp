@@ -1,6 +1,7 @@
 // calls_list_test.cpp: the calls list page and its sort rules, through ansamatweb.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,12 @@ const std::vector<std::string> all_port_options = {
     " <option>Office",    " <option>Office2",           " <option>Privat",
     " <option>Allgemein", " <option>A&amp;B &lt;x&gt;", " <option>"};
 
-const std::vector<std::string> full_menu = menu_bar({"/cgi-bin/ansamatweb", "/cgi-bin/amw_caller"});
+// The menu bar, then the start of the page's own content.
+const std::vector<std::string> full_menu = [] {
+  std::vector<std::string> lines = menu_bar({"/cgi-bin/ansamatweb", "/cgi-bin/amw_caller"});
+  lines.insert(lines.end(), {"<main>", "<h1 class=\"heading\">Calls List</h1>"});
+  return lines;
+}();
 
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -57,6 +63,13 @@ const std::vector<std::string> default_choice_fields = {
     "<td valign=\"center\"> <label for=\"search\"><font size=1>Search caller</font></label><br>",
     "<input type=search id=\"search\" name=\"search\" size=12 value=\"\"></td>"};
 
+// Where the menu bar would stand in trashcan mode: the heading and the way back.
+const std::vector<std::string> trashcan_heading = {
+    "<main>", "<h1 class=\"heading\">Trashcan</h1>",
+    "<center><font size=6>TRASHCAN</font></center>",
+    "<nav class=\"back\"><center><a href=\"/cgi-bin/ansamatweb?trashcan\">Back to the calls "
+    "list</a></center></nav>"};
+
 // The page as the browser receives it: frame, filter form (checkboxes all on), the given
 // options and link cell, the rows and the summary caption.
 std::string expected_page(const std::vector<std::string>& menu_or_heading,
@@ -64,10 +77,10 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
                           const std::vector<std::string>& corner_link,
                           const std::vector<std::string>& rows, const std::string& caption) {
   std::vector<std::string> top = joined(
-      joined({"<html lang=\"en\">", "<head>",
+      joined({"<!DOCTYPE html>", "<html lang=\"en\">", "<head>",
               " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-              " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>",
-              "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"},
+              " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>", "<header>",
+              "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>", "</header>"},
              menu_or_heading),
       {"<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>",
        "<tr><td valign=top>&nbsp;&nbsp;<a href=\"/cgi-bin/ansamatweb?trashcan\"><img "
@@ -89,13 +102,15 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
                {"<td valign=\"center\"><input type=submit value=\"Set\"></td>",
                 "</tr></table></form></td>"});
   top = joined(joined(top, corner_link), {"</tr></table>"});
-  std::vector<std::string> table =
-      joined({"<table class=\"calls\" border=1 align=center cellspacing=0 cellpadding=6>",
-              "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
-              "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
-              "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
-             rows);
-  table = joined(table, {"<caption>" + caption + "</caption>", "</table>", "</BODY> </HTML>"});
+  std::vector<std::string> table = joined(
+      {"<table class=\"calls\" data-heard-picture=\"/pic/amw_voicecall.gif\" border=1 align=center "
+       "cellspacing=0 cellpadding=6>",
+       "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
+       "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
+       "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
+      rows);
+  table = joined(table,
+                 {"<caption>" + caption + "</caption>", "</table>", "</main>", "</BODY> </HTML>"});
   return html_page_header + crlf_lines(top) + "\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n" +
          crlf_lines(table);
 }
@@ -195,6 +210,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
             crlf_lines({"damaged", "d", "t", "3", "Office", "CALLx7\"<", "0", "0"}));
   dir.write("CALL0008.IDX", crlf_lines({"short", "d", "t", "0", "Office"}));  // data, no number
   dir.write("README.TXT", "not a call");
+  write_four_line_sort_rules(dir);
 
   // Rows with a call number have it in their id; a damaged record's row has none.
   auto row = [](const std::string& number) {
@@ -298,6 +314,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   add_call(dir, "", {.caller = "not in the trashcan", .number = "0001"});
   add_call(dir, "trash/", {.caller = "trashed", .rec_time = "4", .number = "0009", .heard = "1"});
   add_call(dir, "trash/", {.caller = "trashed data", .number = "0010", .voice = "1"});
+  write_four_line_sort_rules(dir, "trash/");
   // A delete from the trashcan cannot be undone: it asks first; the restore comes before it.
   auto delete_link = [](const std::string& number, const std::string& end) {
     return "<td class=\"actions\"><a class=\"restore\" href=\"/cgi-bin/ansamatweb?restore_call=" +
@@ -335,8 +352,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   };
   cgi_result result = run("");
   EXPECT_EQ(result.output,
-            expected_page({"<center><font size=6>TRASHCAN</font></center>"},
-                          joined({" <option>All targets"}, all_port_options),
+            expected_page(trashcan_heading, joined({" <option>All targets"}, all_port_options),
                           {"<td valign=top><a href=\"/cgi-bin/ansamatweb?ask_del_trash\"><img "
                            "src=\"/pic/amw_trash.gif\" border=0 alt=\"Delete ALL Calls !\"></a>"
                            "</td>"},
@@ -548,26 +564,32 @@ TEST_F(CallsListTest, LimitedClientSeesItsTargetsOnly) {
     EXPECT_EQ(options_shown(page), c.options) << c.rule;
     EXPECT_EQ(callers_shown(page), c.callers) << c.rule;
     // The menu bar offers the calls list only.
-    EXPECT_NE(page.find("<hr size=1 noshade>\r\n"
+    EXPECT_NE(page.find("<hr size=1 noshade>\r\n</header>\r\n<nav>\r\n"
                         "<table align=center width=100% cellspacing=0 cellpadding=0><tr> \r\n"
                         " <td><a href=\"/cgi-bin/ansamatweb\" title=\"Calls List\"><img "
                         "src=\"/pic/amw_m_calls_list.gif\" alt=\"Calls List\" "
                         "border=0></a></td> \r\n"
-                        "</tr></table>\r\n<br>"),
+                        "</tr></table>\r\n</nav>\r\n<main>\r\n"),
               std::string::npos)
         << c.rule;
     EXPECT_EQ(page.find("?logout"), std::string::npos) << c.rule;
   }
-  // A client whose rule grants everything, and a login, get the full view.
+  // A client whose rule grants everything gets the full view.
   dir.write("amw_limited.cfg", "192.168.1.20|*\r\n");
   EXPECT_EQ(callers_shown(run("").output).size(), 7u);
+  // A login is sent on to the list; the pages a session is admitted to keep the address's
+  // limits, as every page after the login always did.
   dir.write("amw_limited.cfg", "192.168.1.20|Office\r\n");
-  std::string page = run_cgi({.program = "ansamatweb",
-                              .environment = {{"ANSAMAT", dir.path()}},
-                              .body = "name=owner&password=secret"})
-                         .output;
-  EXPECT_EQ(callers_shown(page).size(), 7u);
-  EXPECT_NE(page.find("?logout"), std::string::npos);
+  std::string login = run_cgi({.program = "ansamatweb",
+                               .environment = {{"ANSAMAT", dir.path()}},
+                               .body = "name=owner&password=secret"})
+                          .output;
+  EXPECT_EQ(without_cookie_lines(login), see_other("/cgi-bin/ansamatweb"));
+  std::string page =
+      run_cgi({.program = "ansamatweb",
+               .environment = {{"ANSAMAT", dir.path()}, session_cookie(secret_set_by(login))}})
+          .output;
+  EXPECT_EQ(callers_shown(page).size(), 3u);
 }
 
 TEST_F(CallsListTest, AddressThatCouldNameAnotherDirectoryStoresNothing) {
@@ -592,10 +614,41 @@ TEST_F(CallsListTest, ManyCallsAreListedInCallNumberOrder) {
     std::snprintf(number, sizeof number, "%04d", n);
     add_call(dir, "", {.caller = std::string("caller-") + number, .number = number});
   }
+  write_four_line_sort_rules(dir);
   std::vector<std::string> callers = callers_shown(run("").output);
   ASSERT_EQ(callers.size(), 200u);
   EXPECT_EQ(callers.front(), "caller-0001");
   EXPECT_EQ(callers.back(), "caller-0200");
+}
+
+// A client without a sort rules file is new: the newest call first, 50 rows a page. One with
+// the four-line file of before keeps every row, oldest first; neither run writes a file.
+TEST_F(CallsListTest, NewClientSeesTheNewestCallsFirstInPagesOf50) {
+  for (int n = 1; n <= 120; ++n) {
+    char number[5];
+    std::snprintf(number, sizeof number, "%04d", n);
+    add_call(dir, "", {.caller = std::string("caller-") + number, .number = number});
+  }
+  std::string page = run("").output;
+  std::vector<std::string> callers = callers_shown(page);
+  ASSERT_EQ(callers.size(), 50u);
+  EXPECT_EQ(callers.front(), "caller-0120");
+  EXPECT_EQ(callers.back(), "caller-0071");
+  EXPECT_NE(page.find(" <option value=\"newest\" selected>Newest first"), std::string::npos);
+  EXPECT_NE(page.find(" <option value=\"50\" selected>50"), std::string::npos);
+  EXPECT_NE(page.find("Calls 1&ndash;50 of 120"), std::string::npos);
+  EXPECT_FALSE(dir.exists("sortrule.sem.192.168.1.20"));
+
+  write_four_line_sort_rules(dir);
+  callers = callers_shown(run("").output);
+  ASSERT_EQ(callers.size(), 120u);
+  EXPECT_EQ(callers.front(), "caller-0001");
+  EXPECT_EQ(dir.read("sortrule.sem.192.168.1.20"), four_line_sort_rules);
+
+  // The choice, once made, is remembered: the form's all rows, oldest first, stays.
+  std::filesystem::remove(dir.path() + "sortrule.sem.192.168.1.20");
+  run("sorting=&display=voice&target=All+targets&order=oldest&rows=all&search=");
+  EXPECT_EQ(callers_shown(run("").output).size(), 120u);
 }
 
 }  // namespace

@@ -12,11 +12,12 @@ namespace {
 
 const std::string page_start =
     html_page_header +
-    crlf_lines({"<html lang=\"en\">", "<head>",
+    crlf_lines({"<!DOCTYPE html>", "<html lang=\"en\">", "<head>",
                 " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-                " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>",
-                "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"});
-const std::string menu_end = "</tr></table>\r\n";
+                " <title>AnsaMat-(Web)-Calls-List</title>", "</head>", "<body>", "<header>",
+                "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>", "</header>"});
+const std::string menu_end =
+    "</tr></table>\r\n</nav>\r\n<main>\r\n<h1 class=\"heading\">Calls Log</h1>\r\n";
 
 const std::vector<std::string> calls_log = {
     "01.02.2003 10:00:01 Busy 0301234",      "01.02.2003 10:05:00 Call from <0301234> & recorded",
@@ -52,7 +53,7 @@ std::string page_body(const std::string& heading, const std::string& value,
                      indent + "<input type=submit value=\"Set\">",
                      indent + "<input type=reset value=\"Clear\">", "</font></form> <p>",
                      "<table class=\"log\" align=center border=1 cellspacing=0 cellpadding=0>"}) +
-         table_rows + "</table>\r\n";
+         table_rows + "</table>\r\n</main>\r\n";
 }
 
 class CallsLogTest : public ::testing::Test {
@@ -123,10 +124,28 @@ TEST_F(CallsLogTest, FilterIsDecodedMatchedWithCaseAndShownAgainEscaped) {
   EXPECT_EQ(body_of("callslogXYZ"), body_of("callslog"));
 }
 
+// A filter text the code page cannot hold is refused inside the form, above its field, which
+// keeps what was typed; no line is listed.
+TEST_F(CallsLogTest, RefusedFilterIsToldInTheFormWithTheTextKept) {
+  cgi_result result = run_cgi({.program = "ansamatweb",
+                               .query = "callslog=&listonly=5+%E2%82%AC+%3Cb%3E",
+                               .environment = {{"ANSAMAT", dir.path()}}});
+  const std::string refusal =
+      "Refused: the value of listonly holds a character that code page 437 lacks. Nothing was "
+      "changed.";
+  std::string expected = page_body("calls.log", "5 &#8364; &lt;b&gt;", "");
+  expected.insert(expected.find("  <label for=\"listonly\">"),
+                  "<font class=\"refusal\" color=red><b>" + refusal + "</b></font><br>\r\n");
+  const size_t menu = result.output.find(menu_end);
+  ASSERT_NE(menu, std::string::npos);
+  EXPECT_EQ(result.output.substr(menu + menu_end.size()), expected);
+  EXPECT_EQ(logged_messages(dir.path() + "ansamatweb.log").back(), refusal);
+}
+
 TEST_F(CallsLogTest, CallsLogThatCannotBeOpenedEndsThePageWithOneLine) {
   for (const std::string& name : {dir.path() + "missing.log", dir.path() + "trash"}) {
     configure("amw_calls_log=" + name);
-    EXPECT_EQ(body_of("callslog"), "Cant open " + name + " !\r\n") << name;
+    EXPECT_EQ(body_of("callslog"), "Cant open " + name + " !\r\n</main>\r\n") << name;
   }
 }
 

@@ -3,6 +3,7 @@
 // refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,13 +164,15 @@ TEST_F(CodePageTest, ValuesTheCodePageCannotHoldAreRefusedAndNothingChanges) {
     dir.write("sortrule.sem.192.168.1.20", rules);
     cgi_result result = run(c.program, c.query);
     EXPECT_EQ(result.exit_code, 0) << c.query;
-    EXPECT_EQ(result.output,
-              html_page_header + "<html lang=\"en\">\r\n" + c.answer + " Nothing was changed.\r\n")
-        << c.query;
+    // Told on the page the form belongs to, with the menu bar.
+    EXPECT_TRUE(has(result.output, "<nav>")) << c.query;
+    EXPECT_TRUE(has(result.output, c.answer + " Nothing was changed.")) << c.query;
     EXPECT_EQ(sort_rules(), rules) << c.query;
     EXPECT_EQ(dir.read("ansamat.cfg"), config) << c.query;
     std::vector<std::string> logged = logged_messages(dir.path() + "ansamatweb.log");
-    EXPECT_EQ(logged.back(), c.answer + " Nothing was changed.") << c.query;
+    EXPECT_NE(std::find(logged.begin(), logged.end(), c.answer + " Nothing was changed."),
+              logged.end())
+        << c.query;
   }
 }
 
@@ -192,8 +195,9 @@ TEST_F(CodePageTest, LongQueriesArriveWhole) {
 }
 
 TEST_F(CodePageTest, QueryOrBodyBeyond64KiBIsRefused) {
-  const std::string answer =
-      html_page_header + "<html lang=\"en\">\r\nRefused: the request is longer than 64 KiB.\r\n";
+  // The refusal's line on a page with the menu bar.
+  const std::string answer = line_page("", menu_bar({"/cgi-bin/ansamatweb"}), "Refused",
+                                       "Refused: the request is longer than 64 KiB.");
   cgi_result query = run("amw_config", "greeting_text=" + std::string(64 * 1024, 'x'));
   EXPECT_EQ(query.output, answer);
   EXPECT_EQ(dir.read("ansamat.cfg"), "greeting_text=Hallo\r\nvoice_path=c:\\voice\\\r\n");

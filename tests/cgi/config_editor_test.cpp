@@ -62,17 +62,22 @@ class editor_dir {
 
 const std::string page_top =
     crlf_lines({
+        "<!DOCTYPE html>",
         "<html lang=\"en\">",
         "<head>",
         " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
         " <title>Ansamat-(Web)-Configuration</title>",
         "</head>",
         "<body>",
+        "<header>",
         "<B>AnsaMatWeb</B> - v0.5a<BR>",
         "<hr size=1 noshade>",
+        "</header>",
     }) +
     crlf_lines(menu_bar({"/cgi-bin/ansamatweb.exe"})) +
     crlf_lines({
+        "<main>",
+        "<h1 class=\"heading\">Configuration</h1>",
         "<p>",
         "<center><font size=2>Attention! Dont use german umlaut in file or directory names at time "
         "!</font></center>",
@@ -81,7 +86,7 @@ const std::string page_top =
         "<tr><td role=columnheader>Option</td><td role=columnheader>Value</td></tr>",
     });
 const std::string& header = html_page_header;
-const std::string page_end = crlf_lines({"</table>", "</body></html>"});
+const std::string page_end = crlf_lines({"</table>", "</main>", "</body></html>"});
 
 // The five lines of the option in the given row (counted from 1), name and value as the
 // page must show them.
@@ -89,7 +94,7 @@ std::string option_row(int row, const std::string& name, const std::string& valu
                        const std::string& action = "/cgi-bin/amw_config.exe") {
   const std::string id = "option" + std::to_string(row);
   return crlf_lines(
-      {"<tr bgcolor=#e0e0e0> <form action=\"" + action + "\" method=get accept-charset=\"utf-8\">",
+      {"<tr bgcolor=#e0e0e0> <form action=\"" + action + "\" method=post accept-charset=\"utf-8\">",
        " <td>&#160;<label for=\"" + id + "\">" + name + "</label></td>",
        " <td><input id=\"" + id + "\" type=text name=\"" + name + "\" value=\"" + value +
            "\" size=40></td>",
@@ -97,8 +102,8 @@ std::string option_row(int row, const std::string& name, const std::string& valu
 }
 
 std::string warning_answer(const std::string& problem) {
-  return header + "<html lang=\"en\">\r\n<font color=red size=6>Warning !!! - " + problem +
-         " !!!</font>\r\n";
+  return line_page("<body>", menu_bar({"/cgi-bin/ansamatweb.exe"}), "Warning",
+                   "<font color=red size=6>Warning !!! - " + problem + " !!!</font>");
 }
 
 bool is_options_page(const std::string& output) {
@@ -140,7 +145,7 @@ TEST(ConfigEditorPage, FormsGoToTheConfiguredProgramAddress) {
   EXPECT_NE(result.output.find(option_row(1, "x_y", "1", "/amw/config.cgi")), std::string::npos)
       << result.output;
   // An update sends the browser back to the same address.
-  EXPECT_EQ(editor.run("x_y=2").output, see_other("/amw/config.cgi"));
+  EXPECT_EQ(editor.run("x_y=2").output, see_other("/amw/config.cgi?saved=1#option1"));
 }
 
 // Reproduction: no ansamat.cfg, or a directory in its place (mkdir ansamat.cfg), then the
@@ -218,7 +223,9 @@ TEST(ConfigEditorUpdate, ReplacesEveryMatchingLineAndKeepsThePreviousFile) {
     editor.dir.write("am-cfg.old", "an older configuration\r\n");
     cgi_result result = editor.run(c.query);
     EXPECT_EQ(result.exit_code, 0) << c.query;
-    EXPECT_EQ(result.output, see_other("/cgi-bin/amw_config")) << c.query;
+    // Sent on to the page, which says "Saved" at the option's row where it has one.
+    EXPECT_TRUE(result.output.starts_with("Status: 303 See Other\r\nLocation: /cgi-bin/amw_config"))
+        << c.query;
     EXPECT_EQ(editor.ansamat_cfg(), c.file) << c.query;
     EXPECT_EQ(editor.dir.read("am-cfg.old"), update_base) << c.query;
     EXPECT_FALSE(editor.dir.exists("amcfg.new")) << c.query;
@@ -301,10 +308,10 @@ TEST(ConfigEditorUpdate, PreviousFileThatCannotBeKeptLeavesTheFile) {
 }
 
 TEST(ConfigEditorDispatch, WhoGetsWhat) {
-  const std::string login_form_start =
-      header +
-      "<html lang=\"en\">\r\n<head>\r\n <meta name=\"viewport\" content=\"width=device-width, "
-      "initial-scale=1\">\r\n <title>AnsaMatWeb - Security Check";
+  const std::string login_form_start = header +
+                                       "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n <meta "
+                                       "name=\"viewport\" content=\"width=device-width, "
+                                       "initial-scale=1\">\r\n <title>AnsaMatWeb - Security Check";
   struct {
     std::string name;
     std::string extra_config;
@@ -351,7 +358,7 @@ TEST(ConfigEditorDispatch, SessionTokenAdmitsTheUpdate) {
   cgi_result result = run_cgi({.program = "amw_config",
                                .query = "x_y=2",
                                .environment = {{"ANSAMAT", dir.path()}, cookie}});
-  EXPECT_EQ(result.output, see_other("/cgi-bin/amw_config"));
+  EXPECT_EQ(result.output, see_other("/cgi-bin/amw_config?saved=1#option1"));
   EXPECT_EQ(dir.read("ansamat.cfg"), "x_y=2\r\n");
 }
 
@@ -447,7 +454,10 @@ TEST(ConfigEditorConcurrency, UpdatesFromManyProcessesAreAllKept) {
                             .environment = {{"ANSAMAT", editor.dir.path()}}};
           },
       .page_ok =
-          [](const std::string& output) { return output == see_other("/cgi-bin/amw_config"); },
+          [](const std::string& output) {
+            return output.starts_with(
+                "Status: 303 See Other\r\nLocation: /cgi-bin/amw_config?saved=");
+          },
       .watched_file = file,
       // Meanwhile a reader, as the answering machine would be, must always find a whole file.
       .is_whole =
@@ -465,6 +475,46 @@ TEST(ConfigEditorConcurrency, UpdatesFromManyProcessesAreAllKept) {
     final_lines.push_back("opt_" + std::to_string(k) + "=" + std::to_string(updates_each - 1));
   final_lines.push_back("kept_line_without_value");
   EXPECT_EQ(editor.ansamat_cfg(), crlf_lines(final_lines));
+}
+
+// The forms post; the 303 leads to "saved=" and the option's row, where the page says "Saved"
+// with the line as the file now holds it. A value refused stays in its field at its row.
+TEST(ConfigEditorUpdate, PostedOptionIsSavedAtItsRowAndARefusedOneKeptThere) {
+  editor_dir editor("# comment\r\nx_y=1\r\ngreeting_text=Hallo\r\n");
+  cgi_result posted = run_cgi({.program = "amw_config",
+                               .environment = {{"ANSAMAT", editor.dir.path()}},
+                               .body = "greeting_text=Gr%C3%BC%C3%9Fe"});
+  EXPECT_EQ(posted.output, see_other("/cgi-bin/amw_config?saved=2#option2"));
+  EXPECT_EQ(editor.ansamat_cfg(),
+            "# comment\r\nx_y=1\r\ngreeting_text=Gr\x81\xe1"
+            "e\r\n");
+  const std::string saved_row =
+      option_row(2, "greeting_text", "Gr&#252;&#223;e") +
+      crlf_lines({"<tr><td class=\"notice\" colspan=3 role=\"status\">",
+                  "<b>Saved:</b> greeting_text=Gr&#252;&#223;e", "</td></tr>"});
+  EXPECT_EQ(editor.run("saved=2").output,
+            header + page_top + option_row(1, "x_y", "1") + saved_row + page_end);
+  // A row that is not one, or not a number, says nothing: a link cannot make the page speak.
+  for (const char* query : {"saved=3", "saved=0", "saved=%3Cb%3E", "saved="})
+    EXPECT_EQ(editor.run(query).output, editor.run("").output) << query;
+
+  const std::string before = editor.ansamat_cfg();
+  cgi_result refused = run_cgi({.program = "amw_config",
+                                .environment = {{"ANSAMAT", editor.dir.path()}},
+                                .body = "greeting_text=5+%E2%82%AC+%22x%22"});
+  const std::string refused_row =
+      option_row(2, "greeting_text", "5 &#8364; &quot;x&quot;") +
+      crlf_lines({"<tr><td class=\"notice\" colspan=3 role=\"status\">",
+                  "<font class=\"refusal\" color=red><b>Refused: the value of greeting_text holds "
+                  "a character that code page 437 lacks. Nothing was changed.</b></font><br>",
+                  "</td></tr>"});
+  EXPECT_EQ(refused.output, header + page_top + option_row(1, "x_y", "1") + refused_row + page_end);
+  EXPECT_EQ(editor.ansamat_cfg(), before);
+  // The update by a GET query works as it always did.
+  EXPECT_EQ(editor.run("x_y=7").output, see_other("/cgi-bin/amw_config?saved=1#option1"));
+  EXPECT_EQ(editor.ansamat_cfg(),
+            "# comment\r\nx_y=7\r\ngreeting_text=Gr\x81\xe1"
+            "e\r\n");
 }
 
 }  // namespace

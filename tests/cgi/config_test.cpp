@@ -56,7 +56,7 @@ TEST(ConfigLoader, WhereTheFileIsFound) {
        "Content-Type: text/plain\r\n\r\n1\r\n"},
       // A named directory without the file: no fallback to the other places.
       {{{"ANSAMATWEBCFG", data.path() + "trash/"}},
-       html_page_header + "<html lang=\"en\">\r\nansamatweb.cfg not found\r\n"},
+       html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">\r\nansamatweb.cfg not found\r\n"},
   };
   for (const auto& c : cases) {
     cgi_result result =
@@ -70,8 +70,9 @@ TEST(ConfigLoader, AddressRulesNeedTheirFile) {
   write_web_config(dir, "limit_for_ip=no\r\n");
   cgi_result result = run_cgi(
       {.program = "amw_status", .query = "status", .environment = {{"ANSAMAT", dir.path()}}});
-  EXPECT_EQ(result.output,
-            html_page_header + "<html lang=\"en\">\r\namw_limited.cfg not found\r\n");
+  EXPECT_EQ(
+      result.output,
+      html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">\r\namw_limited.cfg not found\r\n");
   dir.write("amw_limited.cfg", "192.168.1.20|*\r\n");
   result = run_cgi(
       {.program = "amw_status", .query = "status=1", .environment = {{"ANSAMAT", dir.path()}}});
@@ -132,7 +133,7 @@ TEST(ConfigLoader, WithoutADataDirectoryEveryProgramAnswersAndTouchesNothing) {
                                  .working_directory = cwd.path()});
     EXPECT_EQ(result.exit_code, 0) << program;
     EXPECT_EQ(result.output,
-              html_page_header + "<html lang=\"en\">\r\n" +
+              html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n" +
                   "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg\r\n")
         << program;
     EXPECT_FALSE(cwd.exists("ansamatweb.log")) << program;

@@ -37,8 +37,6 @@ const failure_case failure_cases[] = {
      "Cant create .CALL0001.IDX.new: File exists"},
     {"trashcan switch", [](const temp_dir& d, const temp_dir&) { d.write("trashcan.sem/x", ""); },
      "trashcan", "Cant delete trashcan.sem: Is a directory"},
-    {"login", [](const temp_dir& d, const temp_dir&) { d.write("192_168_1_20.sem/x", ""); }, "",
-     "Cant create 192_168_1_20.sem: Is a directory", "name=owner&password=secret"},
     {"login count",
      [](const temp_dir& d, const temp_dir&) { d.write(".amw_logins.dat.lock/x", ""); }, "",
      "Cant open .amw_logins.dat.lock: Is a directory", "name=owner&password=secret"},
@@ -65,7 +63,10 @@ TEST(Failures, AreToldOnThePageAndInTheLogAndChangeNothing) {
     if (size_t at = problem.find("{data}"); at != std::string::npos)
       problem.replace(at, 6, data.path());
     EXPECT_EQ(result.exit_code, 0) << c.what << result.errors;
-    EXPECT_EQ(result.output, warning_answer(problem)) << c.what;
+    EXPECT_EQ(result.output,
+              line_page("", menu_bar({}), "Warning",
+                        "<font color=red size=6>Warning !!! - " + problem + " !!!</font>"))
+        << c.what;
     std::vector<std::string> logged = logged_messages(data.path() + "ansamatweb.log");
     EXPECT_EQ(logged.empty() ? "" : logged.back(), "Error - " + problem + " !") << c.what;
     EXPECT_EQ(data.read("CALL0001.IDX"), index) << c.what;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/digest.h"
+#include "common/session_token.h"
 
 namespace amw::test {
 
@@ -24,10 +25,18 @@ void write_web_config(const temp_dir& dir, const std::string& extra_lines) {
                                   "\r\ntrashcan_path=" + dir.path() + "trash/\r\n" + extra_lines);
 }
 
+void write_four_line_sort_rules(const temp_dir& dir, const std::string& subdir) {
+  dir.write(subdir + "sortrule.sem.192.168.1.20", four_line_sort_rules);
+}
+
+std::string token_name(const std::string& secret, const std::string& address) {
+  return amw::session_token_name("", amw::token_address_name(address), secret);
+}
+
 std::pair<const std::string, std::string> write_session(const temp_dir& dir,
                                                         const std::string& secret,
-                                                        const std::string& token_name) {
-  dir.write(token_name, amw::sha256_hex(secret) + "\r\n");
+                                                        const std::string& address) {
+  dir.write(token_name(secret, address), amw::sha256_hex(secret) + "\r\n");
   return session_cookie(secret);
 }
 
@@ -44,9 +53,17 @@ std::string secret_set_by(const std::string& output) {
   return output.substr(at, output.find_first_of(";\r", at) - at);
 }
 
-std::string without_cookie_line(const std::string& output) {
-  if (!output.starts_with("Set-Cookie: ")) return output;
-  return output.substr(output.find("\r\n") + 2);
+std::string without_cookie_lines(const std::string& output) {
+  size_t head_end = output.find("\r\n\r\n");
+  if (head_end == std::string::npos) return output;
+  std::string result;
+  size_t at = 0;
+  while (at < head_end + 2) {
+    size_t end = output.find("\r\n", at) + 2;
+    if (output.compare(at, 12, "Set-Cookie: ") != 0) result.append(output, at, end - at);
+    at = end;
+  }
+  return result.append(output, at);
 }
 
 std::vector<std::string> menu_bar(const menu_links& links) {
@@ -54,14 +71,36 @@ std::vector<std::string> menu_bar(const menu_links& links) {
     return " <td><a href=\"" + link + "\" title=\"" + name + "\"><img src=\"/pic/amw_m_" + picture +
            ".gif\" alt=\"" + name + "\" border=0></a></td>";
   };
-  return {"<table align=center width=100% cellspacing=0 cellpadding=0><tr> ",
+  return {"<nav>",
+          "<table align=center width=100% cellspacing=0 cellpadding=0><tr> ",
           cell(links.amweb, "calls_list", "Calls List") + " ",
           cell(links.caller, "caller", "Caller Rules"),
           cell(links.ports, "ports", "Ports"),
           cell(links.remote, "remote_control", "Remote Control"),
           cell(links.config, "configuration", "Configuration"),
           cell(links.amweb + "?logout", "logout", "Logout"),
-          "</tr></table>"};
+          "</tr></table>",
+          "</nav>"};
+}
+
+std::string line_page(const std::string& body_line, const std::vector<std::string>& menu,
+                      const std::string& heading, const std::string& line) {
+  std::vector<std::string> lines = {
+      "<!DOCTYPE html>",
+      "<html lang=\"en\">",
+      "<head>",
+      " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+      " <title>AnsaMatWeb - " + heading + "</title>",
+      "</head>",
+      body_line,
+      "<header>",
+      "<B>AnsaMatWeb</B> - v0.5a<BR>",
+      "<hr size=1 noshade>",
+      "</header>"};
+  lines.insert(lines.end(), menu.begin(), menu.end());
+  lines.insert(lines.end(), {"<main>", "<h1 class=\"heading\">" + heading + "</h1>", line,
+                             "</main>", "</body></html>"});
+  return html_page_header + crlf_lines(lines);
 }
 
 std::map<std::string, std::string> snapshot(const std::string& directory) {

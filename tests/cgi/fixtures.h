@@ -37,12 +37,17 @@ inline const std::string session_cookie_removal =
 // A browser's secret in the form a login makes it.
 inline const std::string test_secret = "0123456789abcdef0123456789abcdef";
 
-// Writes the session token a login of the browser with this secret would write (for the
-// test client unless another token name is given), and returns what that browser sends
-// along: the environment entry of its session cookie.
+// The name of the token of the browser with this secret at the address (the test client's
+// unless another is given).
+std::string token_name(const std::string& secret = test_secret,
+                       const std::string& address = "192.168.1.20");
+
+// Writes the session token a login of the browser with this secret would write (at the test
+// client unless another address is given), and returns what that browser sends along: the
+// environment entry of its session cookie.
 std::pair<const std::string, std::string> write_session(
     const temp_dir& dir, const std::string& secret = test_secret,
-    const std::string& token_name = "192_168_1_20.sem");
+    const std::string& address = "192.168.1.20");
 
 // The environment entry of the session cookie with this secret.
 std::pair<const std::string, std::string> session_cookie(const std::string& secret);
@@ -51,8 +56,8 @@ std::pair<const std::string, std::string> session_cookie(const std::string& secr
 // it sets none.
 std::string secret_set_by(const std::string& output);
 
-// The output without the Set-Cookie line it begins with, if it begins with one.
-std::string without_cookie_line(const std::string& output);
+// The output without the Set-Cookie lines of its head (a login sets two).
+std::string without_cookie_lines(const std::string& output);
 
 // The eight CR LF lines of an index file.
 std::string index_file(const index_fields& fields);
@@ -64,6 +69,14 @@ void add_call(const temp_dir& dir, const std::string& subdir, const index_fields
 // (trashcan: "trash/"), followed by the extra lines. Run programs with ANSAMAT=dir.path().
 void write_web_config(const temp_dir& dir, const std::string& extra_lines = "");
 
+// The sort rules file of a client from before the list had its own choices: the filter's
+// four lines, every kind of call and all targets. The list shows it every row, oldest first.
+inline const std::string four_line_sort_rules =
+    "list_voice_record=1\r\nlist_voice_call=1\r\nlist_data_call=1\r\nlist_target=All\r\n";
+
+// Writes that file for the test client (192.168.1.20) into a directory of dir ("" or "trash/").
+void write_four_line_sort_rules(const temp_dir& dir, const std::string& subdir = "");
+
 // The addresses of the menu bar's links, as a test's ansamatweb.cfg sets them (empty where
 // it leaves a program's name unset).
 struct menu_links {
@@ -72,6 +85,12 @@ struct menu_links {
 
 // The lines of the full menu bar, with the configuration's default pictures.
 std::vector<std::string> menu_bar(const menu_links& links);
+
+// The page of one line told after the configuration is loaded (a warning, a refusal): the
+// frame with the body line, banner, menu bar and the heading, the line, the end of the main
+// content.
+std::string line_page(const std::string& body_line, const std::vector<std::string>& menu,
+                      const std::string& heading, const std::string& line);
 
 // Every entry under a directory: files with their bytes, directories marked; the activity
 // log and the lock files left out.

@@ -86,7 +86,8 @@ bool lame_installed() {
 
 // A failure of the encoder: the warning line as the whole answer.
 std::string warning_answer(const std::string& problem) {
-  return html_page_header + "<html lang=\"en\">\r\n<font color=red size=6>Warning !!! - " +
+  return html_page_header +
+         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<font color=red size=6>Warning !!! - " +
          problem + " !!!</font>\r\n";
 }
 

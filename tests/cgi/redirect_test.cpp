@@ -49,7 +49,7 @@ std::string query_of(const std::string& location) {
 }
 
 bool is_html_page(const std::string& output) {
-  return output.starts_with(html_page_header + "<html lang=\"en\">");
+  return output.starts_with(html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">");
 }
 
 TEST_F(ChangeAnswerTest, EveryChangeSendsTheBrowserOnAndItsPageChangesNothing) {
@@ -74,7 +74,7 @@ TEST_F(ChangeAnswerTest, EveryChangeSendsTheBrowserOnAndItsPageChangesNothing) {
       {"amw_caller", "skipstatus=1", "/cgi-bin/amw_caller"},
       {"amw_ports", "skipstatus=1", "/cgi-bin/amw_ports"},
       {"amw_remote", "skipstatus=1", "/cgi-bin/amw_remote"},
-      {"amw_config", "x_y=2", "/cgi-bin/amw_config"},
+      {"amw_config", "x_y=2", "/cgi-bin/amw_config?saved=1#option1"},
   };
   for (const auto& c : cases) {
     const auto before = snapshot(dir.path());
@@ -100,7 +100,7 @@ TEST_F(ChangeAnswerTest, LocationIsTheConfiguredAddressOrTheRequestedOne) {
   // Without a configured address, the one the request came to.
   configure("");
   EXPECT_EQ(run("ansamatweb", "change=0001").output, see_other("/cgi-bin/ansamatweb#call0001"));
-  EXPECT_EQ(run("amw_config", "x_y=3").output, see_other("/cgi-bin/amw_config"));
+  EXPECT_EQ(run("amw_config", "x_y=3").output, see_other("/cgi-bin/amw_config?saved=1#option1"));
   // Without either, no Location at all: the page as before (an empty one would repeat it).
   cgi_result page = run("ansamatweb", "change=0001", {{"SCRIPT_NAME", "<unset>"}});
   EXPECT_TRUE(is_html_page(page.output)) << page.output;

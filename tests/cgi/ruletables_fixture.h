@@ -14,7 +14,8 @@
 
 namespace amw::test {
 
-inline const std::string html_header = html_page_header + "<html lang=\"en\">\r\n";
+inline const std::string html_header =
+    html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n";
 
 // The page settings of the editors' configuration: every program address set.
 inline std::string editor_addresses() {
@@ -72,9 +73,21 @@ class editor_data {
   std::set<std::string> loader_messages_;
 };
 
+inline const std::vector<std::string> editor_menu =
+    menu_bar({"/cgi-bin/ansamatweb", "/cgi-bin/amw_caller", "/cgi-bin/amw_ports",
+              "/cgi-bin/amw_remote", "/cgi-bin/amw_config"});
+
 // The response header and the frame every editor page opens with, down to the first
 // paragraph mark.
-inline std::string page_start(const std::string& title) {
+// A list page has a heading for screen readers; the caller form and its question have their
+// own (heading "").
+inline std::string list_heading(const std::string& title) {
+  if (title == "Ansamat-(Web)-Ports") return "Ports";
+  if (title == "Ansamat-(Web)-Remote-Action") return "Remote Control";
+  return "Caller Rules";
+}
+
+inline std::string page_start(const std::string& title, const std::string& heading) {
   return html_header +
          crlf_lines({
              "<head>",
@@ -82,14 +95,17 @@ inline std::string page_start(const std::string& title) {
              " <title>" + title + "</title>",
              "</head>",
              "<body bgcolor=#ffffff>",
+             "<header>",
              "<B>AnsaMatWeb</B> - v0.5a<BR>",
              "<hr size=1 noshade>",
+             "</header>",
          }) +
-         crlf_lines(menu_bar({"/cgi-bin/ansamatweb", "/cgi-bin/amw_caller", "/cgi-bin/amw_ports",
-                              "/cgi-bin/amw_remote", "/cgi-bin/amw_config"})) +
-         crlf_lines({
-             "<p>",
-         });
+         crlf_lines(editor_menu) + "<main>\r\n" +
+         (heading.empty() ? "" : "<h1 class=\"heading\">" + heading + "</h1>\r\n") + "<p>\r\n";
+}
+
+inline std::string page_start(const std::string& title) {
+  return page_start(title, list_heading(title));
 }
 
 // The column heads of the caller and port tables.
@@ -104,7 +120,7 @@ inline const std::vector<std::string> nine_field_heads = {
     "<td role=columnheader align=center><font size=1>CallBack</font></td></tr>",
 };
 
-inline const std::string page_end = crlf_lines({"</table>", "</body></html>"});
+inline const std::string page_end = crlf_lines({"</table>", "</main>", "</body></html>"});
 
 // A list page: its top down to the column heads, the rows, the closing lines.
 inline std::string list_page(const std::string& top,
@@ -127,7 +143,8 @@ inline std::vector<std::string> nine_field_row(const std::string& start,
 
 // The whole answer of a handled toggle failure.
 inline std::string warning_answer(const std::string& problem) {
-  return html_header + "<font color=red size=6>Warning !!! - " + problem + " !!!</font>\r\n";
+  return line_page("<body bgcolor=#ffffff>", editor_menu, "Warning",
+                   "<font color=red size=6>Warning !!! - " + problem + " !!!</font>");
 }
 
 // One editor with its table, its companion files and its list page.

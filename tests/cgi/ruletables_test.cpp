@@ -274,14 +274,14 @@ TEST(RuleTableEditors, WhoGetsWhat) {
     std::string what;
     std::string config;
     std::string query;
-    std::string output_start;  // "list": the editor's list page
+    std::string output_start;  // "login": the cookies and a 303
     std::string output_has;
     std::string body = "";  // a posted form
   } cases[] = {
       {"logout without session", account, "logout", html_header, "Thanks for using AnsaMatWeb"},
       {"no session", account, "", login_form_start, ""},
       {"no session, switch", account, "skipstatus=1", login_form_start, ""},
-      {"login", account, "", "list", "", "name=owner&password=secret"},
+      {"login", account, "", "login", "", "name=owner&password=secret"},
       {"login by GET", account, "name=owner&password=secret", login_form_start, ""},
       {"failed login", account, "", login_form_start, "", "name=owner&password=wrong"},
       {"limited client", limited, "", html_header, "This page is not available from your address."},
@@ -298,9 +298,10 @@ TEST(RuleTableEditors, WhoGetsWhat) {
       cgi_result result = data.run(editor.program, c.query, {}, "192.168.1.20", c.body);
       const std::string what = editor.program + ": " + c.what;
       EXPECT_EQ(result.exit_code, 0) << what;
-      if (c.output_start == "list") {
-        EXPECT_TRUE(is_list_page(editor, without_cookie_line(result.output))) << what << "\n"
-                                                                              << result.output;
+      if (c.output_start == "login") {
+        EXPECT_TRUE(without_cookie_lines(result.output).starts_with("Status: 303 See Other\r\n"))
+            << what << "\n"
+            << result.output;
         EXPECT_EQ(secret_set_by(result.output).size(), 32u) << what;
       } else if (c.output_start.empty()) {
         EXPECT_EQ(result.output, "") << what;

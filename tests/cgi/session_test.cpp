@@ -6,137 +6,18 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
+#include "cgi/session_fixture.h"
 #include "common/digest.h"
 
 namespace amw::test {
 namespace {
-
-const std::string base_config =
-    "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
-    "amw_user=owner\r\n"
-    "amw_password=secret\r\n"
-    "session_timeout=600\r\n"
-    "logout_link=/index.html\r\n"
-    "html_body_line=<body>\r\n";
-
-const std::vector<std::string> login_form_lines = {
-    "<html lang=\"en\">",
-    "<head>",
-    " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-    " <title>AnsaMatWeb - Security Check</title>",
-    "</head>",
-    "<body>",
-    "<B>AnsaMatWeb</B> - v0.5a<BR>",
-    "<hr size=1 noshade>",
-    "<p><h1>Authorization required !</h1><br>",
-    "<center><b>Please insert your name and password.</b><p>",
-    "<form action=\"/cgi-bin/ansamatweb\" method=post accept-charset=\"utf-8\">",
-    "<table>",
-    " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
-    "size=20 maxlength=60> </td></tr>",
-    " <tr><td> <label for=\"password\">Password:</label> </td><td> <input id=\"password\" "
-    "type=password name=\"password\" maxlength=60 size=20> </td></tr>",
-    "</table>",
-    " <p><input type=submit value=\"Ok\">",
-    "</form></center>",
-    "</BODY></HTML>"};
-
-const std::string login_form = html_page_header + crlf_lines(login_form_lines);
-
-// The login form with a message above its fields.
-std::string login_form_saying(const std::string& message) {
-  std::vector<std::string> lines = login_form_lines;
-  lines.insert(lines.begin() + 10, "<font color=red><b>" + message + "</b></font><p>");
-  return html_page_header + crlf_lines(lines);
-}
-
-const std::string wrong_login = login_form_saying("Wrong name or password.");
-const std::string session_ended = login_form_saying("Your session has ended; please log in again.");
-// What a browser whose cookie no longer admits it gets: the message, and the cookie removed.
-const std::string session_ended_for_cookie = session_cookie_removal + session_ended;
-
-const std::string other_secret = "fedcba9876543210fedcba9876543210";
-
-bool is_calls_list(const cgi_result& result) {
-  return result.output.starts_with(html_page_header + "<html lang=\"en\">\r\n") &&
-         result.output.find("<title>AnsaMat-(Web)-Calls-List</title>") != std::string::npos;
-}
-
-// A login's answer: the cookie's line, then the calls list.
-bool is_login(const cgi_result& result) {
-  std::string secret = secret_set_by(result.output);
-  return result.output.starts_with("Set-Cookie: amw_session=" + secret +
-                                   "; HttpOnly; SameSite=Strict; Path=/\r\n") &&
-         is_calls_list({without_cookie_line(result.output)});
-}
-
-class SessionTest : public ::testing::Test {
- protected:
-  void SetUp() override { write_web_config(dir, base_config); }
-
-  // A request of the browser holding secret (none when empty); a body is posted.
-  cgi_result run(const std::string& query, const std::string& address = "192.168.1.20",
-                 const std::string& body = "", const std::string& secret = "",
-                 std::map<std::string, std::string> environment = {}) {
-    environment["ANSAMAT"] = dir.path();
-    if (!secret.empty()) environment.insert(session_cookie(secret));
-    return run_cgi({.program = "ansamatweb",
-                    .query = query,
-                    .remote_addr = address,
-                    .environment = environment,
-                    .body = body});
-  }
-
-  // The posted login form, as the browser sends it.
-  cgi_result post_login(const std::string& password = "secret",
-                        const std::string& address = "192.168.1.20") {
-    return run("", address, "name=owner&password=" + password);
-  }
-
-  // A request of the browser holding secret, from the test client.
-  cgi_result run_with(const std::string& secret, const std::string& query = "") {
-    return run(query, "192.168.1.20", "", secret);
-  }
-
-  std::string token_path(const std::string& name = "192_168_1_20.sem") const {
-    return dir.path() + name;
-  }
-
-  // Sets the token's last write the given seconds in the past (negative: future).
-  void age_token(long age, const std::string& name = "192_168_1_20.sem") const {
-    std::time_t when = std::time(nullptr) - age;
-    timespec times[2] = {{when, 0}, {when, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, token_path(name).c_str(), times, 0), 0);
-  }
-
-  std::time_t token_time(const std::string& name = "192_168_1_20.sem") const {
-    struct stat info;
-    return ::stat(token_path(name).c_str(), &info) == 0 ? info.st_mtime : 0;
-  }
-
-  std::vector<std::string> messages() const {
-    return logged_messages(dir.path() + "ansamatweb.log");
-  }
-
-  bool logged(const std::string& message) const {
-    for (const std::string& line : messages())
-      if (line == message) return true;
-    return false;
-  }
-
-  long logged_count(const std::string& message) const {
-    std::vector<std::string> lines = messages();
-    return std::count(lines.begin(), lines.end(), message);
-  }
-
-  temp_dir dir;
-};
 
 TEST_F(SessionTest, WithoutTokenEveryRequestGetsTheLoginForm) {
   for (const char* query : {"", "callslog", "trashcan", "sorting=&target=All", "nothing"}) {
@@ -146,7 +27,7 @@ TEST_F(SessionTest, WithoutTokenEveryRequestGetsTheLoginForm) {
   }
   EXPECT_TRUE(logged("No Token exist - force login !"));
   EXPECT_FALSE(dir.exists("trashcan.sem"));
-  EXPECT_FALSE(dir.exists("192_168_1_20.sem"));
+  EXPECT_TRUE(tokens().empty());
 }
 
 TEST_F(SessionTest, LoginForms) {
@@ -182,20 +63,25 @@ TEST_F(SessionTest, LoginForms) {
   };
   for (const auto& c : cases) {
     write_web_config(dir, base_config + c.account);
-    ::unlink(token_path().c_str());
+    for (const std::string& token : tokens()) ::unlink(token_path(token).c_str());
     ::unlink((dir.path() + "amw_logins.dat").c_str());  // no case waits for the ones before
     cgi_result result = run("", "192.168.1.20", c.body);
     EXPECT_EQ(result.exit_code, 0) << c.what;
     if (c.admitted) {
       EXPECT_TRUE(is_login(result)) << c.what << "\n" << result.output;
-      EXPECT_EQ(dir.read("192_168_1_20.sem"),
-                amw::sha256_hex(secret_set_by(result.output)) + "\r\n")
-          << c.what;
+      std::string secret = secret_set_by(result.output);
+      EXPECT_EQ(dir.read(token_name(secret)), amw::sha256_hex(secret) + "\r\n") << c.what;
     } else {
-      EXPECT_EQ(result.output, wrong_login) << c.what;
-      EXPECT_FALSE(dir.exists("192_168_1_20.sem")) << c.what;
+      std::string sent = c.body.substr(5, c.body.find('&') - 5);
+      EXPECT_EQ(result.output, wrong_login_keeping(sent == "o+w%26n" ? "o w&amp;n" : sent))
+          << c.what;
+      EXPECT_TRUE(tokens().empty()) << c.what;
     }
   }
+  // The name is kept as typed, a letter beyond ASCII and markup included.
+  ::unlink((dir.path() + "amw_logins.dat").c_str());
+  EXPECT_EQ(run("", "192.168.1.20", "name=J%C3%B6rg%22%3E&password=x").output,
+            wrong_login_keeping("J&#246;rg&quot;&gt;"));
 }
 
 TEST_F(SessionTest, LoginCookieAndToken) {
@@ -203,13 +89,12 @@ TEST_F(SessionTest, LoginCookieAndToken) {
   std::string secret = secret_set_by(first.output);
   ASSERT_EQ(secret.size(), 32u);
   EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos) << secret;
-  EXPECT_TRUE(first.output.starts_with("Set-Cookie: amw_session=" + secret +
-                                       "; HttpOnly; SameSite=Strict; Path=/\r\nContent-Type: "));
+  EXPECT_TRUE(is_login(first));
   struct stat info;
-  ASSERT_EQ(::lstat(token_path().c_str(), &info), 0);
+  ASSERT_EQ(::lstat(token_path(token_name(secret)).c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
   EXPECT_EQ(info.st_mode & 07777, 0660u);
-  EXPECT_EQ(dir.read("192_168_1_20.sem"), amw::sha256_hex(secret) + "\r\n");
+  EXPECT_EQ(dir.read(token_name(secret)), amw::sha256_hex(secret) + "\r\n");
 
   // Over HTTPS the cookie is sent back over HTTPS only; every login makes a new secret.
   for (const auto& https :
@@ -217,17 +102,19 @@ TEST_F(SessionTest, LoginCookieAndToken) {
     cgi_result secure = run("", "192.168.1.20", "name=owner&password=secret", "", {https});
     std::string again = secret_set_by(secure.output);
     EXPECT_NE(again, secret) << https.first;
-    EXPECT_TRUE(secure.output.starts_with("Set-Cookie: amw_session=" + again +
-                                          "; HttpOnly; SameSite=Strict; Path=/; Secure\r\n"))
+    EXPECT_TRUE(
+        secure.output.starts_with("Status: 303 See Other\r\nSet-Cookie: amw_session=" + again +
+                                  "; HttpOnly; SameSite=Strict; Path=/; Secure\r\n"))
         << https.first;
   }
-  // The token is replaced, not written through a link planted in its place.
+  // A link planted at the old one-per-address name is removed, never followed.
   write_file(dir.path() + "elsewhere", "keep");
-  ::unlink(token_path().c_str());
-  ASSERT_EQ(::symlink((dir.path() + "elsewhere").c_str(), token_path().c_str()), 0);
-  EXPECT_TRUE(is_login(post_login()));
+  ASSERT_EQ(::symlink((dir.path() + "elsewhere").c_str(), token_path("192_168_1_20.sem").c_str()),
+            0);
+  std::string last = secret_set_by(post_login().output);
   EXPECT_EQ(dir.read("elsewhere"), "keep");
-  ASSERT_EQ(::lstat(token_path().c_str(), &info), 0);
+  EXPECT_FALSE(dir.exists("192_168_1_20.sem"));
+  ASSERT_EQ(::lstat(token_path(token_name(last)).c_str(), &info), 0);
   EXPECT_TRUE(S_ISREG(info.st_mode));
 }
 
@@ -258,7 +145,7 @@ TEST_F(SessionTest, AdmittedOnlyWithTheCookieOfTheLogin) {
        session_ended_for_cookie},
   };
   for (const auto& c : cases) {
-    dir.write("192_168_1_20.sem", c.token);
+    dir.write(token_name(), c.token);
     std::map<std::string, std::string> environment;
     if (!c.cookie.empty()) environment["HTTP_COOKIE"] = c.cookie;
     cgi_result result = run("", "192.168.1.20", "", "", environment);
@@ -267,7 +154,7 @@ TEST_F(SessionTest, AdmittedOnlyWithTheCookieOfTheLogin) {
     else
       EXPECT_EQ(result.output, c.output) << c.what;
     // A refused browser leaves the token to the one it belongs to.
-    EXPECT_EQ(dir.read("192_168_1_20.sem"), c.token) << c.what;
+    EXPECT_EQ(dir.read(token_name()), c.token) << c.what;
   }
   EXPECT_TRUE(logged("Session of another browser - force login !"));
 
@@ -278,21 +165,82 @@ TEST_F(SessionTest, AdmittedOnlyWithTheCookieOfTheLogin) {
   EXPECT_EQ(run_with(test_secret).output, session_ended_for_cookie);
 }
 
-TEST_F(SessionTest, SecondBrowsersLoginReplacesTheFirsts) {
-  std::string first = secret_set_by(post_login().output);
-  EXPECT_TRUE(is_calls_list(run_with(first)));
-  std::string second = secret_set_by(post_login().output);
-  ASSERT_NE(first, second);
-  EXPECT_TRUE(is_calls_list(run_with(second)));
-  EXPECT_EQ(run_with(first).output, session_ended_for_cookie);
-  EXPECT_TRUE(is_calls_list(run_with(second)));  // the first's refusal left the session alone
+TEST_F(SessionTest, EveryBrowserAtOneAddressKeepsItsSession) {
+  // Two, eight and nine browsers behind one address: a ninth login ends only the session used
+  // least recently, whose browser learns so; the others stay admitted.
+  for (int browsers : {2, 8, 9}) {
+    for (const std::string& token : tokens()) ::unlink(token_path(token).c_str());
+    std::vector<std::string> secrets;
+    for (int i = 0; i < browsers; ++i) {
+      cgi_result login = post_login();
+      ASSERT_TRUE(is_login(login)) << browsers << " " << i;
+      secrets.push_back(secret_set_by(login.output));
+      age_token(browsers - i, token_name(secrets.back()));  // the first is the least recent
+    }
+    EXPECT_EQ(tokens().size(), std::min<size_t>(browsers, 8)) << browsers;
+    size_t dropped = browsers > 8 ? 1 : 0;
+    for (size_t i = 0; i < secrets.size(); ++i) {
+      if (i < dropped)
+        EXPECT_EQ(run_with(secrets[i]).output, session_ended_for_cookie) << browsers << " " << i;
+      else
+        EXPECT_TRUE(is_calls_list(run_with(secrets[i]))) << browsers << " " << i;
+    }
+  }
+  // Each token holds its browser's hash and nothing else.
+  for (const std::string& token : tokens()) EXPECT_EQ(dir.read(token).size(), 66u) << token;
+}
+
+TEST_F(SessionTest, ATokenIsLeastRecentlyUsedByItsLastRequest) {
+  std::vector<std::string> secrets;
+  for (int i = 0; i < 8; ++i) {
+    secrets.push_back(secret_set_by(post_login().output));
+    age_token(100 - i, token_name(secrets.back()));
+  }
+  // The first browser comes back: the second is now the one used least recently.
+  EXPECT_TRUE(is_calls_list(run_with(secrets[0])));
+  std::string ninth = secret_set_by(post_login().output);
+  EXPECT_TRUE(is_calls_list(run_with(secrets[0])));
+  EXPECT_EQ(run_with(secrets[1]).output, session_ended_for_cookie);
+  EXPECT_TRUE(is_calls_list(run_with(ninth)));
+}
+
+TEST_F(SessionTest, LoginSweepsExpiredTokensAndTheOldForm) {
+  write_session(dir, other_secret);
+  age_token(700, token_name(other_secret));
+  dir.write("192_168_1_20.sem", "");  // the one token an address had before
+  // Expired tokens of other addresses go too, at most a hundred at one login.
+  for (int i = 0; i < 101; ++i) {
+    std::string address = "10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200);
+    write_session(dir, test_secret, address);
+    age_token(700, token_name(test_secret, address));
+  }
+  write_session(dir, test_secret, "10.9.9.9");  // fresh: it stays
+  dir.write("10_1_1_1.sem", "");                // not a token of this form: it stays
+  EXPECT_TRUE(is_login(post_login()));
+  EXPECT_EQ(tokens().size(), 1u);
+  EXPECT_FALSE(dir.exists("192_168_1_20.sem"));
+  size_t foreign = 0;
+  for (int i = 0; i < 101; ++i)
+    foreign += dir.exists(
+        token_name(test_secret, "10.0." + std::to_string(i / 200) + "." + std::to_string(i % 200)));
+  EXPECT_EQ(foreign, 1u);
+  EXPECT_TRUE(dir.exists(token_name(test_secret, "10.9.9.9")));
+  EXPECT_TRUE(dir.exists("10_1_1_1.sem"));
+  EXPECT_TRUE(dir.exists("trash/.keep"));
+}
+
+TEST_F(SessionTest, ACookieAdmitsOnlyAtItsOwnAddress) {
+  write_session(dir, test_secret, "192.168.1.21");
+  EXPECT_EQ(run_with(test_secret).output, session_ended_for_cookie);
+  EXPECT_TRUE(is_calls_list(run("", "192.168.1.21", "", test_secret)));
+  EXPECT_TRUE(tokens().empty());
 }
 
 TEST_F(SessionTest, LoginInTheQueryIsRefusedUnchecked) {
   for (const char* query : {"name=owner&password=secret", "name=owner&password=wrong"}) {
     cgi_result result = run(query);
     EXPECT_EQ(result.output, login_form) << query;
-    EXPECT_FALSE(dir.exists("192_168_1_20.sem")) << query;
+    EXPECT_TRUE(tokens().empty()) << query;
   }
   // A query login is neither checked nor counted as a failure.
   for (int i = 0; i < 6; ++i) run("name=owner&password=wrong");
@@ -313,13 +261,15 @@ TEST_F(SessionTest, LoginLogShowsTheNameButNotThePassword) {
 
 TEST_F(SessionTest, FailedLoginsAreThrottledPerAddress) {
   const std::string refused =
-      login_form_saying("Too many failed logins; please try again in 15 minutes.");
+      login_form_keeping("Too many failed logins; please try again in 15 minutes.", "owner");
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(post_login("wrong").output, wrong_login) << i;
   // The sixth try is refused without a look at the password, right or wrong.
   EXPECT_EQ(post_login().output, refused);
   EXPECT_EQ(post_login("wrong").output, refused);
-  EXPECT_FALSE(dir.exists("192_168_1_20.sem"));
-  EXPECT_EQ(logged_count("Login refused: too many failed logins, 15 minutes to wait !"), 2);
+  EXPECT_TRUE(tokens().empty());
+  EXPECT_EQ(logged_count("Login refused: too many failed logins from 192.168.1.20, no device "
+                         "cookie, 15 minutes to wait !"),
+            2);
   EXPECT_EQ(logged_count("Wrong name or password !"), 5);
   // Another address is not held up.
   EXPECT_TRUE(is_login(post_login("secret", "192.168.1.21")));
@@ -359,27 +309,27 @@ TEST_F(SessionTest, TokenAge) {
     if (c.admitted) {
       EXPECT_TRUE(is_calls_list(result)) << c.what;
       EXPECT_GE(token_time(), before) << c.what << ": the token is renewed";
-      EXPECT_EQ(dir.read("192_168_1_20.sem"), amw::sha256_hex(test_secret) + "\r\n") << c.what;
+      EXPECT_EQ(dir.read(token_name()), amw::sha256_hex(test_secret) + "\r\n") << c.what;
     } else {
       EXPECT_EQ(result.output, session_ended_for_cookie) << c.what;
-      EXPECT_FALSE(dir.exists("192_168_1_20.sem")) << c.what << ": the old token is removed";
+      EXPECT_TRUE(tokens().empty()) << c.what << ": the old token is removed";
     }
   }
-  // A browser without the cookie learns of the timeout too, and has no cookie to forget.
+  // A browser without the cookie has no token: it is asked to log in, without a message.
   write_session(dir);
   age_token(700);
-  EXPECT_EQ(run("").output, session_ended);
+  EXPECT_EQ(run("").output, login_form);
   EXPECT_TRUE(logged("Refresh token for ip !"));
   EXPECT_TRUE(logged("Tokentimout - force login again !"));
 }
 
 TEST_F(SessionTest, TokenNamesKeepAddressesApart) {
   // Without its dots 192.168.1.120 and 192.168.11.20 would share "19216811120.sem".
-  write_session(dir, test_secret, "192_168_1_120.sem");
+  write_session(dir, test_secret, "192.168.1.120");
   EXPECT_EQ(run("", "192.168.11.20", "", test_secret).output, session_ended_for_cookie);
   EXPECT_TRUE(is_calls_list(run("", "192.168.1.120", "", test_secret)));
   EXPECT_TRUE(is_login(post_login("secret", "192.168.11.20")));
-  EXPECT_TRUE(dir.exists("192_168_11_20.sem"));
+  EXPECT_EQ(tokens("192_168_11_20").size(), 1u);
 }
 
 TEST_F(SessionTest, FreeAccessByAddress) {
@@ -413,34 +363,38 @@ TEST_F(SessionTest, FreeAccessByAddress) {
       EXPECT_EQ(result.output, login_form) << c.free_access << " " << c.address;
   }
   // Admission by address neither needs nor makes a token, and logs nothing about one.
-  EXPECT_FALSE(dir.exists("10_0_0_1.sem"));
+  EXPECT_TRUE(tokens("10_0_0_1").empty());
   EXPECT_FALSE(logged("Refresh token for ip !"));
 }
 
 TEST_F(SessionTest, LogoutPageRemovesTheToken) {
   const std::string page =
       html_page_header +
-      crlf_lines({"<html lang=\"en\">", "<head>",
+      crlf_lines({"<!DOCTYPE html>", "<html lang=\"en\">", "<head>",
                   " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
                   " <title>AnsaMatWeb - Logout</title>",
                   " <link rel=stylesheet type=\"text/css\" href=\"/amw.css\">",
                   " <script language=\"JavaScript\">",
                   "  function change() { parent.location.replace('/index.html') }",
                   "  window.setTimeout(\"change()\",2000);", " </script>", "</head><body>",
-                  "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>"}) +
+                  "<header>", "<B>AnsaMatWeb</B> - v0.5a<BR>", "<hr size=1 noshade>",
+                  "</header>"}) +
       crlf_lines(menu_bar({"/cgi-bin/ansamatweb"})) +
-      crlf_lines({"<p>", "<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>",
-                  "</body></html>"});
-  // The browser of the session ends it.
+      crlf_lines({"<main>", "<p>", "<br><br><center><h1>Thanks for using AnsaMatWeb</h1></center>",
+                  "</main>", "</body></html>"});
+  // The browser of the session ends it, and only its own: another browser at the address
+  // stays logged in.
   write_session(dir);
+  write_session(dir, other_secret);
   EXPECT_EQ(run("logout", "192.168.1.20", "", test_secret).output, session_cookie_removal + page);
-  EXPECT_FALSE(dir.exists("192_168_1_20.sem"));
+  EXPECT_EQ(tokens(), std::vector<std::string>{token_name(other_secret)});
   EXPECT_EQ(run_with(test_secret).output, session_ended_for_cookie);  // a cookie kept anyway
+  EXPECT_TRUE(is_calls_list(run_with(other_secret)));
   // Another browser, or a link from another site (which carries no cookie), does not: the page
   // is the same, and it does not clear the browser's cookie either. Reproduction: a cross-site
   // link to ?logout cleared the owner's cookie.
   write_session(dir);
-  for (const std::string& secret : {std::string(), other_secret})
+  for (const std::string& secret : {std::string(), "0000" + other_secret.substr(4)})
     EXPECT_EQ(run("logout", "192.168.1.20", "", secret).output, page);
   EXPECT_TRUE(is_calls_list(run_with(test_secret)));
   EXPECT_TRUE(logged("Logout forced !"));

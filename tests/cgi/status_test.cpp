@@ -103,7 +103,9 @@ TEST(StatusConfig, MissingConfigurationGivesTheErrorPage) {
   temp_dir dir;
   cgi_result result = run_cgi(
       {.program = "amw_status", .query = "status", .environment = {{"ANSAMAT", dir.path()}}});
-  EXPECT_EQ(result.output, html_page_header + "<html lang=\"en\">\r\nansamatweb.cfg not found\r\n");
+  EXPECT_EQ(
+      result.output,
+      html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">\r\nansamatweb.cfg not found\r\n");
   EXPECT_EQ(result.exit_code, 0);
 }
 

@@ -139,14 +139,18 @@ check "wrong password: the login form again" body_has wrong "<title>AnsaMatWeb -
 check "wrong password: no session token" [ "$(tokens)" -eq 0 ]
 
 request login -d "name=owner&password=$password" "$amweb"
-check "login (POST): status 200" status_is login 200
-check "login (POST): HTML" [ "$(header login content-type)" = text/html ]
-check "login (POST): the calls list page" body_has login "<title>AnsaMat-(Web)-Calls-List</title>"
+check "login (POST): status 303 See Other" status_is login 303
+check "login (POST): Location is the calls list" [ "$(header login location)" = /cgi-bin/ansamatweb ]
 check "login (POST): a session token in the data directory" [ "$(tokens)" -eq 1 ]
-check "login (POST): the session cookie" \
+check "login (POST): the session cookie on the 303" \
   grep -qE '^Set-Cookie: amw_session=[0-9a-f]{32}; HttpOnly; SameSite=Strict; Path=/' "$work/login.head"
-check "login (POST): not to be cached" [ "$(header login cache-control)" = no-store ]
-check "login (POST): not to be framed" [ "$(header login content-security-policy)" = "frame-ancestors 'none'" ]
+check "login (POST): the device cookie on the 303" \
+  grep -qE '^Set-Cookie: amw_device=[0-9a-f]{32}[.][0-9]+[.][0-9a-f]{64}; Max-Age=31536000; HttpOnly; SameSite=Strict; Path=/' \
+  "$work/login.head"
+request login_target "$base$(header login location)"
+check "login: the page it names is the calls list" body_has login_target "<title>AnsaMat-(Web)-Calls-List</title>"
+check "login: that page is not to be cached" [ "$(header login_target cache-control)" = no-store ]
+check "login: nor framed" [ "$(header login_target content-security-policy)" = "frame-ancestors 'none'" ]
 curl -s --max-time 20 -o "$work/stranger.body" "$amweb"
 check "another client at the same address: the login form" \
   grep -qF "<title>AnsaMatWeb - Security Check</title>" "$work/stranger.body"

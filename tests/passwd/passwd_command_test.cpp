@@ -100,7 +100,7 @@ bool login_admits(const temp_dir& dir, const std::string& password) {
   cgi_result page = run_cgi({.program = "ansamatweb",
                              .environment = {{"ANSAMAT", dir.path()}},
                              .body = "name=owner&password=" + password});
-  return page.output.find("<title>AnsaMat-(Web)-Calls-List</title>") != std::string::npos;
+  return page.output.starts_with("Status: 303 See Other\r\nSet-Cookie: amw_session=");
 }
 
 TEST(PasswdCommand, StdinSetsAPasswordTheLoginAdmits) {

@@ -38,6 +38,8 @@ planted_names=(
   "192_168_1_20.sem ansamatweb login"
   "amw_logins.new ansamatweb login"
   ".amw_logins.dat.lock ansamatweb login"
+  "amw_device.key ansamatweb login"
+  ".amw_device.key.lock ansamatweb login"
   "trashcan.sem ansamatweb trashcan"
   ".ansamat.prt.lock amw_ports skipstatus=4930123456"
   ".ansamat.cfg.lock amw_config isdn_controller=2"

@@ -445,8 +445,60 @@ check_mp3_once() {
     $((extra_runs + partial + unserialised)) "$WORK/mp3.detail"
 }
 
+# --- 16 logins at once from one address ----------------------------------------------------
+
+# Sixteen browsers behind one address log in at the same moment: each login is counted,
+# swept and bounded under the count file's lock, so eight sessions stay, each token whole and
+# the hash of one of the sixteen secrets, and no new file is left behind.
+check_logins_at_once() {
+  new_data_dir logins
+  set_web_option free_access_for_ip ""
+  set_web_option amw_user user
+  set_web_option amw_password secret
+  set_web_option session_timeout 900
+  local p pids=()
+  for ((p = 0; p < WRITERS; p++)); do
+    cgi ansamatweb "" --method POST --body "name=user&password=secret" \
+      >"$WORK/logins.out.$p" 2>"$WORK/logins.err.$p" &
+    pids+=($!)
+  done
+  wait "${pids[@]}"
+  local logged_in=0 hashes=$WORK/logins.hashes token tokens=0 torn=0 foreign=0 leftovers
+  : >"$hashes"
+  : >"$WORK/logins.detail"
+  for ((p = 0; p < WRITERS; p++)); do
+    local secret
+    secret=$(sed -n 's/^Set-Cookie: amw_session=\([0-9a-f]\{32\}\);.*/\1/p' "$WORK/logins.out.$p")
+    if [ -n "$secret" ]; then
+      logged_in=$((logged_in + 1))
+      printf '%s' "$secret" | sha256sum | cut -c1-64 >>"$hashes"
+    else
+      echo "login $p: $(head -c 200 "$WORK/logins.out.$p") $(cat "$WORK/logins.err.$p")" >>"$WORK/logins.detail"
+    fi
+  done
+  for token in "$DATA"/192_168_1_20.*.sem; do
+    [ -e "$token" ] || continue
+    tokens=$((tokens + 1))
+    local content hash
+    content=$(cat -A "$token")
+    hash=${content%^M\$}
+    if ! [[ $content =~ ^[0-9a-f]{64}\^M\$$ ]]; then
+      torn=$((torn + 1)); echo "torn token $token: $content" >>"$WORK/logins.detail"
+    elif ! grep -qx "$hash" "$hashes" || [ "$(basename "$token")" != "192_168_1_20.${hash:0:16}.sem" ]; then
+      foreign=$((foreign + 1)); echo "token of no login: $token" >>"$WORK/logins.detail"
+    fi
+  done
+  leftovers=$(find "$DATA" -maxdepth 1 -name '.192_168_1_20.*' | wc -l)
+  local wrong_count=$(( tokens == 8 ? 0 : 1 ))
+  [ "$wrong_count" -eq 0 ] || echo "$tokens tokens, not 8" >>"$WORK/logins.detail"
+  record concurrency.logins_at_once \
+    "processes=$WRITERS logged_in=$logged_in tokens=$tokens torn=$torn of_no_login=$foreign new_files_left=$leftovers" \
+    $((WRITERS - logged_in + wrong_count + torn + foreign + leftovers)) "$WORK/logins.detail"
+}
+
 need concurrency.toggle amw_ports && check_toggles
 need concurrency.options amw_config && check_option_updates
 need concurrency.activity_log amw_config && check_activity_log
 need concurrency.calls ansamatweb && check_calls_under_load
 need concurrency.mp3_once ansamatweb && check_mp3_once
+need concurrency.logins_at_once ansamatweb && check_logins_at_once

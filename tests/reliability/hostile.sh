@@ -398,10 +398,12 @@ check_cross_site() {
 # future), then a status change from the address. Prints "admitted" or "refused".
 # token_case ADDRESS TOKEN AGE [CONTENT]: a request with the session cookie of SECRET, against
 # a token of that name and age holding the hash of SECRET (CONTENT "hash", as a login writes
-# it), nothing ("empty") or the hash of another secret ("other").
+# it), nothing ("empty") or the hash of another secret ("other"). An '@' in the name stands
+# for the first 16 digits of the hash, which name a browser's token.
 SECRET=0123456789abcdef0123456789abcdef
 token_case() {
   local address=$1 token=$2 age=$3 content=${4:-hash}
+  token=${token//@/$(printf %s "$SECRET" | sha256sum | cut -c1-16)}
   clone_data_dir "$TEMPLATE" tokens
   case $content in
     hash) printf '%s\r\n' "$(printf %s "$SECRET" | sha256sum | cut -c1-64)" >"$DATA/$token" ;;
@@ -430,21 +432,22 @@ check_tokens() {
   : >"$DETAIL"
   # address, token name, age in seconds, expected
   local cases=(
-    "192.168.1.20 192_168_1_20.sem 10 admitted"
-    "192.168.1.20 192_168_1_20.sem 1000 refused"
-    "192.168.1.20 192_168_1_20.sem $((86400 + 10)) refused"
-    "192.168.1.20 192_168_1_20.sem $((86400 - 10)) refused"
-    "192.168.1.20 192_168_1_20.sem $((7 * 86400)) refused"
-    "192.168.1.20 192_168_1_20.sem -60 refused"
-    "192.168.1.20 192_168_1_20.sem -3600 refused"
-    "192.168.1.20 192_168_1_20.sem -86400 refused"
-    "192.168.1.120 192_168_11_20.sem 10 refused"
-    "192.168.11.20 192_168_1_120.sem 10 refused"
-    "192.168.1.120 1921681120.sem 10 refused"
-    "192.168.1.120 192.168.1.120.sem 10 refused"
-    "10.0.0.1 192_168_1_20.sem 10 refused"
-    "192.168.1.20 192_168_1_20.sem 10 refused empty"
-    "192.168.1.20 192_168_1_20.sem 10 refused other"
+    "192.168.1.20 192_168_1_20.@.sem 10 admitted"
+    "192.168.1.20 192_168_1_20.@.sem 1000 refused"
+    "192.168.1.20 192_168_1_20.@.sem $((86400 + 10)) refused"
+    "192.168.1.20 192_168_1_20.@.sem $((86400 - 10)) refused"
+    "192.168.1.20 192_168_1_20.@.sem $((7 * 86400)) refused"
+    "192.168.1.20 192_168_1_20.@.sem -60 refused"
+    "192.168.1.20 192_168_1_20.@.sem -3600 refused"
+    "192.168.1.20 192_168_1_20.@.sem -86400 refused"
+    "192.168.1.120 192_168_11_20.@.sem 10 refused"
+    "192.168.11.20 192_168_1_120.@.sem 10 refused"
+    "192.168.1.120 1921681120.@.sem 10 refused"
+    "192.168.1.120 192.168.1.120.@.sem 10 refused"
+    "10.0.0.1 192_168_1_20.@.sem 10 refused"
+    "192.168.1.20 192_168_1_20.@.sem 10 refused empty"
+    "192.168.1.20 192_168_1_20.@.sem 10 refused other"
+    "192.168.1.20 192_168_1_20.sem 10 refused"
   )
   local entry address token age expected content got wrong=0
   for entry in "${cases[@]}"; do

@@ -8,7 +8,9 @@
 #include <random>
 
 #include "cgi/cgi_run.h"
+#include "common/digest.h"
 #include "common/file_helpers.h"
+#include "common/session_token.h"
 #include "platform/directory.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
@@ -137,12 +139,13 @@ TEST(FileHelpers, DirectoryTexts) {
   }
 }
 
-TEST(FileHelpers, ClientSemaphoreNameKeepsAddressesApart) {
-  EXPECT_EQ(client_sem_name("192.168.1.20"), "192_168_1_20.sem");
-  EXPECT_NE(client_sem_name("192.168.1.120"), client_sem_name("192.168.11.20"));
-  EXPECT_EQ(client_sem_name(""), ".sem");
-  EXPECT_EQ(client_sem_name("::1"), "::1.sem");
-  EXPECT_EQ(client_sem_name("../x"), "___x.sem");
+TEST(FileHelpers, TokenAddressNameKeepsAddressesApart) {
+  EXPECT_EQ(token_address_name("192.168.1.20"), "192_168_1_20");
+  EXPECT_NE(token_address_name("192.168.1.120"), token_address_name("192.168.11.20"));
+  EXPECT_EQ(token_address_name("::1"), "::1");
+  EXPECT_EQ(token_address_name("../x"), "___x");
+  EXPECT_EQ(session_token_name("/d/", "10_0_0_5", "0123456789abcdef0123456789abcdef"),
+            "/d/10_0_0_5." + sha256_hex("0123456789abcdef0123456789abcdef").substr(0, 16) + ".sem");
 }
 
 TEST(FileHelpers, ExistsCopyErase) {

@@ -8,6 +8,7 @@
 
 #include "cgi/cgi_run.h"
 #include "common/session.h"
+#include "common/session_token.h"
 
 namespace amw {
 namespace {

@@ -68,7 +68,8 @@ TEST(SessionCookie, ValueFromTheCookieHeader) {
       {"amw_session", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(session_cookie_value(c.header), c.value) << c.header;
+  for (const auto& c : cases)
+    EXPECT_EQ(cookie_value(c.header, session_cookie_name), c.value) << c.header;
 }
 
 TEST(SessionCookie, NewSecretsHaveTheirFormAndDiffer) {
@@ -100,11 +101,13 @@ TEST(ThrottleKey, IPv6CountsByItsNetwork) {
 
 class LoginThrottleTest : public ::testing::Test {
  protected:
-  login_throttle at(std::time_t now, const char* address = "192.168.1.20") {
-    return login_throttle(dir.path(), address, now);
+  login_throttle at(std::time_t now, const std::string& address = "192.168.1.20",
+                    const std::string& device = "") {
+    return login_throttle(dir.path(), address, device, now);
   }
-  void fail(std::time_t now, const char* address = "192.168.1.20") {
-    at(now, address).record_failure();
+  void fail(std::time_t now, const std::string& address = "192.168.1.20",
+            const std::string& device = "") {
+    at(now, address, device).record_failure();
   }
 
   test::temp_dir dir;
@@ -160,6 +163,45 @@ TEST_F(LoginThrottleTest, StateFileStaysSmallAndSurvivesDamage) {
   // Entries that count no more are left out when the file is written.
   fail(start + 100'000, "10.0.0.3");
   EXPECT_EQ(dir.read("amw_logins.dat"), "10.0.0.3|0|" + std::to_string(start + 100'000) + "\r\n");
+}
+
+TEST_F(LoginThrottleTest, ADeviceCountsAloneAndIsNotHeldUpByItsAddress) {
+  const std::string device = "00112233445566778899aabbccddeeff";
+  for (int i = 0; i < 20; ++i) fail(start, "192.168.1.20");
+  EXPECT_GT(at(start).seconds_to_wait(), 0);
+  EXPECT_EQ(at(start, "192.168.1.20", device).seconds_to_wait(), 0);
+  for (int i = 0; i < 5; ++i) fail(start, "192.168.1.20", device);
+  EXPECT_EQ(at(start, "192.168.1.20", device).seconds_to_wait(), throttle_wait_seconds);
+  // Its own failures hold up the device and nobody else.
+  EXPECT_EQ(at(start, "192.168.1.21").seconds_to_wait(), 0);
+  EXPECT_EQ(at(start, "192.168.1.20", "ffeeddccbbaa99887766554433221100").seconds_to_wait(), 0);
+}
+
+TEST_F(LoginThrottleTest, AFullFileCountsNewAddressesAgainstOneSharedBudget) {
+  // The file holds as many addresses as it may, each with one failure.
+  std::string full;
+  for (size_t i = 0; i < max_address_entries; ++i)
+    full += "10." + std::to_string(i / 256) + "." + std::to_string(i % 256) + ".1|0|" +
+            std::to_string(start) + "\r\n";
+  dir.write("amw_logins.dat", full);
+  EXPECT_FALSE(at(start, "10.0.0.1").counts_against_shared_budget());
+  EXPECT_TRUE(at(start, "172.16.0.1").counts_against_shared_budget());
+  EXPECT_FALSE(
+      at(start, "172.16.0.1", "00112233445566778899aabbccddeeff").counts_against_shared_budget());
+  for (int i = 0; i < shared_budget_failures - 1; ++i)
+    fail(start, "172.16." + std::to_string(i) + ".1");
+  EXPECT_EQ(at(start, "172.16.99.1").seconds_to_wait(), 0);
+  fail(start, "172.16.99.1");
+  // New addresses wait; those with a count of their own, and devices, do not.
+  EXPECT_EQ(at(start, "172.16.100.1").seconds_to_wait(), throttle_wait_seconds);
+  EXPECT_EQ(at(start, "10.0.0.1").seconds_to_wait(), 0);
+  EXPECT_EQ(at(start, "172.16.100.1", "00112233445566778899aabbccddeeff").seconds_to_wait(), 0);
+  // Nobody's count was pushed out.
+  std::string after = dir.read("amw_logins.dat");
+  EXPECT_EQ(after.substr(0, full.size()), full);
+  // When the window is over, the entries go and new addresses count on their own again.
+  EXPECT_FALSE(at(start + throttle_window_seconds + throttle_wait_seconds, "172.16.100.1")
+                   .counts_against_shared_budget());
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ async function rows(page) {
     return [...table.rows].slice(1).map((row) => {
       const cells = [...row.cells];
       const hrefs = [...row.querySelectorAll('a')].map((a) => a.getAttribute('href'));
-      const action = hrefs.find((href) => /[?](move_call|askdelete)=/.test(href)) || '';
+      // On a list of pages the links carry the page after the call number.
+      const action = (hrefs.find((href) => /[?](move_call|askdelete)=/.test(href)) || '')
+        .replace(/&page=\d+$/, '');
       const first_link = cells[0].querySelector('a');
       return {
         number: (action.match(/=(\d{4})$/) || [])[1] || null,

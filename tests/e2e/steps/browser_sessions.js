@@ -7,7 +7,6 @@ const disk = require('../lib/disk');
 const { launch, follow } = require('../lib/browser');
 const { submit_login, LIST_TITLE, LOGIN_TITLE } = require('./session');
 
-const ENDED = 'Your session has ended; please log in again.';
 const WRONG = 'Wrong name or password.';
 
 async function message_of(page) {
@@ -15,7 +14,8 @@ async function message_of(page) {
   return shown ? shown.textContent() : null;
 }
 
-// Runs after the journey's logout: two browsers on one machine (the same address).
+// Runs after the journey's logout: two browsers on one machine (the same address), each
+// with a session of its own.
 async function browser_sessions(t) {
   const { page, report, pages, base, config, data } = t;
   const amweb = config.cgi_exe_name_amweb;
@@ -31,7 +31,7 @@ async function browser_sessions(t) {
       await pages.look('login-wrong-password-message');
     });
 
-    await report.step('12b. a second browser at the same address is not let in', async () => {
+    await report.step('12b. a second browser at the same address is not let in without its own login', async () => {
       await submit_login(page, config.amw_user, t.password);
       report.equal('first browser: logged in', await page.title(), LIST_TITLE);
       const [cookie] = (await page.context().cookies()).filter((c) => c.name === 'amw_session');
@@ -50,15 +50,29 @@ async function browser_sessions(t) {
       report.equal('first browser: still in', await page.title(), LIST_TITLE);
     });
 
-    await report.step('12c. the second login ends the first session', async () => {
+    await report.step('12c. the second login at the address leaves the first logged in', async () => {
       await submit_login(other.page, config.amw_user, t.password);
       report.equal('second browser: logged in', await other.page.title(), LIST_TITLE);
-      await page.goto(`${base}${amweb}`);
-      report.equal('first browser: asked to log in', await page.title(), LOGIN_TITLE);
-      report.equal('first browser: told why', await message_of(page), ENDED);
-      await pages.look('login-session-ended');
+      report.equal('two browsers: a token each', disk.session_tokens(data).length, 2);
+      const [device] = (await other.page.context().cookies()).filter((c) => c.name === 'amw_device');
+      report.ok('second browser: a device cookie', device && /^[0-9a-f]{32}\.[0-9]+\.[0-9a-f]{64}$/.test(device.value),
+        device && device.value);
+      report.equal('device cookie: attributes', device && [device.httpOnly, device.sameSite, device.path],
+        [true, 'Strict', '/']);
+      for (const [name, browser] of [['first', page], ['second', other.page], ['first', page]]) {
+        await browser.goto(`${base}${amweb}`);
+        report.equal(`${name} browser: still in`, await browser.title(), LIST_TITLE);
+      }
+      await shot('both-logged-in');
+    });
+
+    await report.step('12c2. logout of one browser leaves the other logged in', async () => {
+      await follow(page, () => page.click(`a[href="${amweb}?logout"]`));
+      report.equal('first browser: logged out', disk.session_tokens(data).length, 1);
       await other.page.goto(`${base}${amweb}`);
       report.equal('second browser: still in', await other.page.title(), LIST_TITLE);
+      await page.goto(`${base}${amweb}`);
+      report.equal('first browser: asked to log in, its cookie gone', await page.title(), LOGIN_TITLE);
     });
 
     await report.step('12d. Back after logout shows the login form', async () => {

@@ -6,6 +6,7 @@ const path = require('path');
 const disk = require('../lib/disk');
 const { follow } = require('../lib/browser');
 const { rows, expected_rows } = require('../lib/calls_page');
+const { check_target_sizes } = require('../lib/page_checks');
 const { listed_calls } = require('./calls_list');
 
 function file_digests(dir, number) {
@@ -75,11 +76,15 @@ async function trashcan(t) {
     report.ok('trashcan on: trashcan.sem in the data directory', fs.existsSync(switch_file));
     report.ok('trashcan on: the page says TRASHCAN', (await page.textContent('body')).includes('TRASHCAN'));
     report.equal('trashcan on: no menu bar', await page.locator(menu_picture).count(), 0);
+    report.equal('trashcan on: a way back to the calls list beside the heading',
+      await page.locator('nav.back a', { hasText: 'Back to the calls list' }).getAttribute('href'),
+      `${amweb}?trashcan`);
     const in_trash = await expected_rows(page, disk.calls(trash).filter((c) => c.kind !== 'other'),
       config, { in_trashcan: true });
     report.ok('trashcan on: the trashcan holds calls', in_trash.length >= 3, `${in_trash.length} calls`);
-    report.equal('trashcan on: the rows are the calls of the trashcan, each with a delete link',
-      await rows(page), in_trash);
+    // The trashcan keeps sort rules of its own: the client is new there, newest first.
+    report.equal('trashcan on: the rows are the calls of the trashcan, newest first, each with a delete link',
+      await rows(page), in_trash.reverse());
     await pages.look('trashcan');
 
     const numbers = new Set(all_call_files(trash).map((name) => name.slice(4, 8)));
@@ -87,8 +92,13 @@ async function trashcan(t) {
     report.ok('trashcan emptying asks first, with the number of calls',
       (await page.textContent('body')).includes(`Are you sure to delete all ${numbers.size} calls in the trashcan ?`));
     report.equal('trashcan emptying asks first: nothing deleted yet', all_call_files(trash).length > 0, true);
+    await check_target_sizes(page, report, 'trashcan emptying: Yes and No are buttons', '.answer',
+      { count: 2 });
+    report.equal('trashcan emptying: the question has the menu bar', await page.locator(menu_picture).count(), 1);
     await pages.look('trashcan-empty-question');
-    await follow(page, () => page.click('a:text-is("Yes")'));
+    const yes = await follow(page, () => page.click('input[type=submit][value=Yes]'));
+    report.equal('trashcan emptying: Yes is sent by POST', yes.request().redirectedFrom()
+      && yes.request().redirectedFrom().method(), 'POST');
     report.equal('trashcan emptied: no call file left in trash/', all_call_files(trash), []);
     report.equal('trashcan emptied: no rows', await rows(page), []);
     report.equal('trashcan emptied: the data directory untouched', all_call_files(data), data_files);

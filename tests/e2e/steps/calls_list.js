@@ -40,7 +40,22 @@ async function calls_list(t) {
   const sort_rules = path.join(data, 'sortrule.sem.127.0.0.1');
 
   await report.step('2. calls list with every kind of row', async () => {
+    // A new client: the newest call first, 50 rows a page (the sample fits on one, so no
+    // page links), and no sort rules file until a choice is made.
     await page.goto(`${base}${amweb}`);
+    const newest_first = (await listed_calls(page, data, config)).reverse();
+    report.equal('calls list: a new client sees the newest call first', await rows(page),
+      newest_first.slice(0, 50));
+    report.equal('calls list: a new client\'s form shows newest first and 50 rows',
+      [await page.inputValue('select[name=order]'), await page.inputValue('select[name=rows]')],
+      ['newest', '50']);
+    report.equal('calls list: no page links while one page holds every row',
+      await page.locator('p.pages').count(), 0);
+    report.ok('calls list: no sort rules file for a new client', !fs.existsSync(sort_rules));
+    // The owner chooses the list as it always was; the rest of the journey keeps it.
+    await page.selectOption('select[name=order]', 'oldest');
+    await page.selectOption('select[name=rows]', 'all');
+    await follow(page, () => page.click('input[type=submit][value=Set]'));
     const shown = await rows(page);
     report.equal('calls list: one row per call on disk, pictures and links as the files say',
       shown, await listed_calls(page, data, config));

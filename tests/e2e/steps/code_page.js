@@ -81,10 +81,15 @@ async function option_value(t) {
   const kept = read();
   await type_into(page, field, 'Preis 5 €');
   response = await submit();
-  report.equal('option with "€": refused in one line naming the field', (await page.textContent('body')).trim(),
-    'Refused: the value of greeting_text holds a character that code page 437 lacks. Nothing was changed.');
+  report.equal('option with "€": refused at its row, naming the field', await page.evaluate(() => {
+    const field = document.querySelector('input[type=text][name="greeting_text"]');
+    const notice = field.closest('tr').nextElementSibling.querySelector('td.notice');
+    return notice && notice.textContent.trim();
+  }), 'Refused: the value of greeting_text holds a character that code page 437 lacks. Nothing was changed.');
+  report.equal('option with "€": the field keeps what was typed', await page.inputValue(field), 'Preis 5 €');
+  report.equal('option with "€": the page has the menu bar', await page.locator('nav a').count(), 6);
   report.equal('option with "€": ansamat.cfg unchanged', read(), kept);
-  await pages.look('code-page-refused', { stylesheet: false });
+  await pages.look('code-page-refused');
 }
 
 // What a page without accept-charset would have sent: windows-1252 bytes reach the program,
@@ -93,8 +98,8 @@ async function other_charset(t) {
   const { page, report, base, config } = t;
   const response = await page.goto(`${base}${config.cgi_exe_name_amweb}?callslog=&listonly=M%FCller`);
   report.equal('windows-1252 filter: answered by the program', response.status(), 200);
-  report.equal('windows-1252 filter: refused naming the field', (await page.textContent('body')).trim(),
-    'Refused: the value of listonly is not UTF-8 text. Nothing was changed.');
+  report.ok('windows-1252 filter: refused naming the field', (await page.textContent('main')).includes(
+    'Refused: the value of listonly is not UTF-8 text. Nothing was changed.'));
 }
 
 async function code_page(t) {

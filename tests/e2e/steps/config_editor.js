@@ -30,11 +30,21 @@ async function config_editor(t) {
     // The page opens each option's form inside its table row, so the browser keeps the
     // field and its button in that row rather than inside the form element.
     const row = page.locator('tr', { has: page.locator(field) });
-    const change = await change_request(await follow(page, () => row.locator('input[type=submit]').click()));
-    report.ok('configuration: the form sends the one option', change && new URL(change.url).search.startsWith(`?${OPTION}=`),
-      change && change.url);
-    report.equal('configuration: answered 303 to the configuration page', change && [change.status, change.location],
-      [303, config.cgi_exe_name_config]);
+    const id = await page.getAttribute(field, 'id');  // "optionN": the option's row
+    const response = await follow(page, () => row.locator('input[type=submit]').click());
+    const change = await change_request(response);
+    const sent = response.request().redirectedFrom();
+    report.equal('configuration: the form posts the one option',
+      sent && [sent.method(), sent.postData().startsWith(`${OPTION}=`), new URL(sent.url()).search],
+      ['POST', true, '']);
+    report.equal('configuration: answered 303 to "saved" at the option\'s row',
+      change && [change.status, change.location],
+      [303, `${config.cgi_exe_name_config}?saved=${id.slice(6)}#${id}`]);
+    report.equal('configuration: "Saved" under the row, with the line as the file holds it',
+      (await page.textContent('td.notice')).trim(), `Saved: ${OPTION}=${VALUE}`);
+    report.ok('configuration: the notice stands right under its option',
+      await page.evaluate((i) => document.getElementById(i).closest('tr').nextElementSibling
+        .querySelector('td.notice') !== null, id));
     report.equal('configuration: ansamat.cfg holds the value exactly as typed, the rest unchanged',
       read(cfg), original.replace(`${original_line}\r\n`, `${OPTION}=${VALUE}\r\n`));
     report.equal('configuration: am-cfg.old holds the file as it was', fs.existsSync(old) && read(old), original);

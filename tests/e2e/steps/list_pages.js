@@ -79,21 +79,51 @@ async function list_pages(t) {
       report.equal('pages: newest first, 50 rows', (await rows(page)).map((row) => row.number),
         numbers.slice(0, 50));
       report.equal('pages: range and links on the first page', await page_links(page),
-        { range: `Calls 1\u201350 of ${total.toLocaleString('en-US')}`, links: ['Next', 'Last'] });
+        { range: `Calls 1\u201350 of ${total.toLocaleString('en-US')}`,
+          links: [...new Set([2, Math.ceil(total / 50)])].map(String).concat(['Next', 'Last']) });
       report.equal('pages: the summary stands above the rows', await summary(page), {
         text: `${new_recordings === 0 ? 'No' : new_recordings} new recording${new_recordings === 1 ? '' : 's'}`,
         above_rows: true,
       });
       await pages.look('calls-list-pages');
 
+      const pages_count = Math.ceil(total / 50);
       await follow(page, () => page.click('p a:text-is("Last")'));
+      report.equal('pages: the last page is in the address', new URL(page.url()).search,
+        `?page=${pages_count}`);
       report.equal('pages: the last page holds the oldest calls', (await rows(page)).map((row) => row.number),
         numbers.slice(last_first));
       report.equal('pages: range and links on the last page', await page_links(page),
-        { range: `Calls ${last_first + 1}\u2013${total} of ${total}`, links: ['First', 'Previous'] });
-      await page.goto(`${base}${amweb}`);
-      report.equal('pages: the list comes back on the page shown last',
-        (await rows(page)).map((row) => row.number), numbers.slice(last_first));
+        { range: `Calls ${last_first + 1}\u2013${total} of ${total}`,
+          links: ['First', 'Previous', ...new Set([1, pages_count - 1].map(String))] });
+      await follow(page, () => page.click('p a:text-is("2")'));
+      report.equal('pages: a page number leads to its page', new URL(page.url()).search, '?page=2');
+      await follow(page, () => page.click('p a:text-is("Last")'));
+
+      // Back after a change on page 3: the move comes back to page 3, so do Back and reload.
+      const on_last = (await rows(page)).map((row) => row.number);
+      const moved = on_last[0];
+      await follow(page, () => page.click(`a[href^="${amweb}?move_call=${moved}&page=${pages_count}"]`));
+      report.equal('pages: after a move on the last page, back on it',
+        new URL(page.url()).search, `?moved=${moved}&page=${pages_count}`);
+      report.equal('pages: the page shows the rest of its calls',
+        (await rows(page)).map((row) => row.number), on_last.slice(1));
+      await page.goBack({ waitUntil: 'load' });
+      report.equal('pages: Back shows the page the change was made on', new URL(page.url()).search,
+        `?page=${pages_count}`);
+      report.equal('pages: Back shows its rows', (await rows(page)).map((row) => row.number),
+        on_last.slice(1));
+      await page.reload({ waitUntil: 'load' });
+      report.equal('pages: reload shows the same page', (await rows(page)).map((row) => row.number),
+        on_last.slice(1));
+      await page.goForward({ waitUntil: 'load' });
+      await follow(page, () => page.click('#notice a:text-is("Undo")'));
+      report.equal('pages: the undo comes back to the page too', new URL(page.url()).search,
+        `?restored=${moved}&page=${pages_count}`);
+      report.equal('pages: the call is back on its page', (await rows(page)).map((row) => row.number), on_last);
+      const old_link = await page.goto(`${base}${amweb}?listpage=${pages_count}`);
+      report.equal('pages: the older listpage link is sent on to page=',
+        new URL(old_link.url()).search, `?page=${pages_count}`);
 
       await choose(page, { order: 'newest', rows_per_page: '50', search: 'paging caller 01' });
       const found = listed.filter((call) => call.caller.toLowerCase().includes('paging caller 01'))

@@ -4,6 +4,7 @@
 
 const disk = require('../lib/disk');
 const { launch, follow, Pages } = require('../lib/browser');
+const { check_target_sizes } = require('../lib/page_checks');
 
 const PHONE = {
   viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
@@ -91,6 +92,29 @@ async function play_in_row(t, page, call) {
     result.ended && result.seeked_to >= result.duration - 1.5, JSON.stringify(result));
 }
 
+// The number of the summary caption: "3 new recordings", "No new recordings".
+async function new_count(page) {
+  const text = await page.textContent('table.calls caption');
+  return /^No /.test(text) ? 0 : Number(text.replace(/[^0-9]/g, ''));
+}
+
+// After a recording was played to its end: its index says heard, and without a reload its
+// row's picture is the heard one and the summary counts one fewer.
+async function heard_after_playing(t, page, call, wanted_count) {
+  const { report, config } = t;
+  const picture = page.locator(`tr#call${call.number} td:first-child img`);
+  await page.waitForFunction((n) => {
+    const img = document.querySelector(`tr#call${n} td:first-child img`);
+    return img && img.alt === 'Change status to listen';
+  }, call.number, { timeout: 5000 }).catch(() => {});
+  report.equal(`played to the end: call ${call.number} is heard on disk`,
+    disk.calls(t.data).find((c) => c.number === call.number).heard, true);
+  report.equal('played to the end: the row shows the heard picture without a reload',
+    [await picture.getAttribute('src'), await picture.getAttribute('alt')],
+    [config.voice_call_pic, 'Change status to listen']);
+  report.equal('played to the end: the summary counts one fewer', await new_count(page), wanted_count);
+}
+
 async function phone(t) {
   const { report, base, data, config } = t;
   const amweb = config.cgi_exe_name_amweb;
@@ -103,13 +127,22 @@ async function phone(t) {
       await pages.look('calls-list');
       const call = disk.calls(data).find((c) => c.kind === 'recording');
       await check_touch_targets(t, page, call.number);
+      await check_target_sizes(page, report, 'phone: the menu buttons', 'nav a', { width: 1, count: 6 });
+      await check_target_sizes(page, report, 'phone: the trashcan switch and the calls log link',
+        `a[href="${amweb}?trashcan"], a[href="${amweb}?callslog"]`, { count: 2 });
     });
 
     await report.step('12b. phone: a recording played inside its row', async () => {
       await page.goto(`${base}${amweb}`);
-      const call = disk.calls(data).find((c) => c.kind === 'recording');
+      const call = disk.calls(data).find((c) => c.kind === 'recording' && !c.heard);
+      const new_before = await new_count(page);
       await play_in_row(t, page, call);
+      await heard_after_playing(t, page, call, new_before - 1);
       await pages.look('calls-list-playing');
+      // Played to its end once more, now heard: it stays heard (no toggle), nothing counts.
+      await page.goto(`${base}${amweb}`);
+      await play_in_row(t, page, call);
+      await heard_after_playing(t, page, call, new_before - 1);
     });
 
     await report.step('12c. phone: a call moved to the trashcan with a tap, the trashcan', async () => {
@@ -121,7 +154,12 @@ async function phone(t) {
         disk.calls(config.trashcan_path).some((c) => c.number === call.number));
       await follow(page, () => page.tap(`a[href="${amweb}?trashcan"]`));
       await pages.look('trashcan');
-      await follow(page, () => page.tap(`a[href="${amweb}?trashcan"]`));
+      await follow(page, () => page.tap(`a[href="${amweb}?ask_del_trash"]`));
+      await check_target_sizes(page, report, 'phone: Yes and No of the emptying question', '.answer',
+        { count: 2 });
+      await pages.look('trashcan-empty-question');
+      await follow(page, () => page.tap('a.answer:text-is("No")'));
+      await follow(page, () => page.tap(`nav.back a[href="${amweb}?trashcan"]`));
     });
 
     await report.step('12d. phone: the other pages', async () => {

@@ -103,7 +103,7 @@ async function trashcan_questions(t) {
     await follow(page, () => page.click('a:text-is("No")'));
     report.equal('delete in trashcan mode: No deletes nothing', files_on_disk(t), before);
     await follow(page, () => page.click(`a[href="${amweb}?askdelete=${k}"]`));
-    const deleted = await change(t, 'delete', () => page.click('a:text-is("Yes")'), amweb);
+    const deleted = await change(t, 'delete', () => page.click('input[type=submit][value=Yes]'), amweb);
     report.equal('delete: the files of the call are gone from the trashcan', disk.call_files(trash, k), []);
     await reload_and_back(t, 'delete', deleted);
 
@@ -133,9 +133,10 @@ async function editor_changes(t) {
     await change(t, 'entry switch back', () => page.click(`a[href="${link}"]`), caller);
 
     await page.goto(`${base}${config.cgi_exe_name_config}`);
-    const submit = page.locator('tr', { has: page.locator('input[type=text]') }).first()
-      .locator('input[type=submit]');
-    after = await change(t, 'option update', () => submit.click(), config.cgi_exe_name_config);
+    const row = page.locator('tr', { has: page.locator('input[type=text]') }).first();
+    const id = await row.locator('input[type=text]').getAttribute('id');
+    after = await change(t, 'option update', () => row.locator('input[type=submit]').click(),
+      `${config.cgi_exe_name_config}?saved=${id.slice(6)}#${id}`);
     await reload_and_back(t, 'option update', after);
   });
 }

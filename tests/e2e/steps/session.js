@@ -2,7 +2,7 @@
 'use strict';
 
 const disk = require('../lib/disk');
-const { follow } = require('../lib/browser');
+const { follow, change_request } = require('../lib/browser');
 
 const LOGIN_TITLE = 'AnsaMatWeb - Security Check';
 const LIST_TITLE = 'AnsaMat-(Web)-Calls-List';
@@ -28,6 +28,11 @@ async function login(t) {
     });
     report.equal('login form: posts to the calls list program', form, { action: amweb, method: 'post' });
     report.equal('login form: no session token yet', disk.session_tokens(data), []);
+    report.equal('login form: the cursor waits in the name field',
+      await page.evaluate(() => document.activeElement && document.activeElement.id), 'name');
+    report.equal('login form: password managers know the fields', await page.evaluate(() =>
+      ['name', 'password'].map((id) => document.getElementById(id).getAttribute('autocomplete'))),
+    ['username', 'current-password']);
     await pages.look('login-form');
   });
 
@@ -36,12 +41,19 @@ async function login(t) {
     report.equal('wrong password: sent with POST', response.request().method(), 'POST');
     report.equal('wrong password: the login form again', await page.title(), LOGIN_TITLE);
     report.equal('wrong password: no session token', disk.session_tokens(data), []);
+    report.equal('wrong password: the name stays filled', await page.inputValue('input[name=name]'),
+      config.amw_user);
+    report.equal('wrong password: the cursor waits in the password field',
+      await page.evaluate(() => document.activeElement && document.activeElement.id), 'password');
     await pages.look('login-wrong-password');
   });
 
   await report.step('1c. login', async () => {
     const response = await submit_login(page, config.amw_user, t.password);
     report.equal('login: status', response.status(), 200);
+    const change = await change_request(response);
+    report.equal('login: answered with 303 to the calls list', change && [change.status, change.location],
+      [303, amweb]);
     report.equal('login: the calls list', await page.title(), LIST_TITLE);
     report.equal('login: one session token on disk', disk.session_tokens(data).length, 1);
     report.ok('login: the password stays out of the address', !page.url().includes(t.password), page.url());
