@@ -12,36 +12,25 @@
 #include <set>
 #include <variant>
 
-#include "calllist/call_files.h"
-#include "calllist/call_index.h"
 #include "calllist/call_notices.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
 #include "calllist/sort_rules.h"
-#include "common/cross_site.h"
-#include "common/failure_page.h"
-#include "common/file_helpers.h"
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/text.h"
+#include "machine/call_files.h"
+#include "machine/call_index.h"
 #include "platform/directory.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "store/file_helpers.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/cross_site.h"
+#include "web/failure_page.h"
+#include "web/page_frame.h"
 
 namespace amw {
 
 namespace {
-
-// The call's index record when this client may see it: nothing when the record cannot be
-// read, or, under limited access, when it names another target.
-std::optional<call_record> allowed_record(const client_access& access, const std::string& directory,
-                                          std::string_view call_number) {
-  std::optional<call_record> record =
-      read_call_record(call_file_name(directory, call_number, ".IDX"));
-  if (record && access.limited_access && record->target != access.allowed_target_text)
-    return std::nullopt;
-  return record;
-}
 
 // Moves one member under the name it has on disk. On the answering machine's file system a
 // name that differs only in case was the same file, so such a member of an earlier move in
@@ -69,18 +58,6 @@ bool belongs_to_trashcan(std::string_view name) {
 std::string delete_or_fail(const std::string& name) {
   if (::unlink(name.c_str()) != 0 && errno != ENOENT) return failure_text("delete", name, errno);
   return {};
-}
-
-// The page of a question, up to its own lines.
-void write_question_start(request_context& context, std::string_view heading,
-                          std::string_view question) {
-  write_page_top(context, "AnsaMat-(Web)-Calls-List", heading);
-  line_writer& out = context.response;
-  out.line("<br><br><br>");
-  out.line(std::string("<table border=1 align=center><tr><td><h2><br><b>&nbsp;")
-               .append(question)
-               .append("&nbsp;</b></h2></td></tr></table>"));
-  out.line("<center><br><br><br>");
 }
 
 // The answers of a question: Yes posts the key that does it, No goes back to the list.
@@ -123,49 +100,6 @@ std::string empty_trashcan_question(size_t calls) {
 
 }  // namespace
 
-void write_no_call_page(request_context& context, std::string_view heading,
-                        std::string_view sentence) {
-  write_question_start(context, heading, sentence);
-  line_writer& out = context.response;
-  out.line("<a class=\"answer\" href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
-  out.line("</center>");
-  write_page_end(out, {});
-}
-
-call_lock lock_calls(const std::string& directory) {
-  std::variant<file_lock, file_lock::failure> taken = file_lock::take(call_lock_name(directory));
-  if (const file_lock::failure* failed = std::get_if<file_lock::failure>(&taken))
-    return {std::nullopt,
-            "Cant lock the calls in " + directory + ": " + std::strerror(failed->error_number)};
-  return {std::move(std::get<file_lock>(taken)), {}};
-}
-
-call_locks lock_both_directories(const web_config& settings) {
-  call_lock data = lock_calls(settings.ansamat_path);
-  if (!data.lock) return {std::nullopt, std::nullopt, std::move(data.problem)};
-  call_locks locks{std::move(data.lock), std::nullopt, {}};
-  if (same_entry(settings.trashcan_path, settings.ansamat_path)) return locks;
-  call_lock trashcan = lock_calls(settings.trashcan_path);
-  locks.trashcan = std::move(trashcan.lock);
-  locks.problem = std::move(trashcan.problem);
-  return locks;
-}
-
-std::string call_number_argument(const form_fields& input, std::string_view key) {
-  return std::string(input.encoded(key).substr(0, 4));
-}
-
-bool call_acceptable(const request_context& context, const std::string& directory,
-                     std::string_view call_number) {
-  return is_call_number(call_number) && call_allowed(context, directory, call_number);
-}
-
-bool call_allowed(const request_context& context, const std::string& directory,
-                  std::string_view call_number) {
-  return !context.access.limited_access ||
-         allowed_record(context.access, directory, call_number).has_value();
-}
-
 outcome mark_heard(request_context& context, const form_fields& input) {
   std::string number = call_number_argument(input, calls_keys::mark_heard);
   context.log.write("Heard to the end " + number);
@@ -196,7 +130,7 @@ outcome change_status(request_context& context, const form_fields& input) {
   // and so it does for a record that cannot be opened: it shows the flag as it stands. A
   // record that cannot be replaced (a read-only directory) is told.
   try {
-    if (plain_file_exists(path)) (void)change_heard_flag(path);
+    if (plain_file_exists(path)) static_cast<void>(change_heard_flag(path));
   } catch (const io_error& failure) {
     return outcome::warning(failure_text(failure));
   }

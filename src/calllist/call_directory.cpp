@@ -5,9 +5,9 @@
 
 #include <cerrno>
 
-#include "common/cross_site.h"
-#include "common/failure_page.h"
-#include "common/file_helpers.h"
+#include "store/file_helpers.h"
+#include "web/cross_site.h"
+#include "web/failure_page.h"
 
 namespace amw {
 

@@ -4,8 +4,8 @@
 // mode: every client sees and acts on the trashcan directory instead of the data directory.
 #pragma once
 
-#include "common/outcome.h"
-#include "common/request_context.h"
+#include "web/outcome.h"
+#include "web/request_context.h"
 
 namespace amw {
 

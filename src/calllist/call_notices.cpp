@@ -1,9 +1,9 @@
 // call_notices.cpp: the notices after a move and a restore.
 #include "calllist/call_notices.h"
 
-#include "calllist/call_index.h"
 #include "calllist/calls_list_keys.h"
-#include "common/html.h"
+#include "machine/call_index.h"
+#include "text/html.h"
 
 namespace amw {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/redirect.h"
-#include "common/request_context.h"
+#include "web/redirect.h"
+#include "web/request_context.h"
 
 namespace amw {
 

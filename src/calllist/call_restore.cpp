@@ -3,14 +3,14 @@
 #include <unistd.h>
 
 #include "calllist/call_actions.h"
-#include "calllist/call_files.h"
-#include "calllist/call_index.h"
 #include "calllist/call_notices.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
-#include "common/cross_site.h"
-#include "common/file_helpers.h"
+#include "machine/call_files.h"
+#include "machine/call_index.h"
 #include "platform/paths.h"
+#include "store/file_helpers.h"
+#include "web/cross_site.h"
 
 namespace amw {
 

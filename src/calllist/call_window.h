@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "calllist/call_index.h"
 #include "calllist/call_search.h"
 #include "calllist/sort_rules.h"
+#include "machine/call_index.h"
 #include "platform/directory.h"
 
 namespace amw {

@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "calllist/call_index.h"
 #include "calllist/call_notices.h"
 #include "calllist/call_window.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/list_controls.h"
-#include "common/cross_site.h"
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/text.h"
+#include "machine/call_index.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/cross_site.h"
+#include "web/page_frame.h"
 
 namespace amw {
 

@@ -10,9 +10,9 @@
 
 #include "calllist/call_notices.h"
 #include "calllist/sort_rules.h"
-#include "common/dispatch.h"
-#include "common/form_value.h"
-#include "common/request_context.h"
+#include "web/dispatch.h"
+#include "web/form_value.h"
+#include "web/request_context.h"
 
 namespace amw {
 

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "calllist/calls_list_keys.h"
-#include "common/form_value.h"
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/text.h"
 #include "platform/paths.h"
 #include "platform/safe_open.h"
 #include "platform/unique_fd.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/form_value.h"
+#include "web/page_frame.h"
 
 namespace amw {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "common/request_context.h"
+#include "web/request_context.h"
 
 namespace amw {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "calllist/calls_list_keys.h"
-#include "common/html.h"
+#include "text/html.h"
 
 namespace amw {
 

@@ -6,10 +6,10 @@
 
 #include "calllist/call_window.h"
 #include "calllist/sort_rules.h"
-#include "common/code_page.h"
-#include "common/form_value.h"
-#include "common/request_context.h"
-#include "common/text.h"
+#include "text/code_page.h"
+#include "text/text.h"
+#include "web/form_value.h"
+#include "web/request_context.h"
 
 namespace amw {
 

@@ -5,9 +5,9 @@
 #include "calllist/calls_list_keys.h"
 #include "calllist/calls_log.h"
 #include "calllist/playback.h"
-#include "common/dispatch.h"
-#include "common/session_rows.h"
-#include "common/startup.h"
+#include "web/dispatch.h"
+#include "web/session_rows.h"
+#include "web/startup.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <variant>
 
 #include "calllist/byte_range.h"
-#include "calllist/call_actions.h"
-#include "calllist/call_index.h"
+#include "calllist/call_access.h"
 #include "calllist/calls_list_keys.h"
-#include "common/failure_page.h"
-#include "common/file_helpers.h"
-#include "common/text.h"
+#include "machine/call_index.h"
 #include "platform/file_lock.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
 #include "platform/safe_open.h"
 #include "platform/shell.h"
 #include "platform/unique_fd.h"
+#include "store/file_helpers.h"
+#include "text/text.h"
+#include "web/failure_page.h"
 
 namespace amw {
 

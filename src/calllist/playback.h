@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/request_context.h"
+#include "web/request_context.h"
 
 namespace amw {
 

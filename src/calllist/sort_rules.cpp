@@ -5,14 +5,15 @@
 #include <charconv>
 
 #include "calllist/calls_list_keys.h"
-#include "common/cross_site.h"
-#include "common/failure_page.h"
-#include "common/file_replacement.h"
-#include "common/text.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
 #include "platform/safe_open.h"
 #include "platform/unique_fd.h"
+#include "store/file_helpers.h"
+#include "store/file_replacement.h"
+#include "text/text.h"
+#include "web/cross_site.h"
+#include "web/failure_page.h"
 
 namespace amw {
 

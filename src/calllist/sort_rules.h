@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/form_value.h"
-#include "common/request_context.h"
+#include "web/form_value.h"
+#include "web/request_context.h"
 
 namespace amw {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/config.h"
+#include "web/config.h"
 
 namespace amw {
 

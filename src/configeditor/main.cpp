@@ -1,9 +1,9 @@
 // main.cpp: amw_config, the editor of the answering machine's configuration, and its dispatcher.
-#include "common/dispatch.h"
-#include "common/session_rows.h"
-#include "common/startup.h"
 #include "configeditor/option_update.h"
 #include "configeditor/options_page.h"
+#include "web/dispatch.h"
+#include "web/session_rows.h"
+#include "web/startup.h"
 
 namespace {
 

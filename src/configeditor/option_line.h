@@ -19,6 +19,6 @@ struct option_line {
 
 // The option a line holds, or nothing when the line is no option line. The views point
 // into the line.
-std::optional<option_line> parse_option_line(std::string_view line);
+[[nodiscard]] std::optional<option_line> parse_option_line(std::string_view line);
 
 }  // namespace amw

@@ -3,13 +3,13 @@
 
 #include <string>
 
-#include "common/cross_site.h"
-#include "common/file_update.h"
-#include "common/form_value.h"
-#include "common/text.h"
 #include "configeditor/config_file.h"
 #include "configeditor/option_line.h"
 #include "configeditor/options_page.h"
+#include "store/file_update.h"
+#include "text/text.h"
+#include "web/cross_site.h"
+#include "web/form_value.h"
 
 namespace amw {
 

@@ -3,12 +3,12 @@
 
 #include <string>
 
-#include "common/failure_page.h"
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/text.h"
 #include "configeditor/config_file.h"
 #include "configeditor/option_line.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/failure_page.h"
+#include "web/page_frame.h"
 
 namespace amw {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "common/dispatch.h"
-#include "common/form_value.h"
-#include "common/request_context.h"
+#include "web/dispatch.h"
+#include "web/form_value.h"
+#include "web/request_context.h"
 
 namespace amw {
 

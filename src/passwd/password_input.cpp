@@ -11,6 +11,7 @@
 
 #include "passwd/password_hash.h"
 #include "platform/unique_fd.h"
+#include "text/text.h"
 
 namespace amw {
 
@@ -27,8 +28,7 @@ line_result read_line(int descriptor, std::string& line) {
   line.reserve(longest_line);
   for (;;) {
     char c;
-    ssize_t got = ::read(descriptor, &c, 1);
-    if (got < 0 && errno == EINTR) continue;
+    ssize_t got = read_some(descriptor, &c, 1);
     if (got < 0) return line_result::error;
     if (got == 0) return line.empty() ? line_result::end_of_input : line_result::read;
     if (c == '\n') break;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/retry.h"
 #include "platform/safe_open.h"
 
 namespace amw {
@@ -25,9 +26,8 @@ std::variant<file_lock, file_lock::failure> file_lock::take(const std::string& l
   if (::flock(descriptor.get(), LOCK_EX | LOCK_NB) == 0) return file_lock(std::move(descriptor));
   if (errno != EWOULDBLOCK && errno != EINTR) return failure{failure::step::lock, errno};
   if (action_before_waiting != nullptr) action_before_waiting();
-  while (::flock(descriptor.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return failure{failure::step::lock, errno};
-  }
+  if (retry_interrupted([&] { return ::flock(descriptor.get(), LOCK_EX); }) != 0)
+    return failure{failure::step::lock, errno};
   return file_lock(std::move(descriptor));
 }
 

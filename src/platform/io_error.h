@@ -1,4 +1,9 @@
 // io_error.h: an input/output failure that no handler expects, carried up to main.
+//
+// Failures in platform, the layer's convention: a call whose failure the caller can answer
+// returns it, with errno or the error number kept: a unique_fd that holds none, a bool, an
+// empty std::optional, or a result that names the step (file_lock::failure, command_result).
+// What nobody can answer is an io_error, thrown and carried up to the start-up of the program.
 #pragma once
 
 #include <stdexcept>

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/directory_stream.h"
+
 namespace amw {
 
 std::string native_path(std::string_view configured) {
@@ -41,16 +43,15 @@ std::string name_on_disk(std::string_view name) {
 
   std::string directory(directory_part(name));
   std::string wanted(name_part(name));
-  DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-  if (listing == nullptr) return given;
+  directory_stream listing(directory);
+  if (!listing) return given;
   // Several entries may differ only in case; the first in name order is taken, so the
   // choice does not depend on the order the file system delivers them in.
   std::string found;
-  while (dirent* entry = readdir(listing)) {
+  while (dirent* entry = listing.next()) {
     if (strcasecmp(entry->d_name, wanted.c_str()) == 0 && (found.empty() || found > entry->d_name))
       found = entry->d_name;
   }
-  closedir(listing);
   return found.empty() ? given : directory + found;
 }
 

@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "platform/environment.h"
+#include "platform/retry.h"
 #include "platform/unique_fd.h"
 
 extern char** environ;
@@ -70,15 +71,31 @@ class signal_watch {
   unique_fd descriptor_;
 };
 
+// The file actions and attributes of one start, destroyed when it is over.
+struct spawn_setup {
+  spawn_setup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~spawn_setup() {
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  spawn_setup(const spawn_setup&) = delete;
+  spawn_setup& operator=(const spawn_setup&) = delete;
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+};
+
 // The child's start: its own process group, standard output onto standard error, the
 // signal mask we had, and default actions for what we ignore or watch.
 pid_t start_shell(const std::string& shell, const std::string& command, const sigset_t& child_mask,
                   int& error_number) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
+  spawn_setup setup;
+  posix_spawn_file_actions_t& actions = setup.actions;
+  posix_spawnattr_t& attributes = setup.attributes;
   posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -93,8 +110,6 @@ pid_t start_shell(const std::string& shell, const std::string& command, const si
   char* arguments[] = {shell_name.data(), switch_text.data(), command_text.data(), nullptr};
   pid_t child = -1;
   error_number = posix_spawnp(&child, shell.c_str(), &actions, &attributes, arguments, environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
   return error_number == 0 ? child : -1;
 }
 
@@ -113,8 +128,7 @@ command_result ended(int status) {
 void kill_group(pid_t child) {
   kill(-child, SIGKILL);
   int status;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  static_cast<void>(retry_interrupted([&] { return waitpid(child, &status, 0); }));
 }
 
 }  // namespace

@@ -33,6 +33,6 @@ std::string shell_quote(std::string_view text);
 std::string command_shell();
 
 // Runs the command line through command_shell() with "-c" and waits until it ends.
-command_result run_shell_command(const std::string& command);
+[[nodiscard]] command_result run_shell_command(const std::string& command);
 
 }  // namespace amw

@@ -6,12 +6,12 @@
 #include <span>
 #include <string>
 
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/text.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/caller_rule.h"
 #include "ruletables/list_page.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/page_frame.h"
 
 namespace amw {
 

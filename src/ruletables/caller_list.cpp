@@ -1,7 +1,7 @@
 // caller_list.cpp: show_caller_list, the caller rules of ansamat.nam.
-#include "common/page_frame.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/nine_field_list.h"
+#include "web/page_frame.h"
 
 namespace amw {
 

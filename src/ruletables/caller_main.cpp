@@ -1,9 +1,9 @@
 // caller_main.cpp: amw_caller, the editor of the caller rules, and its dispatcher.
-#include "common/dispatch.h"
-#include "common/session_rows.h"
-#include "common/startup.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/entry_toggle.h"
+#include "web/dispatch.h"
+#include "web/session_rows.h"
+#include "web/startup.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/outcome.h"
-#include "common/request_context.h"
+#include "web/outcome.h"
+#include "web/request_context.h"
 
 namespace amw {
 

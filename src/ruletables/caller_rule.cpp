@@ -5,12 +5,12 @@
 #include <array>
 #include <span>
 
-#include "common/request.h"
-#include "common/text.h"
 #include "platform/paths.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/list_page.h"
 #include "ruletables/rule_table.h"
+#include "text/text.h"
+#include "web/request.h"
 
 namespace amw {
 

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/config.h"
-#include "common/form_value.h"
 #include "platform/directory.h"
+#include "web/config.h"
+#include "web/form_value.h"
 
 namespace amw {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/request.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/caller_rule.h"
 #include "ruletables/list_page.h"
 #include "ruletables/rule_table.h"
+#include "text/html.h"
+#include "web/page_frame.h"
+#include "web/request.h"
 
 namespace amw {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "common/cross_site.h"
-#include "common/form_value.h"
-#include "common/request.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/caller_rule.h"
 #include "ruletables/table_replacement.h"
+#include "web/cross_site.h"
+#include "web/form_value.h"
+#include "web/request.h"
 
 namespace amw {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "common/cross_site.h"
-#include "common/text.h"
 #include "ruletables/table_replacement.h"
+#include "text/text.h"
+#include "web/cross_site.h"
 
 namespace amw {
 

@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "common/outcome.h"
 #include "ruletables/rule_table.h"
+#include "web/outcome.h"
 
 namespace amw {
 

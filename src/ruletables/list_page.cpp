@@ -1,10 +1,10 @@
 // list_page.cpp: the page start and the switch link of the rule table editors.
 #include "ruletables/list_page.h"
 
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/text.h"
 #include "ruletables/entry_toggle.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/page_frame.h"
 
 namespace amw {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/text.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/page_frame.h"
 
 namespace amw {
 

@@ -1,9 +1,9 @@
 // ports_main.cpp: amw_ports, the editor of the port table, and its dispatcher.
-#include "common/dispatch.h"
-#include "common/session_rows.h"
-#include "common/startup.h"
 #include "ruletables/entry_toggle.h"
 #include "ruletables/ports_page.h"
+#include "web/dispatch.h"
+#include "web/session_rows.h"
+#include "web/startup.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ports_page.h: the page of amw_ports, the editor of the port table.
 #pragma once
 
-#include "common/request_context.h"
+#include "web/request_context.h"
 
 namespace amw {
 

@@ -1,9 +1,9 @@
 // remote_main.cpp: amw_remote, the editor of the remote-control actions, and its dispatcher.
-#include "common/dispatch.h"
-#include "common/session_rows.h"
-#include "common/startup.h"
 #include "ruletables/entry_toggle.h"
 #include "ruletables/remote_page.h"
+#include "web/dispatch.h"
+#include "web/session_rows.h"
+#include "web/startup.h"
 
 namespace {
 

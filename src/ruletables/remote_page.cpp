@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "common/html.h"
-#include "common/page_frame.h"
-#include "common/text.h"
 #include "ruletables/list_page.h"
 #include "ruletables/rule_table.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/page_frame.h"
 
 namespace amw {
 

@@ -1,7 +1,7 @@
 // remote_page.h: the page of amw_remote, the editor of the remote-control actions.
 #pragma once
 
-#include "common/request_context.h"
+#include "web/request_context.h"
 
 namespace amw {
 

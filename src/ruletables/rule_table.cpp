@@ -1,7 +1,7 @@
 // rule_table.cpp: splitting table lines, the line kinds, and reading a table for a list.
 #include "ruletables/rule_table.h"
 
-#include "common/text.h"
+#include "text/text.h"
 
 namespace amw {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/request_context.h"
+#include "web/request_context.h"
 
 namespace amw {
 

@@ -1,8 +1,8 @@
 // main.cpp: amw_status, the plain-text call counts, and its dispatcher. No login: it only
 // reads. Any other query gets the plain-text head alone.
-#include "common/dispatch.h"
-#include "common/startup.h"
 #include "status/status_report.h"
+#include "web/dispatch.h"
+#include "web/startup.h"
 
 namespace {
 

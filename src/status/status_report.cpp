@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "calllist/call_index.h"
-#include "common/file_helpers.h"
-#include "common/text.h"
+#include "machine/call_index.h"
+#include "store/file_helpers.h"
+#include "text/text.h"
 
 namespace amw {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "common/digest.h"
-#include "common/session_token.h"
+#include "auth/digest.h"
+#include "auth/session_token.h"
 
 namespace amw::test {
 

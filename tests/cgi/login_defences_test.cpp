@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "auth/device_cookie.h"
+#include "auth/device_key.h"
 #include "cgi/session_fixture.h"
-#include "common/device_cookie.h"
-#include "common/device_key.h"
 
 namespace amw::test {
 namespace {

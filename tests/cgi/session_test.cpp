@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "auth/digest.h"
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
 #include "cgi/session_fixture.h"
-#include "common/digest.h"
 
 namespace amw::test {
 namespace {

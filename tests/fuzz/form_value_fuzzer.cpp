@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "common/code_page.h"
-#include "common/form_value.h"
-#include "common/utf8.h"
 #include "fuzz_support.h"
+#include "text/code_page.h"
+#include "text/utf8.h"
+#include "web/form_value.h"
 
 namespace {
 

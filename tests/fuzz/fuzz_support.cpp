@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/config.h"
-#include "common/request.h"
-#include "common/startup.h"
-#include "common/text.h"
+#include "text/text.h"
+#include "web/config.h"
+#include "web/request.h"
+#include "web/startup.h"
 
 namespace amw::fuzz {
 

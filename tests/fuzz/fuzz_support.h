@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "common/startup.h"
 #include "support/cgi_environment.h"
+#include "web/startup.h"
 
 namespace amw::fuzz {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "calllist/call_index.h"
-#include "common/text.h"
 #include "fuzz_support.h"
+#include "machine/call_index.h"
 #include "platform/io_error.h"
+#include "text/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace amw::fuzz;

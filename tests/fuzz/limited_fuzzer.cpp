@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/config.h"
 #include "fuzz_support.h"
+#include "web/config.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "common/html.h"
-#include "common/text.h"
 #include "fuzz_support.h"
 #include "ruletables/entry_toggle.h"
 #include "ruletables/rule_table.h"
+#include "text/html.h"
+#include "text/text.h"
 
 namespace {
 

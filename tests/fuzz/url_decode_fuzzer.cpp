@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
-#include "common/html.h"
-#include "common/request.h"
-#include "common/text.h"
 #include "fuzz_support.h"
+#include "text/html.h"
+#include "text/text.h"
+#include "web/request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using amw::fuzz::require;

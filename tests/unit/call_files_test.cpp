@@ -1,5 +1,5 @@
 // call_files_test.cpp: moving a call file, within a file system and across two.
-#include "calllist/call_files.h"
+#include "machine/call_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>

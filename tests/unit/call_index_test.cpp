@@ -1,5 +1,5 @@
 // call_index_test.cpp: index records as the answering machine writes them.
-#include "calllist/call_index.h"
+#include "machine/call_index.h"
 
 #include <gtest/gtest.h>
 

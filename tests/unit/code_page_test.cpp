@@ -1,6 +1,6 @@
 // code_page_test.cpp: the code page tables against the published mappings, UTF-8 decoding,
 // and form values turned into the code page.
-#include "common/code_page.h"
+#include "text/code_page.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "common/form_value.h"
-#include "common/utf8.h"
+#include "text/utf8.h"
+#include "web/form_value.h"
 
 namespace amw {
 namespace {

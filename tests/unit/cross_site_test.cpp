@@ -1,5 +1,5 @@
 // cross_site_test.cpp: which changing requests count as sent by another site.
-#include "common/cross_site.h"
+#include "web/cross_site.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <variant>
 
 #include "cgi/cgi_run.h"
-#include "common/text.h"
 #include "platform/file_lock.h"
 #include "platform/unique_fd.h"
+#include "text/text.h"
 
 namespace amw {
 namespace {

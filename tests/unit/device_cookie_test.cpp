@@ -1,15 +1,15 @@
 // device_cookie_test.cpp: the HMAC, the device cookie's value and the key file.
-#include "common/device_cookie.h"
+#include "auth/device_cookie.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <string>
 
+#include "auth/device_key.h"
+#include "auth/digest.h"
+#include "auth/hmac.h"
 #include "cgi/cgi_run.h"
-#include "common/device_key.h"
-#include "common/digest.h"
-#include "common/hmac.h"
 
 namespace amw {
 namespace {

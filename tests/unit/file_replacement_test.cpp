@@ -1,5 +1,5 @@
 // file_replacement_test.cpp: the safe replacement of the answering machine's files.
-#include "common/file_replacement.h"
+#include "store/file_replacement.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

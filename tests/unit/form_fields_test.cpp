@@ -1,5 +1,5 @@
 // form_fields_test.cpp: the parsed query, and the odd forms the pages have always accepted.
-#include "common/form_fields.h"
+#include "web/form_fields.h"
 
 #include <gtest/gtest.h>
 

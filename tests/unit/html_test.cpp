@@ -1,5 +1,5 @@
 // html_test.cpp: escaping, character references and the code page letter conversion.
-#include "common/html.h"
+#include "text/html.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <random>
 
+#include "auth/digest.h"
+#include "auth/session_token.h"
 #include "cgi/cgi_run.h"
-#include "common/digest.h"
-#include "common/file_helpers.h"
-#include "common/session_token.h"
 #include "platform/directory.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
+#include "store/file_helpers.h"
 
 namespace amw {
 namespace {

@@ -6,9 +6,9 @@
 #include <ctime>
 #include <string>
 
+#include "auth/session_token.h"
 #include "cgi/cgi_run.h"
-#include "common/session.h"
-#include "common/session_token.h"
+#include "web/session.h"
 
 namespace amw {
 namespace {

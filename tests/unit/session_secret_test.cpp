@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "auth/digest.h"
+#include "auth/login_throttle.h"
+#include "auth/session_cookie.h"
 #include "cgi/cgi_run.h"
-#include "common/digest.h"
-#include "common/login_throttle.h"
-#include "common/session_cookie.h"
 
 namespace amw {
 namespace {

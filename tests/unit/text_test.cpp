@@ -1,5 +1,5 @@
 // text_test.cpp: the line reader, the line writer and the decoding rules.
-#include "common/text.h"
+#include "text/text.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cgi/cgi_run.h"
-#include "common/request.h"
+#include "web/request.h"
 
 namespace amw {
 namespace {

@@ -1,0 +1,233 @@
+// html.cpp: escaping, URL encoding and the code page letter conversion.
+#include "text/html.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+#include "text/byte_blocks.h"
+#include "text/text.h"
+
+namespace amw {
+
+namespace {
+
+// What each byte is written as: its entity, or nothing for a byte that stands as it is. One
+// look-up per byte, in a table of flags small enough that the scan over plain bytes stays
+// fast: searching each value for the special characters one by one cost more than all the
+// rest of a long page.
+struct entity_table {
+  std::array<bool, 256> replaced{};
+  std::array<std::string_view, 256> entity{};
+  // No byte below 0x80 is replaced but markup (& < > " '): text can be scanned by blocks.
+  bool markup_and_upper_only = true;
+
+  static constexpr bool is_markup(unsigned char byte) {
+    return byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\'';
+  }
+  constexpr void set(unsigned char byte, std::string_view text) {
+    replaced[byte] = true;
+    entity[byte] = text;
+    if (byte < 0x80 && !is_markup(byte)) markup_and_upper_only = false;
+  }
+  constexpr entity_table with(unsigned char byte, std::string_view text) const {
+    entity_table table = *this;
+    table.set(byte, text);
+    return table;
+  }
+};
+
+constexpr entity_table markup_entities = entity_table{}
+                                             .with('&', "&amp;")
+                                             .with('<', "&lt;")
+                                             .with('>', "&gt;")
+                                             .with('"', "&quot;")
+                                             .with('\'', "&#39;");
+
+// The German letters of code page 437/850, which the pages have always written as named
+// entities.
+constexpr entity_table with_letters(const entity_table& table) {
+  return table.with(0x84, "&auml;")
+      .with(0x94, "&ouml;")
+      .with(0x81, "&uuml;")
+      .with(0x8e, "&Auml;")
+      .with(0x99, "&Ouml;")
+      .with(0x9a, "&Uuml;")
+      .with(0xe1, "&szlig;");
+}
+
+// What a page writes for the text of one code page: markup escaped and every byte of 0x80
+// and above as the numeric reference of its character, so that pages stay plain ASCII and
+// show the machine's text whatever charset the browser assumes.
+class code_page_entities {
+ public:
+  explicit code_page_entities(const code_page& page) : text(markup_entities) {
+    for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+      std::array<char, 12>& reference = references_[byte - 0x80];
+      int length = std::snprintf(reference.data(), reference.size(), "&#%u;",
+                                 static_cast<unsigned>(unicode_of(page, byte)));
+      text.set(static_cast<unsigned char>(byte),
+               std::string_view(reference.data(), static_cast<size_t>(length)));
+    }
+    machine = with_letters(text);
+  }
+  code_page_entities(const code_page_entities&) = delete;
+  code_page_entities& operator=(const code_page_entities&) = delete;
+
+  entity_table text;     // a value: markup and numeric references
+  entity_table machine;  // the same with the seven letters as named entities
+
+ private:
+  std::array<std::array<char, 12>, 128> references_{};
+};
+
+// Made on first use: a program that writes no value builds neither.
+const code_page_entities& entities_for(const code_page& page) {
+  if (&page == &code_page_850) {
+    static const code_page_entities for_850(code_page_850);
+    return for_850;
+  }
+  static const code_page_entities for_437(code_page_437);
+  return for_437;
+}
+
+// A query string value keeps letters, digits and -._~; every other byte becomes %XX.
+constexpr auto percent_codes = [] {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::array<std::array<char, 3>, 256> codes{};
+  for (size_t byte = 0; byte < 256; ++byte) codes[byte] = {'%', hex[byte >> 4], hex[byte & 15]};
+  return codes;
+}();
+
+constexpr entity_table url_codes = [] {
+  entity_table table{};
+  for (size_t byte = 0; byte < 256; ++byte) {
+    bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                 (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                 byte == '~';
+    if (!plain)
+      table = table.with(static_cast<unsigned char>(byte),
+                         std::string_view(percent_codes[byte].data(), 3));
+  }
+  return table;
+}();
+
+// The first byte from at on that the table replaces, or end. Most text holds none, so it is
+// looked at in blocks of eight, whose look-ups do not wait for each other.
+const unsigned char* next_replaced(const unsigned char* at, const unsigned char* end,
+                                   const entity_table& table) {
+  constexpr size_t block = 8;
+  for (; static_cast<size_t>(end - at) >= block; at += block) {
+    bool any = false;
+    for (size_t i = 0; i < block; ++i) any |= table.replaced[at[i]];
+    if (any) break;
+  }
+  while (at != end && !table.replaced[*at]) ++at;
+  return at;
+}
+
+// Hands the value, with every byte that has an entity in the table replaced by it, to put
+// (a text's append, a writer's raw) piece by piece; runs of other bytes go whole.
+template <typename Put>
+void put_replaced(Put put, std::string_view value, const entity_table& table) {
+  const unsigned char* run = reinterpret_cast<const unsigned char*>(value.data());
+  const unsigned char* end = run + value.size();
+  for (const unsigned char* at = run;; ++at) {
+    at = next_replaced(at, end, table);
+    put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run)));
+    if (at == end) return;
+    put(table.entity[*at]);
+    run = at + 1;
+  }
+}
+
+// The same for a table that replaces no byte below 0x80 but markup: each block of sixteen
+// bytes is asked at once whether it holds markup or an upper byte, and only a block that
+// does is looked at byte by byte; the last bytes are asked as the block that ends the value.
+template <typename Put>
+void put_markup_replaced(Put put, std::string_view value, const entity_table& table) {
+  const unsigned char* begin = reinterpret_cast<const unsigned char*>(value.data());
+  const unsigned char* end = begin + value.size();
+  const unsigned char* run = begin;
+  auto replace_between = [&](const unsigned char* from, const unsigned char* to) {
+    for (const unsigned char* at = from; at != to; ++at) {
+      if (!table.replaced[*at]) continue;
+      put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run)));
+      put(table.entity[*at]);
+      run = at + 1;
+    }
+  };
+  auto markup_or_upper = [](const unsigned char* at) {
+    byte_block block;
+    std::memcpy(&block, at, sizeof block);
+    return first_lane((block >= 0x80) | (block == '&') | (block == '<') | (block == '>') |
+                      (block == '"') | (block == '\'')) < byte_block_size;
+  };
+  const unsigned char* at = begin;
+  for (; static_cast<size_t>(end - at) >= byte_block_size; at += byte_block_size)
+    if (markup_or_upper(at)) replace_between(at, at + byte_block_size);
+  if (at != end && (value.size() < byte_block_size || markup_or_upper(end - byte_block_size)))
+    replace_between(at, end);
+  put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run)));
+}
+
+template <typename Put>
+void put_escaped(Put put, std::string_view value, const entity_table& table) {
+  if (table.markup_and_upper_only)
+    put_markup_replaced(put, value, table);
+  else
+    put_replaced(put, value, table);
+}
+
+void append_replaced(std::string& to, std::string_view value, const entity_table& table) {
+  put_escaped([&to](std::string_view piece) { to.append(piece); }, value, table);
+}
+
+// Escaping never cuts: the 255-character cut applies to the value, before it is escaped, so
+// no entity, link or closing tag is ever cut off. Lines with escaped values are written whole.
+void append_escaped(std::string& to, std::string_view value, const entity_table& entities) {
+  append_replaced(to, cut_text(value), entities);
+}
+
+std::string escaped(std::string_view value, const entity_table& entities) {
+  std::string text;
+  text.reserve(value.size());
+  append_escaped(text, value, entities);
+  return text;
+}
+
+}  // namespace
+
+void append_html_text(std::string& to, std::string_view value, const code_page& page) {
+  append_escaped(to, value, entities_for(page).text);
+}
+
+void write_html_text(line_writer& out, std::string_view value, const code_page& page) {
+  put_escaped([&out](std::string_view piece) { out.raw(piece); }, cut_text(value),
+              entities_for(page).text);
+}
+
+std::string html_text(std::string_view value, const code_page& page) {
+  return escaped(value, entities_for(page).text);
+}
+
+std::string url_arg(std::string_view value) {
+  std::string encoded;
+  append_url_arg(encoded, value);
+  return encoded;
+}
+
+void append_url_arg(std::string& encoded, std::string_view value) {
+  append_escaped(encoded, value, url_codes);
+}
+
+void append_machine_text(std::string& to, std::string_view value, const code_page& page) {
+  append_escaped(to, value, entities_for(page).machine);
+}
+
+std::string machine_text(std::string_view value, const code_page& page) {
+  return escaped(value, entities_for(page).machine);
+}
+
+}  // namespace amw

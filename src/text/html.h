@@ -1,0 +1,46 @@
+// html.h: the one place where values are made safe for a page.
+//
+// Page code never escapes by hand. A value that comes from a file of the answering machine,
+// from the query string or from the calls log goes through html_text (element text) or
+// html_attr (attribute values; the same escaping, named for the reader); values of the front
+// end's own configuration (URLs, pictures, colours, the body line) are written raw, as
+// configured. Text from the answering machine where the pages have always shown its German
+// letters as entities goes through machine_text instead.
+//
+// Such values are in the machine's code page (code_page.h): every byte of 0x80 and above is
+// written as a character reference, so every page is plain ASCII.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/code_page.h"
+#include "text/text.h"
+
+namespace amw {
+
+// & < > " ' replaced by their entities, and each byte of 0x80 and above by the numeric
+// reference of its character in the code page ("B\x81ro" in 437 is "B&#252;ro").
+std::string html_text(std::string_view value, const code_page& page);
+// html_text appended to a text, for pages that build a line in one reused string.
+void append_html_text(std::string& to, std::string_view value, const code_page& page);
+// html_text written straight to the writer, for pages of a million rows.
+void write_html_text(line_writer& out, std::string_view value, const code_page& page);
+inline std::string html_attr(std::string_view value, const code_page& page) {
+  return html_text(value, page);
+}
+
+// A value percent-encoded for a query string (every byte but letters, digits and -._~).
+std::string url_arg(std::string_view value);
+void append_url_arg(std::string& to, std::string_view value);
+
+// Escaping never cuts markup: html_text, url_arg and machine_text cut the value to 255
+// characters first and never cut what they make of it, so a page writes their lines whole.
+
+// A value from the answering machine's files: escaped as by html_text, with the seven
+// letters as their named entities instead.
+std::string machine_text(std::string_view value, const code_page& page);
+// machine_text appended to a text.
+void append_machine_text(std::string& to, std::string_view value, const code_page& page);
+
+}  // namespace amw

@@ -1,0 +1,206 @@
+// config.cpp: finding and reading ansamatweb.cfg and amw_limited.cfg.
+#include "web/config.h"
+
+#include <string_view>
+
+#include "platform/environment.h"
+#include "platform/paths.h"
+#include "store/file_helpers.h"
+#include "text/text.h"
+#include "web/client_address.h"
+
+namespace amw {
+
+namespace {
+
+enum class value_kind { text, directory };
+
+struct config_key {
+  std::string_view key;
+  std::string web_config::*field;
+  value_kind kind;
+};
+
+// The keys in the order they are tested. None is a prefix of another.
+constexpr config_key config_keys[] = {
+    {"ansamat_path=", &web_config::ansamat_path, value_kind::directory},
+    {"trashcan_path=", &web_config::trashcan_path, value_kind::directory},
+    {"amw_log_path=", &web_config::amw_log_path, value_kind::directory},
+    {"amw_calls_log=", &web_config::amw_calls_log, value_kind::text},
+    {"welcome_wav_path=", &web_config::welcome_wav_path, value_kind::text},
+    {"ringing_wav_path=", &web_config::ringing_wav_path, value_kind::text},
+    {"cgi_exe_name=", &web_config::cgi_exe_name_amweb, value_kind::text},
+    {"cgi_exe_name_amweb=", &web_config::cgi_exe_name_amweb, value_kind::text},
+    {"cgi_exe_name_caller=", &web_config::cgi_exe_name_caller, value_kind::text},
+    {"cgi_exe_name_ports=", &web_config::cgi_exe_name_ports, value_kind::text},
+    {"cgi_exe_name_remote=", &web_config::cgi_exe_name_remote, value_kind::text},
+    {"cgi_exe_name_config=", &web_config::cgi_exe_name_config, value_kind::text},
+    {"voice_call_pic=", &web_config::voice_call_pic, value_kind::text},
+    {"voice_record_pic=", &web_config::voice_record_pic, value_kind::text},
+    {"data_call_pic=", &web_config::data_call_pic, value_kind::text},
+    {"caller1_pic=", &web_config::caller1_pic, value_kind::text},
+    {"caller0_pic=", &web_config::caller0_pic, value_kind::text},
+    {"port1_pic=", &web_config::port1_pic, value_kind::text},
+    {"port0_pic=", &web_config::port0_pic, value_kind::text},
+    {"remote1_pic=", &web_config::remote1_pic, value_kind::text},
+    {"remote0_pic=", &web_config::remote0_pic, value_kind::text},
+    {"call_delete_pic=", &web_config::call_delete_pic, value_kind::text},
+    {"delete_trashcan_pic=", &web_config::delete_trashcan_pic, value_kind::text},
+    {"trashcan_pic=", &web_config::trashcan_pic, value_kind::text},
+    {"calls_log_pic=", &web_config::calls_log_pic, value_kind::text},
+    {"play_call_pic=", &web_config::play_call_pic, value_kind::text},
+    {"restore_pic=", &web_config::restore_pic, value_kind::text},
+    {"menu_call_list_pic=", &web_config::menu_call_list_pic, value_kind::text},
+    {"menu_caller_pic=", &web_config::menu_caller_pic, value_kind::text},
+    {"menu_ports_pic=", &web_config::menu_ports_pic, value_kind::text},
+    {"menu_config_pic=", &web_config::menu_config_pic, value_kind::text},
+    {"menu_remote_pic=", &web_config::menu_remote_pic, value_kind::text},
+    {"menu_logout_pic=", &web_config::menu_logout_pic, value_kind::text},
+    {"logout_link=", &web_config::logout_link, value_kind::text},
+    {"html_table_color=", &web_config::html_table_color, value_kind::text},
+    {"html_body_line=", &web_config::html_body_line, value_kind::text},
+    {"session_timeout=", &web_config::session_timeout, value_kind::text},
+    {"amw_user=", &web_config::amw_user, value_kind::text},
+    {password_key, &web_config::amw_password, value_kind::text},
+    {"mp3_encoder=", &web_config::mp3_encoder, value_kind::text},
+    {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
+    {"amw_code_page=", &web_config::amw_code_page, value_kind::text},
+    {"amw_log_settings=", &web_config::amw_log_settings, value_kind::text},
+    {"trusted_proxy=", &web_config::trusted_proxy, value_kind::text},
+    {"amw_state_path=", &web_config::amw_state_path, value_kind::directory},
+};
+
+constexpr std::string_view limit_for_ip_key = "limit_for_ip";
+
+// "no" in any case: a value an owner may write as "No".
+bool says_no(std::string_view value) {
+  return value.size() == 2 && (value[0] | 0x20) == 'n' && (value[1] | 0x20) == 'o';
+}
+
+bool is_comment(std::string_view line) {
+  return !line.empty() && (line[0] == '#' || line[0] == ' ');
+}
+
+// The directory that holds ansamatweb.cfg; may also set the data directory.
+std::string find_config_directory(web_config& settings) {
+  if (auto data_dir = environment_value("ANSAMAT"); data_dir && !data_dir->empty()) {
+    settings.ansamat_path = with_trailing_separator(native_path(*data_dir));
+    return settings.ansamat_path;
+  }
+  if (auto config_dir = environment_value("ANSAMATWEBCFG"); config_dir && !config_dir->empty())
+    return with_trailing_separator(native_path(*config_dir));
+  std::string own_dir = program_directory();
+  if (!own_dir.empty()) {
+    own_dir = with_trailing_separator(own_dir);
+    if (any_entry_matches(own_dir + "ansamatweb.cfg")) return own_dir;
+    std::string above = parent_dir(own_dir);
+    if (!above.empty() && any_entry_matches(above + "ansamatweb.cfg")) return above;
+  }
+  return std::string(last_resort_config_dir);
+}
+
+// An empty directory value counts as absent: it is not the root. The data directory then
+// comes from ANSAMAT (or is unknown), the trashcan is disabled, the log directory becomes
+// the data directory once loading is done.
+std::string absent_directory_value(const config_key& entry, const std::string& environment_dir) {
+  return entry.field == &web_config::ansamat_path ? environment_dir : std::string();
+}
+
+void read_config_line(web_config& settings, std::string_view line,
+                      const std::string& environment_dir) {
+  // Each key ends with its only '=' and none is a prefix of another, so a line begins with a
+  // key exactly when its text up to the first '=' is the key: one comparison of lengths
+  // rules out most keys.
+  std::string_view name = line.substr(0, line.find('=') + 1);
+  for (const config_key& entry : config_keys) {
+    if (name != entry.key) continue;
+    std::string_view value = line.substr(entry.key.size());
+    if (entry.kind == value_kind::directory && value.empty())
+      settings.*entry.field = absent_directory_value(entry, environment_dir);
+    else if (entry.kind == value_kind::directory)
+      settings.*entry.field = with_trailing_separator(native_path(value));
+    else
+      (settings.*entry.field).assign(value);  // into the default's room, without a new string
+    break;
+  }
+}
+
+// The address rules of amw_limited.cfg for this client: the first line for its address.
+loaded_config read_address_rules(const std::string& config_dir, const cgi_request& request) {
+  loaded_config loaded{{.limit_for_ip = true, .limited_access = true, .allowed_target_text = {}},
+                       {}};
+  client_access& access = loaded.access;
+  line_reader rules(config_dir + "amw_limited.cfg");
+  if (!rules.is_open()) return {{}, "amw_limited.cfg not found"};
+  std::string line;
+  while (rules.next_line(line)) {
+    if (is_comment(line)) continue;
+    size_t bar = line.find('|');
+    std::string_view rule_address =
+        bar == std::string::npos ? std::string_view() : std::string_view(line).substr(0, bar);
+    // A client that a trusted proxy did not name has no address of its own to match.
+    if (!request.client_identified || rule_address != request.remote_addr) continue;
+    std::string_view targets = std::string_view(line).substr(bar + 1);
+    if (!targets.empty() && targets[0] == '*') {
+      access.limited_access = false;
+      access.allowed_target_text = "All";
+    } else {
+      access.allowed_target_text = std::string(targets);
+    }
+    break;
+  }
+  return loaded;
+}
+
+}  // namespace
+
+loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log) {
+  std::string config_dir = find_config_directory(settings);
+  const std::string environment_dir = settings.ansamat_path;
+  bool limit_for_ip = false;
+
+  line_reader file(config_dir + "ansamatweb.cfg");
+  if (!file.is_open()) return {{}, "ansamatweb.cfg not found"};
+  // The lines that echo the settings wait for the end of the file: amw_log_settings= may
+  // stand anywhere in it, and the log directory is known only then.
+  std::string echoes;
+  std::string line;
+  while (file.next_line(line)) {
+    // Empty lines name no key; they are not worth a log line either.
+    if (line.empty() || is_comment(line)) continue;
+    read_config_line(settings, line, environment_dir);
+    // Any line that begins with the word switches the rules on, whatever follows it.
+    if (line.starts_with(limit_for_ip_key)) limit_for_ip = true;
+    echoes.append(line.starts_with(password_key) ? password_key
+                                                 : std::string_view(line).substr(0, 20));
+    echoes.push_back('\n');  // no line holds one
+  }
+  // Who the client is, known only now that trusted_proxy= is read: the log names it in every
+  // line of the request, the settings echo below included.
+  decide_client_address(request, settings.trusted_proxy);
+  log.set_client_address(request.remote_addr);
+
+  // Every file name would be relative to wherever the web server started us, the log's too.
+  if (!settings.ansamat_path.empty()) {
+    if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
+    log.set_directory(settings.amw_log_path);
+  }
+  if (!says_no(settings.amw_log_settings)) {
+    for (size_t start = 0, end; start < echoes.size(); start = end + 1) {
+      end = echoes.find('\n', start);
+      log.write(std::string_view(echoes).substr(start, end - start));
+    }
+  }
+  if (settings.ansamat_path.empty())
+    return {{}, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg"};
+  loaded_config loaded;
+  if (limit_for_ip) loaded = read_address_rules(config_dir, request);
+  if (!loaded.error.empty()) return loaded;
+  settings.mp3_enabled = !settings.mp3_encoder.empty();
+  if (settings.amw_state_path.empty()) settings.amw_state_path = settings.ansamat_path;
+  settings.trashcan_enabled = !settings.trashcan_path.empty();
+  settings.machine_code_page = &code_page_named(settings.amw_code_page);
+  return loaded;
+}
+
+}  // namespace amw

@@ -1,0 +1,116 @@
+// dispatch.cpp: running a dispatch table, and answering the outcome of its row.
+#include "web/dispatch.h"
+
+#include "web/failure_page.h"
+#include "web/redirect.h"
+#include "web/session.h"
+
+namespace amw {
+
+namespace {
+
+bool row_matches(const dispatch_row& row, std::string_view input) {
+  switch (row.match) {
+    case key_match::whole_query:
+      return input == row.key;
+    case key_match::query_begins:
+      return input.starts_with(row.key);
+    case key_match::any_query:
+      return true;
+  }
+  return false;
+}
+
+// True for a path on this server that a browser cannot read as another host: one leading '/'
+// ("//evil.example/x" names a host), no '\' (which browsers read as '/'), and nothing but
+// visible ASCII (browsers drop tabs and line breaks from a URL, and "/\t/evil.example" would
+// become "//evil.example").
+bool is_plain_absolute_path(std::string_view path) {
+  if (!path.starts_with('/') || path.starts_with("//")) return false;
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '\\' || byte <= ' ' || byte >= 0x7f) return false;
+  }
+  return true;
+}
+
+// The address a change sends the browser to: the configured one, or without it the address the
+// request came to (without its query) when that is a plain path on this server. Empty when
+// there is none: the page itself is the answer, never a Location that another host could
+// stand in.
+std::string_view page_address(const request_context& context, std::string_view program_address) {
+  if (!program_address.empty()) return program_address;
+  const std::string& script = context.request.script_name;
+  return is_plain_absolute_path(script) ? std::string_view(script) : std::string_view();
+}
+
+// The fields the rows test: a posted body that begins with the key of a row that takes a
+// POST replaces the query.
+const form_fields& request_input(request_context& context, std::span<const dispatch_row> rows) {
+  const cgi_request& request = context.request;
+  if (request.request_method != "POST" || request.body.empty()) return request.query;
+  for (const dispatch_row& row : rows) {
+    if (row.takes != method::get && request.body.raw().starts_with(row.key)) {
+      context.posted = true;
+      return request.body;
+    }
+  }
+  return request.query;
+}
+
+}  // namespace
+
+void answer(request_context& context, const outcome& result, page_writer main_page,
+            std::string_view program_address) {
+  switch (result.what) {
+    case outcome::kind::page_written:
+    case outcome::kind::next_rows:
+      break;
+    case outcome::kind::main_page:
+      main_page(context);
+      break;
+    case outcome::kind::changed: {
+      std::string_view address = page_address(context, program_address);
+      if (address.empty()) {
+        main_page(context);
+        break;
+      }
+      set_see_other(context.head, page_location(address, result.page));
+      break;
+    }
+    case outcome::kind::answer_line:
+      write_answer_line(context.response, context.head, result.text);
+      break;
+    case outcome::kind::refused:
+      write_line_page(context, "Refused", result.text);
+      break;
+    case outcome::kind::login_form:
+      write_login_form(context, result.text);
+      break;
+    case outcome::kind::warning:
+      write_warning(context, result.text);
+      break;
+    case outcome::kind::text_line:
+      set_plain_text_fields(context.head);
+      send_head(context.response, context.head);
+      context.response.whole_line(result.text);
+      break;
+  }
+  send_head(context.response, context.head);
+}
+
+void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page,
+              std::string_view program_address) {
+  static const form_fields no_fields;
+  const form_fields& input = request_input(context, rows);
+  for (const dispatch_row& row : rows) {
+    if (!row_matches(row, input.raw())) continue;
+    outcome result =
+        row.handler(context, row.takes == method::post && !context.posted ? no_fields : input);
+    if (result.goes_on()) continue;
+    answer(context, result, main_page, program_address);
+    return;
+  }
+}
+
+}  // namespace amw

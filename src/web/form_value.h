@@ -1,0 +1,73 @@
+// form_value.h: a value typed into a form, as the machine's files hold it.
+//
+// Every form declares accept-charset="utf-8", so a browser sends what was typed as UTF-8,
+// percent-encoded. Before a value is compared with the machine's text or stored in its files
+// it is decoded and turned into the bytes of the machine's code page; a value that cannot be
+// is refused, naming the field, and nothing is stored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/code_page.h"
+#include "text/text.h"
+#include "web/outcome.h"
+#include "web/request_context.h"
+
+namespace amw {
+
+enum class form_fault {
+  none,
+  control_byte,      // CR, LF, NUL or Ctrl-Z: the value could break a line of a file
+  not_utf8,          // not well-formed UTF-8 (a browser that ignored accept-charset)
+  not_in_code_page,  // a character the code page lacks, such as the euro sign in 437
+  too_long,          // more characters than the line it goes into can hold
+};
+
+struct form_value {
+  std::string text;  // the code page's bytes; empty when refused
+  form_fault fault = form_fault::none;
+};
+
+// The value fully percent-decoded ('+' is a space), checked in the order of the faults
+// above, and turned from UTF-8 into the code page; room is how many characters of the code
+// page it may take.
+form_value decode_form_value(std::string_view encoded, const code_page& page,
+                             size_t room = max_text_length);
+
+// Who tells a fault: the one-line refusal of a value, or a field of the caller rule form
+// shown again (where a value too long makes the rule too long).
+enum class fault_wording { value_refusal, rule_field };
+
+// What is wrong with the value, as the words after the field's name; empty for none.
+std::string fault_words(form_fault fault, const code_page& page, fault_wording wording);
+
+// A value as the browser sent it, for its field shown again: fully decoded, each character of
+// its UTF-8 as a numeric reference and & < > " ' escaped, so that the field holds what was
+// typed, also what the code page lacks. Control characters are left out, and so is every
+// byte beyond ASCII of a value that is not UTF-8.
+std::string typed_text_attr(std::string_view encoded);
+
+// The one line that says why the field's value was refused.
+std::string refusal_text(std::string_view field, form_fault fault, const code_page& page);
+
+// A value refused at its field: the field's name, the line that says why (escaped), and what
+// was typed, ready for the field's value attribute. The form is shown again with the line
+// at the field and the field holding what was typed, so nothing typed is lost.
+struct refused_field {
+  std::string field;
+  std::string text;
+  std::string typed;
+};
+
+// Logs the refusal of the value sent (form-encoded) for the field, and returns it for the form.
+refused_field refuse_field(request_context& context, std::string_view field,
+                           std::string_view sent_value, form_fault fault);
+
+// The line of a refusal, in red, for its place at the field.
+void write_refusal_line(line_writer& out, const refused_field& refusal);
+
+// Logs the refusal and returns the answer that tells it on a page with the menu bar.
+outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault);
+
+}  // namespace amw

@@ -1,0 +1,18 @@
+// startup.h: the start-up of every program.
+#pragma once
+
+#include "web/request_context.h"
+
+namespace amw {
+
+using program_block = void (*)(request_context& context);
+
+// Runs one program: reads the CGI environment, loads the configuration, makes the request's
+// context and runs the program's main block with it; a configuration that cannot be loaded
+// and a request that is too long are answered with their one-line page instead. Returns the
+// exit code: 0 after every answered request, also after error pages and refusals; the error
+// number after a run-time I/O error, which is reported as one line on standard error naming
+// the program, the operation and the file.
+int run_program(const char* program_name, program_block main_block);
+
+}  // namespace amw
