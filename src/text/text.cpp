@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/byte_blocks.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
 #include "platform/retry.h"
 #include "platform/safe_open.h"
+#include "text/byte_blocks.h"
 
 namespace amw {
 
