@@ -48,6 +48,9 @@ int run_program(const char* program_name, program_block main_block) {
     request_context context{request, settings, response, log, std::move(loaded.access),
                             {},      false,    {}};
     run_request(context, loaded.error, main_block);
+    // The lines before the answer: a browser that follows a redirect at once starts its next
+    // request only after this one's lines are in the log.
+    log.flush();
     response.flush();
     return 0;
   } catch (const io_error& failure) {
