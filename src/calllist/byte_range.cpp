@@ -37,11 +37,11 @@ byte_range suffix_range(std::optional<uint64_t> count, uint64_t size) {
 byte_range requested_range(std::string_view range_header, uint64_t size) {
   constexpr std::string_view unit = "bytes=";
   if (!range_header.starts_with(unit)) return whole_file;
-  std::string_view spec = range_header.substr(unit.size());
-  size_t dash = spec.find('-');
+  std::string_view range_text = range_header.substr(unit.size());
+  size_t dash = range_text.find('-');
   if (dash == std::string_view::npos) return whole_file;  // a list of ranges has a ',' too
-  std::string_view first_text = spec.substr(0, dash);
-  std::string_view last_text = spec.substr(dash + 1);
+  std::string_view first_text = range_text.substr(0, dash);
+  std::string_view last_text = range_text.substr(dash + 1);
   if (first_text.empty()) return suffix_range(number_in(last_text), size);
   std::optional<uint64_t> first = number_in(first_text);
   std::optional<uint64_t> last =

@@ -18,6 +18,7 @@
 #include "calllist/sort_rules.h"
 #include "machine/call_files.h"
 #include "machine/call_index.h"
+#include "machine/mp3_file.h"
 #include "platform/directory.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"

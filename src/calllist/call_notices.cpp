@@ -1,8 +1,11 @@
 // call_notices.cpp: the notices after a move and a restore.
 #include "calllist/call_notices.h"
 
+#include <ctime>
+
 #include "calllist/calls_list_keys.h"
 #include "machine/call_index.h"
+#include "store/notify_state_file.h"
 #include "text/html.h"
 
 namespace amw {
@@ -62,6 +65,15 @@ void write_call_notice(request_context& context, const call_notice& notice, size
     line.append("\">Undo</a>");
   }
   context.response.whole_line(line.append("</p>"));
+}
+
+void write_mail_failure_notice(request_context& context) {
+  std::optional<handover_failure> failure = read_handover_failure(context.config.ansamat_path);
+  if (!failure) return;
+  std::string line = "<p id=\"mail-failure\" align=center><font color=red>";
+  append_html_text(line, handover_failure_notice(*failure, std::time(nullptr)),
+                   *context.config.machine_code_page);
+  context.response.whole_line(line.append("</font></p>"));
 }
 
 }  // namespace amw

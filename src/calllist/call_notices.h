@@ -37,4 +37,8 @@ std::string_view notice_name(call_notice_kind kind);
 // The undo link carries the page shown (not 0), as every change's link does.
 void write_call_notice(request_context& context, const call_notice& notice, size_t page_shown = 0);
 
+// The line that tells the owner that amw_notify's hand-overs of new-message mail fail, read
+// from its state file in the data directory; nothing while they work or it is not in use.
+void write_mail_failure_notice(request_context& context);
+
 }  // namespace amw

@@ -8,6 +8,7 @@
 #include "calllist/playback.h"
 #include "machine/call_files.h"
 #include "machine/call_index.h"
+#include "machine/mp3_file.h"
 #include "platform/paths.h"
 #include "store/file_helpers.h"
 #include "web/cross_site.h"

@@ -359,6 +359,7 @@ void show_calls_list_with(request_context& context, const call_notice* notice,
   write_filter_form(context, lines, refused ? refused->sent : rules,
                     refused ? &refused->refusal : nullptr);
   if (notice) write_call_notice(context, *notice, page);
+  write_mail_failure_notice(context);
   // A client with limited access sees its allowed targets only, whatever it stored.
   const client_access& access = context.access;
   std::string_view visible_target = "All";

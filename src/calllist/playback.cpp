@@ -14,6 +14,7 @@
 #include "calllist/call_access.h"
 #include "calllist/calls_list_keys.h"
 #include "machine/call_index.h"
+#include "machine/mp3_file.h"
 #include "platform/file_lock.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
@@ -120,71 +121,6 @@ void stream_range(int input, const std::string& name, const byte_range& range) {
   }
 }
 
-// The encoder's file becomes the MP3 file only complete and on disk, and only when it is
-// still the regular file made for it.
-void finish_mp3(activity_log& log, const std::string& temporary, const std::string& mp3) {
-  unique_fd written = open_regular_file(temporary, O_RDONLY | O_NOFOLLOW);
-  struct stat info;
-  if (!written || ::fstat(written.get(), &info) != 0 || info.st_size == 0) {
-    log.write("Error - Encoder wrote no file " + std::string(name_part(temporary)));
-    return;
-  }
-  if (::fsync(written.get()) != 0) throw_io_error("fsync", temporary);
-  written.reset();
-  if (::rename(temporary.c_str(), mp3.c_str()) != 0) throw_io_error("rename", temporary);
-  log.write("Creating finished, Play!");
-}
-
-// What running the encoder came to: the MP3 is there (made, or made by the request waited
-// for, or whatever a killed encoder left), it could not be made, or the request has ended.
-enum class encoding { made, failed, stopped };
-
-// Runs the encoder for a call that has no MP3 yet.
-encoding make_mp3(request_context& context, const std::string& directory,
-                  const std::string& call_number) {
-  activity_log& log = context.log;
-  std::string mp3 = directory + "CALL" + call_number + ".mp3";
-  // One lock for the directory's MP3 files: two requests for the same new MP3 make it once.
-  // Without it (a read-only directory) the encoder cannot write there either, and says so.
-  std::variant<file_lock, file_lock::failure> lock =
-      file_lock::take(directory + ".mp3encoder.lock");
-  if (plain_file_exists(mp3)) return encoding::made;  // by the request we waited for
-  log.write("MP3 do not exist - creating...");
-  std::string temporary = mp3_work_file(directory, call_number);
-  // Made here, so that the encoder writes into a file of ours and not through a link planted
-  // under the name; it gets the mode of the files the front end makes.
-  if (!create_new_file(temporary)) {
-    log.write("Error - " + failure_text("create", temporary, errno));
-    return encoding::failed;
-  }
-  // Only the recording itself goes to the encoder (play_call made sure it is a regular file).
-  std::string wave = call_file_name(directory, call_number, ".wav");
-  std::string command =
-      context.config.mp3_encoder + " " + shell_quote(wave) + " " + shell_quote(temporary);
-  log.flush();  // the encoder may take minutes
-  command_result result = run_shell_command(command);
-  if (result.how == command_result::end::exited && result.exit_code == 0) {
-    finish_mp3(log, temporary, mp3);
-    return encoding::made;
-  }
-  ::unlink(temporary.c_str());
-  switch (result.how) {
-    case command_result::end::exited:
-      log.write("Error - Encodertask result ExitCode: " + int_to_text(result.exit_code));
-      return encoding::failed;
-    case command_result::end::abnormal:
-      return encoding::made;  // whatever MP3 is there may still be sent
-    case command_result::end::not_started:
-      log.write("Error - Cannot start " + command_shell() + ": " +
-                std::strerror(result.error_number));
-      return encoding::failed;
-    case command_result::end::stopped:
-      log.write("Error - Encodertask stopped: the request has ended.");
-      return encoding::stopped;
-  }
-  return encoding::failed;
-}
-
 // The list's own refusal for a call that cannot be played.
 outcome refuse_play(request_context& context) {
   write_no_call_page(context, "Play call", "This call cannot be played.");
@@ -204,10 +140,12 @@ outcome play_call(request_context& context, sound_form form, std::string_view re
   const std::string mp3 = directory + "CALL" + call_number + ".mp3";
   if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() && !plain_file_exists(mp3)) {
     if (!plain_file_exists(directory + "CALL" + call_number + ".wav")) return refuse_play(context);
-    encoding made = make_mp3(context, directory, call_number);
-    if (made == encoding::stopped) return outcome::page_written();  // nobody left to answer
-    // A failed encoder is told: the answer is never an empty recording.
-    if (made == encoding::failed || !plain_file_exists(mp3))
+    // Made as amw_notify makes it, under the same lock: once for both.
+    mp3_made made = make_mp3_file(context.log, context.config.mp3_encoder, directory, call_number);
+    if (made == mp3_made::stopped) return outcome::page_written();  // nobody left to answer
+    // A failed encoder is told: the answer is never an empty recording. An encoder ended by a
+    // signal may have left an MP3: whatever is there is sent.
+    if (made == mp3_made::not_made || !plain_file_exists(mp3))
       return outcome::answer_line(
           "<font color=red size=6>Warning !!! - Cant make the MP3 of call " + call_number +
           " !!!</font>");
@@ -225,10 +163,6 @@ outcome play_call(request_context& context, sound_form form, std::string_view re
   context.log.flush();  // the body may take minutes, or never end
   stream_range(input.get(), name, range);
   return outcome::page_written();
-}
-
-std::string mp3_work_file(const std::string& directory, std::string_view call_number) {
-  return directory + ".CALL" + std::string(call_number) + ".new.mp3";
 }
 
 outcome play_wave(request_context& context, const form_fields& input) {

@@ -16,10 +16,6 @@ enum class sound_form { wav, mp3 };
 // WAV file with the configured encoder; a failed run is told with the warning line.
 outcome play_call(request_context& context, sound_form form, std::string_view call_number);
 
-// The encoder's output while an MP3 is being made: hidden from every listing, and ending in
-// .mp3 for encoders that choose the format by the name.
-std::string mp3_work_file(const std::string& directory, std::string_view call_number);
-
 // The handlers of "playwave" and "play_mp3": "=" and the call number after the key.
 outcome play_wave(request_context& context, const form_fields& input);
 outcome play_mp3(request_context& context, const form_fields& input);

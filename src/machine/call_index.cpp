@@ -55,7 +55,8 @@ void parse_call_record(line_reader& file, call_record& record) {
   }
   std::string line;  // the flags: short enough to stay in the string itself
   record.heard = !(file.next_line(line) && line == "0");
-  record.voice = file.next_line(line) && line == "0";
+  record.all_lines = file.next_line(line);
+  record.voice = record.all_lines && line == "0";
   assign_call_number(record.file_name, record.call_number);
 }
 

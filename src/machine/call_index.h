@@ -28,6 +28,7 @@ struct call_record {
   bool heard = true;        // line 7 is not exactly "0"
   bool voice = false;       // line 8 is exactly "0"
   std::string call_number;  // the four digits of line 6 after "CALL"; empty when it names none
+  bool all_lines = false;   // the file had all eight lines (one being written may not yet)
 
   bool has_recording() const { return rec_time != "0"; }
 };

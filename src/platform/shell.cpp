@@ -20,16 +20,18 @@ namespace amw {
 
 namespace {
 
-// The signals with which a web server ends a CGI program it no longer waits for.
+// The signals with which a web server ends a CGI program it no longer waits for; a service
+// leaves out SIGHUP.
 constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // While a command runs, the stop signals and SIGCHLD are taken through a signalfd instead of
 // their handlers; everything is put back as it was when the watch ends.
 class signal_watch {
  public:
-  signal_watch() {
+  explicit signal_watch(bool hangup_stops) {
     sigemptyset(&watched_);
-    for (int signal_number : stop_signals) sigaddset(&watched_, signal_number);
+    for (int signal_number : stop_signals)
+      if (hangup_stops || signal_number != SIGHUP) sigaddset(&watched_, signal_number);
     sigaddset(&watched_, SIGCHLD);
     // A web server may leave SIGCHLD ignored; the kernel would then reap the child itself
     // and its exit code would be lost.
@@ -88,14 +90,22 @@ struct spawn_setup {
   posix_spawnattr_t attributes;
 };
 
-// The child's start: its own process group, standard output onto standard error, the
-// signal mask we had, and default actions for what we ignore or watch.
-pid_t start_shell(const std::string& shell, const std::string& command, const sigset_t& child_mask,
-                  int& error_number) {
+// The child's start: its own process group, its streams, the signal mask we had without the
+// signals we watch, and default actions for what we ignore or watch.
+pid_t start_shell(const std::string& shell, const std::string& command, sigset_t child_mask,
+                  const command_streams& streams, int& error_number) {
   spawn_setup setup;
   posix_spawn_file_actions_t& actions = setup.actions;
   posix_spawnattr_t& attributes = setup.attributes;
-  posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  if (streams.input >= 0) posix_spawn_file_actions_adddup2(&actions, streams.input, STDIN_FILENO);
+  if (streams.output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, streams.output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, streams.output, STDERR_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+  }
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+    sigdelset(&child_mask, signal_number);
   posix_spawnattr_setflags(&attributes,
                            POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   posix_spawnattr_setpgroup(&attributes, 0);
@@ -150,13 +160,14 @@ std::string command_shell() {
   return named && !named->empty() ? *named : std::string("/bin/sh");
 }
 
-command_result run_shell_command(const std::string& command) {
-  signal_watch watch;
+command_result run_shell_command(const std::string& command, const command_streams& streams) {
+  signal_watch watch(streams.hangup_stops);
   command_result result;
-  pid_t child = start_shell(command_shell(), command, watch.previous_mask(), result.error_number);
+  pid_t child =
+      start_shell(command_shell(), command, watch.previous_mask(), streams, result.error_number);
   if (child < 0) return result;
 
-  bool watch_output = true;
+  bool watch_output = streams.watch_output;
   for (;;) {
     int status;
     pid_t done = waitpid(child, &status, WNOHANG);

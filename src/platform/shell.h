@@ -32,7 +32,19 @@ std::string shell_quote(std::string_view text);
 // The shell that runs command lines: COMSPEC when it is set and not empty, else /bin/sh.
 std::string command_shell();
 
+// Where a command's standard streams go. By default (a CGI request) it reads our standard
+// input, its standard output goes to our standard error, and the run is stopped when the web
+// server closes our standard output or sends SIGHUP. A service gives its own descriptors and
+// keeps SIGHUP for itself (it means "read the configuration again").
+struct command_streams {
+  int input = -1;   // the command's standard input; -1 for ours
+  int output = -1;  // its standard output and standard error; -1 for the default
+  bool watch_output = true;
+  bool hangup_stops = true;
+};
+
 // Runs the command line through command_shell() with "-c" and waits until it ends.
-[[nodiscard]] command_result run_shell_command(const std::string& command);
+[[nodiscard]] command_result run_shell_command(const std::string& command,
+                                               const command_streams& streams = {});
 
 }  // namespace amw

@@ -1,5 +1,6 @@
-// main.cpp: amw_status, the plain-text call counts, and its dispatcher. No login: it only
-// reads. Any other query gets the plain-text head alone.
+// main.cpp: amw_status, the plain-text call counts and their JSON, and its dispatcher. No
+// login: it only reads. Any other query gets the plain-text head alone.
+#include "status/status_json.h"
 #include "status/status_report.h"
 #include "web/dispatch.h"
 #include "web/startup.h"
@@ -12,6 +13,8 @@ using amw::status_key;
 constexpr amw::dispatch_row status_rows[] = {
     {key_match::whole_query, status_key, amw::write_status_line},
     {key_match::query_begins, status_key, amw::write_status_count},
+    {key_match::whole_query, amw::json_key, amw::write_status_json},
+    {key_match::whole_query, amw::json_trashcan_query, amw::write_status_json},
     {key_match::any_query, "", amw::write_no_count},
 };
 

@@ -5,35 +5,13 @@
 #include <string>
 
 #include "machine/call_index.h"
+#include "status/call_counts.h"
 #include "store/file_helpers.h"
 #include "text/text.h"
 
 namespace amw {
 
 namespace {
-
-struct call_counts {
-  int32_t voice_calls = 0;
-  int32_t recordings = 0;
-  int32_t unheard_recordings = 0;
-  int32_t heard_recordings = 0;
-  int32_t data_calls = 0;
-};
-
-call_counts count_calls(const std::string& directory) {
-  call_counts counts;
-  for_each_call_record(directory, [&counts](const call_record& record) {
-    if (!record.voice) {
-      ++counts.data_calls;
-      return;
-    }
-    ++counts.voice_calls;
-    if (!record.has_recording()) return;
-    ++counts.recordings;
-    ++(record.heard ? counts.heard_recordings : counts.unheard_recordings);
-  });
-  return counts;
-}
 
 std::string full_line(const call_counts& counts) {
   return " Anrufe insgesammt: " + int_to_text(counts.voice_calls) +
@@ -43,13 +21,10 @@ std::string full_line(const call_counts& counts) {
          "  /  Daten: " + int_to_text(counts.data_calls);
 }
 
-// The counts of the directory the query names: the trashcan for "trashcan=yes". Without a
-// configured trashcan that counts nothing: its empty directory would be the current one.
+// The counts of the directory the query names: the trashcan for "trashcan=yes" (nothing
+// without a configured trashcan).
 call_counts requested_counts(const request_context& context, const form_fields& query) {
-  const web_config& settings = context.config;
-  if (query.value("trashcan") != "yes") return count_calls(settings.ansamat_path);
-  if (!settings.trashcan_enabled) return {};
-  return count_calls(settings.trashcan_path);
+  return count_calls(counted_directory(context.config, query.value("trashcan") == "yes"));
 }
 
 void write_text_header(request_context& context) {

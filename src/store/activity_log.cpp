@@ -68,6 +68,11 @@ activity_log::activity_log(std::string_view client_address) {
   file_lock::before_waiting(flush_current_log);
 }
 
+activity_log::activity_log(std::string_view client_address, const std::string& directory)
+    : activity_log(client_address) {
+  followed_directory_ = &directory;
+}
+
 activity_log::~activity_log() {
   flush();
   current_log.store(nullptr);
@@ -110,6 +115,13 @@ const std::string& activity_log::time_stamp() {
   return stamp_;
 }
 
+void activity_log::follow_directory() {
+  if (opened_ && log_name_ == *followed_directory_ + "ansamatweb.log") return;
+  opened_ = false;
+  descriptor_.reset();
+  set_directory(*followed_directory_);
+}
+
 int activity_log::descriptor() {
   if (!opened_ && !log_name_.empty()) {
     opened_ = true;
@@ -128,6 +140,10 @@ void activity_log::write(std::string_view message) {
   size_t size = pending_size_.load();
   std::memcpy(pending_.get() + size, line_.data(), line_.size());
   pending_size_.store(size + line_.size());  // only now may a signal handler send the line
+  if (followed_directory_ != nullptr) {
+    follow_directory();
+    flush();
+  }
 }
 
 void activity_log::flush() {

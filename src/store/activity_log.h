@@ -26,6 +26,9 @@ namespace amw {
 class activity_log {
  public:
   explicit activity_log(std::string_view client_address);
+  // A log for a process that runs on (amw_notify): every line goes out at once, to the
+  // directory as it is then (a reload of the configuration may change it).
+  activity_log(std::string_view client_address, const std::string& directory);
   ~activity_log();
   activity_log(const activity_log&) = delete;
   activity_log& operator=(const activity_log&) = delete;
@@ -52,6 +55,7 @@ class activity_log {
   static constexpr size_t capacity = 64 * 1024;
 
   int descriptor();
+  void follow_directory();
   const std::string& time_stamp();
 
   std::string client_address_;  // its control bytes already made '?'
@@ -59,6 +63,7 @@ class activity_log {
   std::string log_name_;
   std::atomic<const char*> published_name_{nullptr};  // log_name_ for the signal handler
   bool opened_ = false;
+  const std::string* followed_directory_ = nullptr;  // a log whose lines go out at once
   unique_fd descriptor_;
   // The gathered lines: a plain array, made at the first line (a request that logs nothing
   // pays nothing for it), whose size is only raised once the bytes are in, so a signal

@@ -1,6 +1,7 @@
 // config.cpp: finding and reading ansamatweb.cfg and amw_limited.cfg.
 #include "web/config.h"
 
+#include <optional>
 #include <string_view>
 
 #include "platform/environment.h"
@@ -68,6 +69,13 @@ constexpr config_key config_keys[] = {
     {"amw_log_settings=", &web_config::amw_log_settings, value_kind::text},
     {"trusted_proxy=", &web_config::trusted_proxy, value_kind::text},
     {"amw_state_path=", &web_config::amw_state_path, value_kind::directory},
+    {"notify_mail_to=", &web_config::notify_mail_to, value_kind::text},
+    {"notify_mail_from=", &web_config::notify_mail_from, value_kind::text},
+    {"notify_kinds=", &web_config::notify_kinds, value_kind::text},
+    {"notify_attach=", &web_config::notify_attach, value_kind::text},
+    {"notify_max_attachment=", &web_config::notify_max_attachment, value_kind::text},
+    {"notify_sendmail=", &web_config::notify_sendmail, value_kind::text},
+    {"notify_link=", &web_config::notify_link, value_kind::text},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";
@@ -154,27 +162,65 @@ loaded_config read_address_rules(const std::string& config_dir, const cgi_reques
 
 }  // namespace
 
-loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log) {
-  std::string config_dir = find_config_directory(settings);
-  const std::string environment_dir = settings.ansamat_path;
-  bool limit_for_ip = false;
+namespace {
 
-  line_reader file(config_dir + "ansamatweb.cfg");
-  if (!file.is_open()) return {{}, "ansamatweb.cfg not found"};
-  // The lines that echo the settings wait for the end of the file: amw_log_settings= may
-  // stand anywhere in it, and the log directory is known only then.
-  std::string echoes;
+constexpr std::string_view no_config_file = "ansamatweb.cfg not found";
+constexpr std::string_view no_data_directory =
+    "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg";
+
+struct config_read {
+  std::string config_dir;
+  bool limit_for_ip = false;
+};
+
+// Reads ansamatweb.cfg into settings and, when echoes is given, the log line of each line read
+// into it (one a line, each ended by '\n', which no line holds). False when it cannot be
+// opened.
+bool read_config_file(web_config& settings, std::string* echoes, config_read& found) {
+  found.config_dir = find_config_directory(settings);
+  const std::string environment_dir = settings.ansamat_path;
+
+  line_reader file(found.config_dir + "ansamatweb.cfg");
+  if (!file.is_open()) return false;
   std::string line;
   while (file.next_line(line)) {
     // Empty lines name no key; they are not worth a log line either.
     if (line.empty() || is_comment(line)) continue;
     read_config_line(settings, line, environment_dir);
     // Any line that begins with the word switches the rules on, whatever follows it.
-    if (line.starts_with(limit_for_ip_key)) limit_for_ip = true;
-    echoes.append(line.starts_with(password_key) ? password_key
-                                                 : std::string_view(line).substr(0, 20));
-    echoes.push_back('\n');  // no line holds one
+    if (line.starts_with(limit_for_ip_key)) found.limit_for_ip = true;
+    if (!echoes) continue;
+    echoes->append(line.starts_with(password_key) ? password_key
+                                                  : std::string_view(line).substr(0, 20));
+    echoes->push_back('\n');
   }
+  return true;
+}
+
+void log_echoes(activity_log& log, std::string_view echoes) {
+  for (size_t start = 0, end; start < echoes.size(); start = end + 1) {
+    end = echoes.find('\n', start);
+    log.write(echoes.substr(start, end - start));
+  }
+}
+
+// The values computed from the lines read.
+void compute_settings(web_config& settings) {
+  settings.mp3_enabled = !settings.mp3_encoder.empty();
+  if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
+  if (settings.amw_state_path.empty()) settings.amw_state_path = settings.ansamat_path;
+  settings.trashcan_enabled = !settings.trashcan_path.empty();
+  settings.machine_code_page = &code_page_named(settings.amw_code_page);
+}
+
+}  // namespace
+
+loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log) {
+  config_read found;
+  // The lines that echo the settings wait for the end of the file: amw_log_settings= may
+  // stand anywhere in it, and the log directory is known only then.
+  std::string echoes;
+  if (!read_config_file(settings, &echoes, found)) return {{}, std::string(no_config_file)};
   // Who the client is, known only now that trusted_proxy= is read: the log names it in every
   // line of the request, the settings echo below included.
   decide_client_address(request, settings.trusted_proxy);
@@ -185,22 +231,22 @@ loaded_config load_web_config(web_config& settings, cgi_request& request, activi
     if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
     log.set_directory(settings.amw_log_path);
   }
-  if (!says_no(settings.amw_log_settings)) {
-    for (size_t start = 0, end; start < echoes.size(); start = end + 1) {
-      end = echoes.find('\n', start);
-      log.write(std::string_view(echoes).substr(start, end - start));
-    }
-  }
-  if (settings.ansamat_path.empty())
-    return {{}, "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg"};
+  if (!says_no(settings.amw_log_settings)) log_echoes(log, echoes);
+  if (settings.ansamat_path.empty()) return {{}, std::string(no_data_directory)};
   loaded_config loaded;
-  if (limit_for_ip) loaded = read_address_rules(config_dir, request);
+  if (found.limit_for_ip) loaded = read_address_rules(found.config_dir, request);
   if (!loaded.error.empty()) return loaded;
-  settings.mp3_enabled = !settings.mp3_encoder.empty();
-  if (settings.amw_state_path.empty()) settings.amw_state_path = settings.ansamat_path;
-  settings.trashcan_enabled = !settings.trashcan_path.empty();
-  settings.machine_code_page = &code_page_named(settings.amw_code_page);
+  compute_settings(settings);
   return loaded;
+}
+
+std::optional<std::string> read_web_config(web_config& settings) {
+  settings = web_config{};
+  config_read found;
+  if (!read_config_file(settings, nullptr, found)) return std::string(no_config_file);
+  if (settings.ansamat_path.empty()) return std::string(no_data_directory);
+  compute_settings(settings);
+  return std::nullopt;
 }
 
 }  // namespace amw

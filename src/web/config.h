@@ -7,6 +7,7 @@
 // (anywhere: the echo waits for the end of the file). Later lines win.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,14 @@ struct web_config {
   // Where the front end keeps its own secret (the device cookies' key); the data directory
   // when not set. The package sets /var/lib/ansamatweb/.
   std::string amw_state_path;
+  // amw_notify's settings, as written (it checks them itself at its start).
+  std::string notify_mail_to;
+  std::string notify_mail_from;
+  std::string notify_kinds;
+  std::string notify_attach;
+  std::string notify_max_attachment;
+  std::string notify_sendmail;
+  std::string notify_link;
 
   // Computed after loading.
   bool mp3_enabled = false;
@@ -100,5 +109,10 @@ struct loaded_config {
 // as the error.
 [[nodiscard]] loaded_config load_web_config(web_config& settings, cgi_request& request,
                                             activity_log& log);
+
+// For a program that is not run by the web server (amw_notify): finds and reads ansamatweb.cfg
+// as load_web_config does, into fresh settings, without logging its lines and without the
+// address rules. Returns the message of the one-line error page when it cannot be used.
+[[nodiscard]] std::optional<std::string> read_web_config(web_config& settings);
 
 }  // namespace amw

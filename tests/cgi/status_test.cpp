@@ -1,6 +1,10 @@
 // status_test.cpp: amw_status run as the web server runs it, bytes compared.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
 
@@ -17,9 +21,12 @@ class StatusTest : public ::testing::Test {
     // one of them with a recording time (no kind of its own: counted as data).
     add_call(dir, "", {.number = "0001"});
     add_call(dir, "", {.number = "0002"});
-    add_call(dir, "", {.rec_time = "12", .number = "0003", .heard = "0"});
+    add_call(
+        dir, "",
+        {.date = "24.12.2026", .time = "18:30", .rec_time = "12", .number = "0003", .heard = "0"});
     add_call(dir, "", {.rec_time = "00", .number = "0004", .heard = "0"});
-    add_call(dir, "", {.rec_time = "7", .number = "0005", .heard = "2"});
+    add_call(dir, "",
+             {.date = "31.12.2099 (later)", .rec_time = "7", .number = "0005", .heard = "2"});
     add_call(dir, "", {.number = "0006", .voice = "1"});
     add_call(dir, "", {.number = "0007", .voice = "x"});
     add_call(dir, "", {.rec_time = "5", .number = "0008", .voice = "1"});
@@ -29,6 +36,7 @@ class StatusTest : public ::testing::Test {
     add_call(dir, "trash/", {.number = "0011", .voice = "1"});
   }
 
+ public:
   cgi_result status(const std::string& query) {
     return run_cgi(
         {.program = "amw_status", .query = query, .environment = {{"ANSAMAT", dir.path()}}});
@@ -67,6 +75,87 @@ TEST_F(StatusTest, QueryForms) {
     cgi_result result = status(c.query);
     EXPECT_EQ(result.output, c.output) << c.query;
     EXPECT_EQ(result.exit_code, 0) << c.query;
+  }
+}
+
+// The body of a JSON answer, its fields as jq reads them: the five counts and newest, tab
+// separated; empty when jq refuses it.
+std::string json_fields(const std::string& output) {
+  temp_dir scratch;
+  std::string body = output.substr(output.find("\r\n\r\n") + 4);
+  scratch.write("answer.json", body);
+  std::string command =
+      "jq -er '[.voice_calls,.recordings,.unheard,.heard,.data_calls,.newest] | @tsv' " +
+      scratch.path() + "answer.json 2>/dev/null";
+  std::string fields;
+  if (FILE* jq = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, jq)) fields += buffer;
+    ::pclose(jq);
+  }
+  return fields;
+}
+
+// The five numbers of the status line's single-count queries, as the JSON's fields begin.
+std::string status_numbers(StatusTest& test, const std::string& suffix) {
+  std::string numbers;
+  for (char digit = '1'; digit <= '5'; ++digit) {
+    std::string output = test.status(std::string("status=") + digit + suffix).output;
+    std::string value = output.substr(std::strlen(plain_header));
+    numbers += value.substr(0, value.find('\r')) + "\t";
+  }
+  return numbers;
+}
+
+TEST_F(StatusTest, JsonHasTheCountsOfTheStatusLine) {
+  struct {
+    std::string json_query;
+    std::string status_suffix;
+    std::string newest;
+  } cases[] = {
+      // The newest of the index lines in the machine's form; "31.12.2099 (later)" is not one.
+      {"json", "", "2026-12-24T18:30:00"},
+      {"json&trashcan=yes", "&trashcan=yes", "2003-03-07T09:05:41"},
+  };
+  for (const auto& c : cases) {
+    cgi_result result = status(c.json_query);
+    EXPECT_TRUE(result.output.starts_with("Content-Type: application/json\r\n\r\n{"))
+        << result.output;
+    EXPECT_EQ(json_fields(result.output), status_numbers(*this, c.status_suffix) + c.newest + "\n")
+        << c.json_query;
+  }
+}
+
+TEST(StatusJson, NoCallsGiveZerosAndNull) {
+  temp_dir dir;
+  write_web_config(dir);
+  cgi_result result =
+      run_cgi({.program = "amw_status", .query = "json", .environment = {{"ANSAMAT", dir.path()}}});
+  EXPECT_EQ(result.output,
+            "Content-Type: application/json\r\n\r\n{\"voice_calls\":0,\"recordings\":0,"
+            "\"unheard\":0,\"heard\":0,\"data_calls\":0,\"newest\":null}\r\n");
+}
+
+// Without a trashcan, the trashcan's counts are none: no other directory (the current one)
+// is counted in its place.
+TEST(StatusJson, NoTrashcanCountsNothing) {
+  temp_dir dir;
+  dir.write("ansamatweb.cfg", "ansamat_path=" + dir.path() + "\r\n");
+  add_call(dir, "", {.number = "0001"});
+  cgi_call run{.program = "amw_status",
+               .query = "json&trashcan=yes",
+               .environment = {{"ANSAMAT", dir.path()}},
+               .working_directory = dir.path()};
+  EXPECT_NE(run_cgi(run).output.find("{\"voice_calls\":0,"), std::string::npos);
+  run.query = "json";
+  EXPECT_NE(run_cgi(run).output.find("{\"voice_calls\":1,"), std::string::npos);
+}
+
+TEST_F(StatusTest, OnlyTheWholeQueryIsJson) {
+  for (const std::string query : {"json=1", "jsonx", "JSON", "json&trashcan=no", "status&json"}) {
+    cgi_result result = status(query);
+    EXPECT_EQ(result.output.find("application/json"), std::string::npos) << query;
+    EXPECT_EQ(result.exit_code, 0) << query;
   }
 }
 

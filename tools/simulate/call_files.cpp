@@ -2,6 +2,8 @@
 #include "call_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <memory>
@@ -64,6 +66,31 @@ void write_call_files(const std::string& dir, const call_spec& call, placement h
     write_file(call_file_path(dir, call, ".ALW"), alaw, how);
   }
   write_file(call_file_path(dir, call, ".IDX"), index_record(call), how);
+}
+
+void write_call_files_in_place(const std::string& dir, const call_spec& call,
+                               const std::function<void()>& between_writes) {
+  if (call.kind == call_kind::recording) {
+    sample_generator source(call.pattern, call.number);
+    std::string alaw;
+    write_wav_file(call_file_path(dir, call, ".WAV"), source, call.sample_count,
+                   placement::renamed_in, &alaw, companion_samples);
+    write_file(call_file_path(dir, call, ".ALW"), alaw, placement::renamed_in);
+  }
+  const std::string record = index_record(call);
+  std::size_t half = 0;
+  for (int line = 0; line < 4; ++line) half = record.find("\r\n", half) + 2;
+  const std::string path = call_file_path(dir, call, ".IDX");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) fail_errno("cannot create", path);
+  const std::string_view parts[] = {std::string_view(record).substr(0, half),
+                                    std::string_view(record).substr(half)};
+  bool written =
+      ::write(fd, parts[0].data(), parts[0].size()) == static_cast<ssize_t>(parts[0].size());
+  if (written) between_writes();
+  written = written &&
+            ::write(fd, parts[1].data(), parts[1].size()) == static_cast<ssize_t>(parts[1].size());
+  if (::close(fd) != 0 || !written) fail_errno("cannot write", path);
 }
 
 std::uint64_t highest_call_number(const std::string& dir) {

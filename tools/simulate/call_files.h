@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "calendar.h"
@@ -43,6 +44,12 @@ std::string call_file_path(const std::string& dir, const call_spec& call,
 // Writes the call's files in the order the machine does: the recording and its companion
 // first, the index file last, so a call whose index file is there is complete.
 void write_call_files(const std::string& dir, const call_spec& call, placement how);
+
+// Writes the call's files as a machine that writes its index in place does: the recording
+// and its companion renamed in, then the index under its own name in two writes (its first
+// four lines, then the rest), with between_writes run in between.
+void write_call_files_in_place(const std::string& dir, const call_spec& call,
+                               const std::function<void()>& between_writes);
 
 // The highest call number of any index file in dir (any case of the name); 0 for none.
 std::uint64_t highest_call_number(const std::string& dir);

@@ -47,6 +47,7 @@ call_tally write_large_set(const std::string& dir, std::uint64_t count, std::uin
 // Adds count calls to the set in dir with the next free call numbers, interval_ms apart,
 // each renamed into place, and appends their lines to dir's calls log when it has one.
 call_tally add_live_calls(const std::string& dir, std::uint64_t count, std::uint64_t interval_ms,
-                          std::uint64_t seed, std::optional<double> wav_seconds);
+                          std::uint64_t seed, std::optional<double> wav_seconds,
+                          std::optional<std::uint64_t> index_pause_ms = std::nullopt);
 
 }  // namespace amw::simulate

@@ -21,13 +21,13 @@ int run(const options& o) {
                   " is not empty: a new set goes into a new or empty directory "
                   "(or add calls to it with --add-calls)");
   if (set_exists && !o.set_options.empty())
-    throw failure(
-        o.set_options.front() + " shapes a new set, but " + o.dir +
-        " already holds one; only --add-calls, --interval-ms, --wav-seconds and --seed add to it");
+    throw failure(o.set_options.front() + " shapes a new set, but " + o.dir +
+                  " already holds one; only --add-calls, --interval-ms, --index-pause-ms, "
+                  "--wav-seconds and --seed add to it");
   if (!set_exists) make_sample_set(o);
   if (o.add_calls != 0) {
     const call_tally tally =
-        add_live_calls(o.dir, o.add_calls, o.interval_ms, o.seed, o.wav_seconds);
+        add_live_calls(o.dir, o.add_calls, o.interval_ms, o.seed, o.wav_seconds, o.index_pause_ms);
     std::printf("amw_simulate: added %s to %s\n", tally.describe().c_str(), o.dir.c_str());
   }
   return 0;

@@ -57,7 +57,7 @@ struct option_rule {
   void (*set)(options& o, std::string_view name, std::string_view value);
 };
 
-constexpr std::array<option_rule, 16> option_rules{{
+constexpr std::array<option_rule, 17> option_rules{{
     {"--help", false, false, [](options& o, std::string_view, std::string_view) { o.help = true; }},
     {"-h", false, false, [](options& o, std::string_view, std::string_view) { o.help = true; }},
     {"--dir", true, false, [](options& o, std::string_view, std::string_view v) { o.dir = v; }},
@@ -99,6 +99,10 @@ constexpr std::array<option_rule, 16> option_rules{{
      [](options& o, std::string_view n, std::string_view v) {
        o.interval_ms = whole_number(n, v, 0, 3'600'000);
        o.interval_given = true;
+     }},
+    {"--index-pause-ms", true, false,
+     [](options& o, std::string_view n, std::string_view v) {
+       o.index_pause_ms = whole_number(n, v, 0, 3'600'000);
      }},
 }};
 
@@ -143,6 +147,9 @@ Options:
                         the machine writes it (WAV and ALW first, the IDX last, each
                         under a hidden temporary name and renamed in), and log them
   --interval-ms M       milliseconds between two added calls (default 1000)
+  --index-pause-ms M    write each added index in place instead, in two writes M ms
+                        apart (its first four lines, then the rest), as a machine that
+                        writes in place does
   --help                this text
 
 Example (the demo directory):
@@ -177,6 +184,8 @@ options parse_options(int argc, char** argv) {
     throw failure("--user and --password-hash only go into the file that --web-config writes");
   if (result.interval_given && result.add_calls == 0)
     throw failure("--interval-ms goes with --add-calls");
+  if (result.index_pause_ms && result.add_calls == 0)
+    throw failure("--index-pause-ms goes with --add-calls");
   return result;
 }
 

@@ -24,6 +24,7 @@ struct options {
   std::uint64_t add_calls = 0;
   std::uint64_t interval_ms = 1000;
   bool interval_given = false;
+  std::optional<std::uint64_t> index_pause_ms;  // added indexes written in place, in two writes
   bool help = false;
   // The options given that shape a new set, so adding to an existing one can refuse them.
   std::vector<std::string> set_options;

@@ -111,7 +111,8 @@ call_tally write_large_set(const std::string& dir, std::uint64_t count, std::uin
 }
 
 call_tally add_live_calls(const std::string& dir, std::uint64_t count, std::uint64_t interval_ms,
-                          std::uint64_t seed, std::optional<double> wav_seconds) {
+                          std::uint64_t seed, std::optional<double> wav_seconds,
+                          std::optional<std::uint64_t> index_pause_ms) {
   std::vector<std::string> names = active_port_names(dir);
   if (names.empty())
     for (const port& p : ports(4)) names.push_back(p.name);
@@ -130,7 +131,10 @@ call_tally add_live_calls(const std::string& dir, std::uint64_t count, std::uint
     // Live calls sound real but stay short, so a long test run costs little disk.
     if (call.kind == call_kind::recording)
       set_recording_length(call, static_cast<unsigned>(random.between(2, 5)), wav_seconds);
-    write_call_files(dir, call, placement::renamed_in);
+    if (index_pause_ms)
+      write_call_files_in_place(dir, call, [&] { pause(*index_pause_ms); });
+    else
+      write_call_files(dir, call, placement::renamed_in);
     if (has_log) append_file(log_path, call_log_line(call) + "\r\n");
     tally.count(call);
   }

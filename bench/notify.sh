@@ -1,0 +1,80 @@
+# notify.sh: the two rows of amw_notify. Sourced by bench/run after its helpers.
+#
+# "amw_notify --once, 10k calls, nothing new": a check that finds nothing to mail, against the
+# index reader on the same directory (it must read every index to know the calls). "amw_notify
+# hand-over after an index appears": seconds from an index file written in place to the
+# start of sendmail, with notify_attach=none, the watching service running (goal: 3 s, the
+# 2 s settling included).
+
+# A copy of the 10k-call set with amw_notify configured and its first run done. Sets
+# notify_dir; sendmail is a script that notes the moment it starts.
+notify_set() {
+  local source
+  source=$(data_set calls 10000)
+  notify_dir=$data/notify-10000
+  rm -rf "$notify_dir"
+  cp -a "$source" "$notify_dir"
+  sed -i "s#$source/#$notify_dir/#g" "$notify_dir/ansamatweb.cfg"
+  notify_stamps=$out/notify-stamps
+  printf '#!/bin/sh\ndate +%%s.%%N >>%s\ncat >/dev/null\n' "$notify_stamps" >"$out/notify-sendmail"
+  chmod +x "$out/notify-sendmail"
+  printf 'notify_mail_to=owner@example.org\r\nnotify_attach=none\r\nnotify_kinds=recordings,voice,data\r\nnotify_sendmail=%s\r\n' \
+    "$out/notify-sendmail" >>"$notify_dir/ansamatweb.cfg"
+  ANSAMAT=$notify_dir "$bin/amw_notify" --once
+}
+
+notify_once_case() {
+  local name="amw_notify --once, 10k calls, nothing new" result fields
+  wanted "$name" || return 0
+  echo "bench: $name" >&2
+  local reps=$(( (25 + scale - 1) / scale ))
+  if ! result=$("$tools/runner" --reps "$reps" --max-seconds 20 --stderr "$out/stderr.log" \
+      -- "ANSAMAT=$notify_dir" "$bin/amw_notify" --once \
+      --- "ANSAMAT=$notify_dir" "$tools/index_reader" "$notify_dir"); then
+    record "$name" amw_notify max 1.1 failed
+    return 0
+  fi
+  read -r -a fields <<<"$result"
+  record "$name" amw_notify max 1.1 "${fields[0]}" "${fields[1]}" "${fields[2]}" \
+    "${fields[5]}" "${fields[3]}" "${fields[4]}" "${fields[7]}" "${fields[8]}" "${fields[9]}"
+}
+
+notify_handover_case() {
+  local name="amw_notify hand-over after an index appears, s" rounds=$((scale > 1 ? 4 : 10))
+  wanted "$name" || return 0
+  echo "bench: $name" >&2
+  : >"$notify_stamps"
+  ANSAMAT=$notify_dir "$bin/amw_notify" 2>>"$out/stderr.log" &
+  local watcher=$! latencies=() i number started
+  sleep 0.5
+  for i in $(seq "$rounds"); do
+    number=$(printf '%04d' $((9000 + i)))
+    rm -f "$notify_dir/CALL$number.IDX"
+    started=$(date +%s.%N)
+    printf 'Bench %s\r\n%s\r\n%s\r\n0\r\nPrivat\r\nCALL%s.WAV\r\n0\r\n0\r\n' "$i" "$(date +%d.%m.%Y)" \
+      "$(date +%H:%M:%S)" "$number" >"$notify_dir/CALL$number.IDX"
+    for _ in $(seq 100); do
+      [ "$(wc -l <"$notify_stamps")" -ge "$i" ] && break
+      sleep 0.05
+    done
+    latencies+=("$(awk -v s="$started" -v e="$(sed -n "${i}p" "$notify_stamps")" \
+      'BEGIN { if (e == "") print 5; else printf "%.3f", e - s }')")
+    rm -f "$notify_dir/CALL$number.IDX"
+  done
+  kill "$watcher" 2>/dev/null || true
+  wait "$watcher" 2>/dev/null || true
+  read -r median low high < <(printf '%s\n' "${latencies[@]}" | sort -n |
+    awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)], v[1], v[NR] }')
+  record "$name" amw_notify max 3 "$median" "$low" "$high" "" "" "" "" "" "$rounds"
+}
+
+notify_cases() {
+  wanted "amw_notify --once|amw_notify hand-over" || return 0
+  if [ ! -x "$bin/amw_notify" ]; then
+    record "amw_notify --once, 10k calls, nothing new" amw_notify max 1.1 missing
+    return 0
+  fi
+  notify_set
+  notify_once_case
+  notify_handover_case
+}

@@ -1,0 +1,42 @@
+// call_mail.h: the mail that tells the owner of one new call, and the sample mail of --test.
+//
+// The mail has From, To, Subject ("New message from Anna Müller (0301234567), 6 s"), Date and a
+// Message-ID made from the installation and the call's identity, so a mail sent twice (the one
+// in flight when amw_notify was killed) is known as the same message. Its text part says the
+// date, time, caller, target, length and the calls list's address; the recording follows as a
+// base64 attachment named with ASCII letters, digits, '.', '_' and '-' only, the name as shown
+// given as an RFC 2231 parameter. Nothing of the call or the configuration can add a header.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "machine/call_index.h"
+#include "notify/notify_settings.h"
+
+namespace amw {
+
+struct mail_attachment {
+  std::string path;          // the recording or its MP3; empty for none
+  std::string content_type;  // "audio/mpeg" or "audio/wav"
+  std::string extension;     // ".mp3" or ".wav"
+  std::string note;          // a line of the text part when there is no attachment
+};
+
+// The Message-ID of a call's mail: the call number, a hash of the installation (host and data
+// directory) and the call's identity, and the host.
+std::string call_message_id(const notify_settings& settings, std::string_view identity,
+                            std::string_view call_number);
+
+// Writes the whole mail about the call to the descriptor. False (errno set) when a write
+// fails or the attachment cannot be read whole.
+[[nodiscard]] bool write_call_mail(int descriptor, const notify_settings& settings,
+                                   const call_record& call, std::string_view message_id,
+                                   const mail_attachment& attachment, std::time_t now);
+
+// Writes the sample mail of --test.
+[[nodiscard]] bool write_test_mail(int descriptor, const notify_settings& settings,
+                                   std::time_t now);
+
+}  // namespace amw

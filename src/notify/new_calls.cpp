@@ -1,0 +1,153 @@
+// new_calls.cpp: the scan of the data directory's index files, and when an index is settled.
+#include "notify/new_calls.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace amw {
+
+namespace {
+
+constexpr char identity_separator = '\x1f';
+
+bool number_at(std::string_view text, size_t at, size_t length, int& value) {
+  if (at + length > text.size()) return false;
+  auto [end, error] = std::from_chars(text.data() + at, text.data() + at + length, value);
+  return error == std::errc() && end == text.data() + at + length;
+}
+
+}  // namespace
+
+void form_call_identity(const call_record& record, std::string& identity) {
+  identity.assign(record.call_number);
+  for (const std::string* line : {&record.call_date, &record.call_time, &record.caller})
+    identity.append(1, identity_separator).append(*line);
+}
+
+std::string call_identity(const call_record& record) {
+  std::string identity;
+  form_call_identity(record, identity);
+  return identity;
+}
+
+std::optional<std::time_t> call_moment(std::string_view date, std::string_view time) {
+  std::tm moment{};
+  if (date.size() != 10 || date[2] != '.' || date[5] != '.') return std::nullopt;
+  if (!number_at(date, 0, 2, moment.tm_mday) || !number_at(date, 3, 2, moment.tm_mon) ||
+      !number_at(date, 6, 4, moment.tm_year))
+    return std::nullopt;
+  if ((time.size() != 5 && time.size() != 8) || time[2] != ':') return std::nullopt;
+  if (!number_at(time, 0, 2, moment.tm_hour) || !number_at(time, 3, 2, moment.tm_min))
+    return std::nullopt;
+  if (time.size() == 8 && (time[5] != ':' || !number_at(time, 6, 2, moment.tm_sec)))
+    return std::nullopt;
+  moment.tm_mon -= 1;
+  moment.tm_year -= 1900;
+  moment.tm_isdst = -1;
+  std::time_t result = std::mktime(&moment);
+  if (result == -1) return std::nullopt;
+  return result;
+}
+
+bool may_cache(const index_signature& signature) {
+  std::timespec wall{};
+  ::clock_gettime(CLOCK_REALTIME, &wall);
+  return wall.tv_sec - signature.seconds > settling_time.count();
+}
+
+bool index_watch::file_signature::operator==(const file_signature& other) const {
+  return inode == other.inode && size == other.size && modified.tv_sec == other.modified.tv_sec &&
+         modified.tv_nsec == other.modified.tv_nsec;
+}
+
+std::optional<index_watch::file_signature> index_watch::signature_of(
+    const std::string& name) const {
+  struct stat info;
+  if (::lstat((directory_ + name).c_str(), &info) != 0) return std::nullopt;
+  return file_signature{info.st_ino, info.st_size, info.st_mtim};
+}
+
+void index_watch::mark_final(const std::string& name) {
+  if (std::optional<file_signature> signature = signature_of(name)) final_[name] = *signature;
+}
+
+// Whole, and unchanged since it was closed, or for the settling time by our watch or its own
+// modification time.
+bool index_watch::settled(const std::string& name, steady_time now) {
+  std::optional<file_signature> signature = signature_of(name);
+  if (!signature) return false;
+  if (auto final = final_.find(name); final != final_.end() && final->second == *signature)
+    return true;
+  std::timespec wall{};
+  ::clock_gettime(CLOCK_REALTIME, &wall);
+  const std::chrono::nanoseconds age =
+      std::chrono::seconds(wall.tv_sec - signature->modified.tv_sec) +
+      std::chrono::nanoseconds(wall.tv_nsec - signature->modified.tv_nsec);
+  if (age >= settling_time) return true;
+  auto [entry, added] = unsettled_.try_emplace(name, unsettled_file{*signature, now});
+  if (!added && !(entry->second.signature == *signature)) entry->second = {*signature, now};
+  steady_time due = entry->second.seen_since + settling_time;
+  if (now >= due) return true;
+  if (!next_settling_ || due < *next_settling_) next_settling_ = due;
+  return false;
+}
+
+std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::uint64_t>& present) {
+  present.clear();
+  std::vector<new_call> found;
+  next_settling_.reset();
+  const steady_time now = std::chrono::steady_clock::now();
+  name_list names = scan_call_index(directory_);
+  call_record_reader reader(directory_);
+  unique_fd listed_directory =
+      open_file(directory_.empty() ? "." : directory_, O_RDONLY | O_DIRECTORY);
+  call_record record;
+  std::string identity;
+  std::string name;
+  std::map<std::string, unsettled_file> still_unsettled;
+  std::unordered_map<std::string, known_file> files;
+  files.reserve(state.files.size() + 16);
+  for (std::string_view listed : names) {
+    name.assign(listed);
+    struct stat info;
+    if (!listed_directory ||
+        ::fstatat(listed_directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;  // gone since the listing
+    known_file file{{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, 0};
+    if (auto cached = state.files.find(name); cached != state.files.end() &&
+                                              cached->second.signature == file.signature &&
+                                              state.knows_hash(cached->second.identity_hash)) {
+      present.push_back(cached->second.identity_hash);
+      files.emplace(name, cached->second);
+      continue;
+    }
+    if (!reader.read(listed, record)) continue;  // gone since the listing
+    form_call_identity(record, identity);        // into the room of the last one
+    file.identity_hash = identity_hash(identity);
+    present.push_back(file.identity_hash);
+    if (state.knows_hash(file.identity_hash)) {
+      if (may_cache(file.signature)) {
+        files.emplace(name, file);
+        state.files_changed = true;
+      }
+      continue;
+    }
+    if (!record.all_lines) continue;
+    bool ready = settled(name, now);
+    if (auto waiting = unsettled_.find(name); waiting != unsettled_.end() && !ready)
+      still_unsettled.insert(*waiting);
+    if (ready) found.push_back({name, record, identity, file});
+  }
+  // Some are gone (a young file that is not cached yet counts as gone too, and saves once).
+  if (files.size() != state.files.size()) state.files_changed = true;
+  state.files = std::move(files);
+  // Only files still waiting are watched on: a deleted index leaves nothing behind.
+  unsettled_ = std::move(still_unsettled);
+  std::erase_if(final_, [this](const auto& entry) { return !signature_of(entry.first); });
+  for (const new_call& call : found) final_.erase(call.index_name);
+  return found;
+}
+
+}  // namespace amw

@@ -1,0 +1,227 @@
+// notifier.cpp: marking and mailing the new calls of one check.
+#include "notify/notifier.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "machine/mp3_file.h"
+#include "notify/call_mail.h"
+#include "notify/mail_handover.h"
+#include "platform/paths.h"
+#include "store/file_helpers.h"
+
+namespace amw {
+
+namespace {
+
+constexpr std::time_t day = 24 * 60 * 60;
+constexpr std::time_t too_old_to_mail = 7 * day;
+// A call that is gone is forgotten once it could no longer be mailed if it came back.
+constexpr std::time_t forgotten_after = 8 * day;
+constexpr size_t mails_a_minute = 20;
+constexpr std::chrono::seconds first_backoff{60};
+constexpr std::chrono::seconds longest_backoff{3600};
+
+std::time_t identity_moment_or_zero(const std::string& identity) {
+  // number, date, time, caller: the date and time are the second and third fields.
+  size_t first = identity.find('\x1f');
+  size_t second = identity.find('\x1f', first + 1);
+  size_t third = identity.find('\x1f', second + 1);
+  if (third == std::string::npos) return 0;
+  std::optional<std::time_t> moment =
+      call_moment(std::string_view(identity).substr(first + 1, second - first - 1),
+                  std::string_view(identity).substr(second + 1, third - second - 1));
+  return moment.value_or(0);
+}
+
+std::string size_text(off_t bytes) {
+  char text[32];
+  if (bytes < 1024 * 1024)
+    std::snprintf(text, sizeof text, "%lld KiB", static_cast<long long>((bytes + 1023) / 1024));
+  else
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  return text;
+}
+
+}  // namespace
+
+notifier::notifier(const notify_settings& settings, activity_log& log, pace how)
+    : settings_(settings), log_(log), pace_(how), watch_(settings.data_directory) {}
+
+void notifier::load_state() {
+  loaded_state loaded = load_notify_state(settings_.data_directory);
+  state_ = std::move(loaded.state);
+  first_run_ = loaded.origin == state_origin::first_run;
+  const std::string name(notify_state_name);
+  if (loaded.origin == state_origin::last_good_copy)
+    log_.write("Error - State file " + name + (loaded.state_file_damaged ? " damaged" : " lost") +
+               ": its last good copy " + std::string(notify_state_old_name) +
+               " is used; a call mailed since may be mailed again !");
+  else if (first_run_ && loaded.state_file_damaged)
+    log_.write("Error - State file " + name +
+               " damaged and no good copy: every call there now counts as mailed !");
+}
+
+bool notifier::wanted(const call_record& record) const {
+  switch (kind_of(record)) {
+    case call_kind::voice_record:
+      return settings_.mail_recordings;
+    case call_kind::voice_call:
+      return settings_.mail_voice_calls;
+    default:
+      return settings_.mail_data_calls;
+  }
+}
+
+void notifier::save() {
+  const std::time_t now = std::time(nullptr);
+  std::sort(present_.begin(), present_.end());
+  state_.forget_if([&](const known_call& call) {
+    return !std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)) &&
+           identity_moment_or_zero(call.identity) < now - forgotten_after;
+  });
+  state_.files_changed = false;
+  if (!save_notify_state(settings_.data_directory, state_))
+    log_.write("Error - Cant keep the old state file " + std::string(notify_state_old_name) + " !");
+}
+
+void notifier::remember(const new_call& call, call_mark mark) {
+  state_.mark(call.identity, mark);
+  if (may_cache(call.file.signature)) state_.files.insert_or_assign(call.index_name, call.file);
+}
+
+bool notifier::rate_allows(steady_time now) {
+  while (!recent_mails_.empty() && now - recent_mails_.front() >= std::chrono::minutes(1))
+    recent_mails_.pop_front();
+  if (recent_mails_.size() < mails_a_minute) return true;
+  rate_free_at_ = recent_mails_.front() + std::chrono::minutes(1);
+  return false;
+}
+
+notifier::outcome notifier::check() {
+  rate_free_at_.reset();
+  // A backoff that has run out allows the next try; its length stays for the doubling.
+  if (retry_at_ && std::chrono::steady_clock::now() >= *retry_at_) retry_at_.reset();
+  std::vector<new_call> calls = watch_.scan(state_, present_);
+  if (first_run_) {
+    for (const new_call& call : calls) remember(call, call_mark::seen);
+    first_run_ = false;
+    save();
+    log_.write("First run: " + std::to_string(calls.size()) +
+               " calls already there marked as seen, none mailed.");
+    return outcome::done;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::vector<const new_call*> to_mail;
+  size_t too_old = 0, marked = 0;
+  for (const new_call& call : calls) {
+    std::optional<std::time_t> moment = call_moment(call.record.call_date, call.record.call_time);
+    bool old = moment && *moment < now - too_old_to_mail;
+    if (!old && wanted(call.record)) {
+      to_mail.push_back(&call);
+      continue;
+    }
+    remember(call, call_mark::seen);
+    ++marked;
+    if (old) ++too_old;
+  }
+  if (too_old != 0)
+    log_.write(std::to_string(too_old) +
+               " calls older than 7 days when first seen marked as seen, not mailed.");
+  if (marked != 0 || state_.files_changed) save();
+
+  for (const new_call* call : to_mail) {
+    steady_time moment = std::chrono::steady_clock::now();
+    if (pace_ == pace::watching && retry_at_ && moment < *retry_at_) break;
+    if (!rate_allows(moment)) break;
+    switch (send(*call)) {
+      case sent::yes:
+        recent_mails_.push_back(moment);
+        break;
+      case sent::no:
+        return outcome::handover_failed;
+      case sent::stopped:
+        return outcome::stopped;
+    }
+  }
+  return outcome::done;
+}
+
+notifier::sent notifier::send(const new_call& call) {
+  const std::string& directory = settings_.data_directory;
+  // Read again just before the mail: a call deleted or moved meanwhile is not mailed.
+  std::optional<call_record> current = read_call_record(directory + call.index_name);
+  if (!current || call_identity(*current) != call.identity) return sent::yes;
+  const call_record& record = *current;
+  const std::string& number = record.call_number;
+
+  mail_attachment attachment;
+  if (settings_.attach != attachment_form::none && kind_of(record) == call_kind::voice_record) {
+    std::string wave = call_file_name(directory, number, ".WAV");
+    attachment = {wave, "audio/wav", ".wav", ""};
+    if (settings_.attach == attachment_form::mp3) {
+      command_streams streams{.watch_output = false, .hangup_stops = false};
+      mp3_made made = make_mp3_file(log_, settings_.mp3_encoder, directory, number, streams);
+      if (made == mp3_made::stopped) return sent::stopped;
+      if (made == mp3_made::ready)
+        attachment = {call_file_name(directory, number, ".MP3"), "audio/mpeg", ".mp3", ""};
+      else
+        attachment.note = "The MP3 file could not be made: the recording is attached as WAV.";
+    }
+    struct stat info;
+    if (::lstat(attachment.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      attachment = {"", "", "", "The recording is missing."};
+    } else if (static_cast<std::uint64_t>(info.st_size) > settings_.max_attachment_bytes) {
+      attachment = {"", "", "",
+                    "The recording (" + size_text(info.st_size) +
+                        ") is larger than notify_max_attachment= allows (" +
+                        std::to_string(settings_.max_attachment_bytes / 1024) +
+                        " KiB) and is not attached: listen to it in the calls list."};
+    }
+  }
+
+  const std::string message_id = call_message_id(settings_, call.identity, number);
+  unique_fd mail = new_mail_file();
+  handover_result result;
+  if (!mail ||
+      !write_call_mail(mail.get(), settings_, record, message_id, attachment, std::time(nullptr)))
+    result.reason = std::string("cannot write the mail: ") + std::strerror(errno);
+  else
+    result = hand_over(settings_.sendmail, settings_.mail_to, mail.get());
+  if (result.stopped) {
+    log_.write("Error - New-message mail for call " + number + " stopped: " + result.reason);
+    return sent::stopped;
+  }
+  if (result.delivered) {
+    remember(call, call_mark::sent);
+    bool was_failing = state_.failing.has_value();
+    state_.failing.reset();
+    backoff_ = std::chrono::seconds(0);
+    retry_at_.reset();
+    save();
+    log_.write("New-message mail for call " + number + " handed to sendmail: " + message_id);
+    if (was_failing) log_.write("New-message mail works again.");
+    return sent::yes;
+  }
+  if (!state_.failing) state_.failing = handover_failure{std::time(nullptr), {}};
+  state_.failing->reason = result.reason;
+  save();
+  backoff_ = backoff_.count() == 0 ? first_backoff : std::min(backoff_ * 2, longest_backoff);
+  retry_at_ = std::chrono::steady_clock::now() + backoff_;
+  std::string answer = result.answer.substr(0, result.answer.find('\n'));
+  log_.write("Error - New-message mail for call " + number + " not handed over: " + result.reason +
+             (answer.empty() ? "" : " (" + answer + ")") + "; next try in " +
+             std::to_string(backoff_.count() / 60) + " min !");
+  return sent::no;
+}
+
+std::optional<steady_time> notifier::next_due() const {
+  std::optional<steady_time> due = watch_.next_settling();
+  for (const std::optional<steady_time>& other : {retry_at_, rate_free_at_})
+    if (other && (!due || *other < *due)) due = other;
+  return due;
+}
+
+}  // namespace amw

@@ -1,0 +1,65 @@
+// notifier.h: one check of the data directory: new calls marked or mailed, the state kept.
+//
+// Each new call is mailed once: it is marked sent in the state file only after sendmail
+// exited 0, so nothing is lost when a hand-over fails or the program is killed, and at most the
+// mail in flight goes twice. A failed hand-over is retried with backoff (1 min, doubling to
+// 1 h) while watching, and at every --once run whatever the backoff; at most 20 mails go out a
+// minute. Calls older than 7 days when first seen (an outage, a restored backup) are marked
+// without a mail. A call deleted before its mail went is not mailed.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+
+#include "notify/new_calls.h"
+#include "notify/notify_settings.h"
+#include "notify/notify_state.h"
+#include "store/activity_log.h"
+
+namespace amw {
+
+class notifier {
+ public:
+  enum class pace { watching, once };
+
+  notifier(const notify_settings& settings, activity_log& log, pace how);
+
+  // Reads the state file (or its last good copy) and says in the log where it came from.
+  void load_state();
+
+  // What a check ended with.
+  enum class outcome { done, handover_failed, stopped };
+
+  // Scans the data directory, marks or mails each new call, and keeps the state.
+  outcome check();
+
+  // Tells the watch that an index file was closed after writing or moved in.
+  void mark_final(const std::string& name) { watch_.mark_final(name); }
+
+  // When the next check is due for a call that waits (settling, the rate, the backoff).
+  std::optional<steady_time> next_due() const;
+
+ private:
+  enum class sent { yes, no, stopped };
+  bool wanted(const call_record& record) const;
+  void mark_first_run(const std::vector<new_call>& calls);
+  void save();
+  void remember(const new_call& call, call_mark mark);
+  sent send(const new_call& call);
+  bool rate_allows(steady_time now);
+
+  const notify_settings& settings_;
+  activity_log& log_;
+  pace pace_;
+  index_watch watch_;
+  notify_state state_;
+  bool first_run_ = false;
+  std::vector<std::uint64_t> present_;  // hashes of the identities on disk
+  std::deque<steady_time> recent_mails_;
+  std::chrono::seconds backoff_{0};
+  std::optional<steady_time> retry_at_;
+  std::optional<steady_time> rate_free_at_;
+};
+
+}  // namespace amw

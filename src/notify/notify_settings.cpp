@@ -1,0 +1,134 @@
+// notify_settings.cpp: the notify_ lines of ansamatweb.cfg, checked one by one.
+#include "notify/notify_settings.h"
+
+#include <unistd.h>
+
+#include <charconv>
+
+#include "text/text.h"
+
+namespace amw {
+
+namespace {
+
+constexpr std::uint64_t most_attachment_kib = 1024 * 1024;  // 1 GiB: beyond any mail server
+
+// The comma-separated items of a value, each without the spaces around it.
+std::vector<std::string_view> list_items(std::string_view value) {
+  std::vector<std::string_view> items;
+  while (!value.empty()) {
+    size_t comma = value.find(',');
+    std::string_view item = value.substr(0, comma);
+    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+    if (!item.empty()) items.push_back(item);
+    if (comma == std::string_view::npos) break;
+    value.remove_prefix(comma + 1);
+  }
+  return items;
+}
+
+bool is_domain_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.';
+}
+
+// The machine's own name as a mail domain, for the sender's address when none is set.
+std::string host_domain() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+  std::string domain;
+  for (const char* c = name; *c; ++c)
+    if (is_domain_character(*c)) domain.push_back(*c);
+  return domain.empty() ? "localhost" : domain;
+}
+
+std::string bad_line(std::string_view key, std::string_view value, std::string_view why) {
+  std::string line(key);
+  append_pieces(line, {value, ": ", why});
+  return line;
+}
+
+}  // namespace
+
+bool is_mail_address(std::string_view text) {
+  size_t at = text.find('@');
+  if (at == 0 || at == std::string_view::npos || at + 1 == text.size()) return false;
+  if (text.find('@', at + 1) != std::string_view::npos) return false;
+  if (text.front() == '-') return false;  // never an option to sendmail
+  constexpr std::string_view not_in_local = " \"(),:;<>[\\]";
+  for (char c : text.substr(0, at))
+    if (c <= 0x20 || c >= 0x7f || not_in_local.find(c) != std::string_view::npos) return false;
+  std::string_view domain = text.substr(at + 1);
+  if (domain.front() == '.' || domain.back() == '.' || domain.front() == '-') return false;
+  for (char c : domain)
+    if (!is_domain_character(c)) return false;
+  return true;
+}
+
+std::variant<notify_settings, std::string> notify_settings_from(const web_config& config) {
+  notify_settings settings;
+  settings.data_directory = config.ansamat_path;
+  settings.mp3_encoder = config.mp3_encoder;
+  settings.machine_code_page = config.machine_code_page;
+  settings.link = config.notify_link;
+
+  for (std::string_view address : list_items(config.notify_mail_to)) {
+    if (!is_mail_address(address))
+      return bad_line("notify_mail_to=", config.notify_mail_to,
+                      std::string("\"").append(address).append(
+                          "\" is not an address of the form local@domain"));
+    settings.mail_to.emplace_back(address);
+  }
+  if (settings.mail_to.empty())
+    return std::string("notify_mail_to= names no address: nothing to mail to");
+
+  settings.mail_from = config.notify_mail_from.empty()
+                           ? std::string("amw_notify@").append(host_domain())
+                           : config.notify_mail_from;
+  if (!is_mail_address(settings.mail_from))
+    return bad_line("notify_mail_from=", config.notify_mail_from,
+                    "not an address of the form local@domain");
+
+  if (!config.notify_kinds.empty()) {
+    settings.mail_recordings = false;
+    for (std::string_view kind : list_items(config.notify_kinds)) {
+      if (kind == "recordings")
+        settings.mail_recordings = true;
+      else if (kind == "voice")
+        settings.mail_voice_calls = true;
+      else if (kind == "data")
+        settings.mail_data_calls = true;
+      else
+        return bad_line("notify_kinds=", config.notify_kinds,
+                        "the kinds are recordings, voice and data");
+    }
+  }
+
+  const bool encoder = !config.mp3_encoder.empty();
+  if (config.notify_attach.empty())
+    settings.attach = encoder ? attachment_form::mp3 : attachment_form::wav;
+  else if (config.notify_attach == "mp3" && encoder)
+    settings.attach = attachment_form::mp3;
+  else if (config.notify_attach == "mp3")
+    return bad_line("notify_attach=", config.notify_attach, "needs an encoder in mp3_encoder=");
+  else if (config.notify_attach == "wav")
+    settings.attach = attachment_form::wav;
+  else if (config.notify_attach == "none")
+    settings.attach = attachment_form::none;
+  else
+    return bad_line("notify_attach=", config.notify_attach, "the forms are mp3, wav and none");
+
+  if (!config.notify_max_attachment.empty()) {
+    const std::string& text = config.notify_max_attachment;
+    std::uint64_t kib = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kib);
+    if (error != std::errc() || end != text.data() + text.size() || kib > most_attachment_kib)
+      return bad_line("notify_max_attachment=", text, "a size in KiB from 0 to 1048576");
+    settings.max_attachment_bytes = kib * 1024;
+  }
+  if (!config.notify_sendmail.empty()) settings.sendmail = config.notify_sendmail;
+  return settings;
+}
+
+}  // namespace amw

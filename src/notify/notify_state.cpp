@@ -1,0 +1,222 @@
+// notify_state.cpp: the state file's lines, escaped so that any caller text fits on one.
+#include "notify/notify_state.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "store/file_helpers.h"
+#include "store/file_replacement.h"
+#include "text/text.h"
+
+namespace amw {
+
+namespace {
+
+std::string path_in(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  path.append(name);
+  return path;
+}
+
+constexpr std::string_view call_key = "call ";
+constexpr std::string_view file_key = "file ";
+constexpr std::string_view end_key = "end ";
+
+std::string_view mark_name(call_mark mark) { return mark == call_mark::sent ? "sent" : "seen"; }
+
+// '\' and every control byte as an escape, so an identity is one line of printable bytes.
+std::string escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out.append("\\\\");
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out.append(hex);
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> unescaped(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out.push_back(text[i]);
+    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
+      out.push_back('\\');
+      ++i;
+    } else if (i + 3 < text.size() && text[i + 1] == 'x') {
+      unsigned value = 0;
+      auto [end, error] = std::from_chars(text.data() + i + 2, text.data() + i + 4, value, 16);
+      if (error != std::errc() || end != text.data() + i + 4) return std::nullopt;
+      out.push_back(static_cast<char>(value));
+      i += 3;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// "file <inode> <size> <seconds> <nanoseconds> <identity hash, hex> <escaped name>".
+bool parse_file_line(std::string_view rest, notify_state& state) {
+  known_file file;
+  std::int64_t* numbers[] = {&file.signature.size, &file.signature.seconds,
+                             &file.signature.nanoseconds};
+  const char* at = rest.data();
+  const char* end = rest.data() + rest.size();
+  auto field = [&](auto& value, int base) {
+    auto [next, error] = std::from_chars(at, end, value, base);
+    if (error != std::errc() || next == end || *next != ' ') return false;
+    at = next + 1;
+    return true;
+  };
+  if (!field(file.signature.inode, 10)) return false;
+  for (std::int64_t* number : numbers)
+    if (!field(*number, 10)) return false;
+  if (!field(file.identity_hash, 16)) return false;
+  std::optional<std::string> name = unescaped(std::string_view(at, end - at));
+  if (!name) return false;
+  state.files.insert_or_assign(std::move(*name), file);
+  return true;
+}
+
+std::string file_line(const std::string& name, const known_file& file) {
+  char numbers[128];
+  std::snprintf(numbers, sizeof numbers, "%llu %lld %lld %lld %llx ",
+                static_cast<unsigned long long>(file.signature.inode),
+                static_cast<long long>(file.signature.size),
+                static_cast<long long>(file.signature.seconds),
+                static_cast<long long>(file.signature.nanoseconds),
+                static_cast<unsigned long long>(file.identity_hash));
+  std::string line(file_key);
+  return line.append(numbers).append(escaped(name));
+}
+
+// The state of one file; nothing when it is missing or not a whole state file.
+std::optional<notify_state> read_state_file(const std::string& path, bool& exists) {
+  line_reader file(path, line_reader::links::refuse);
+  exists = file.is_open();
+  std::string line;
+  if (!exists || !file.next_whole_line(line) || line != notify_state_header) return std::nullopt;
+  notify_state state;
+  std::vector<known_call> calls;
+  while (file.next_whole_line(line)) {
+    if (auto failing = parse_failing_line(line)) {
+      state.failing = std::move(failing);
+    } else if (line.starts_with(call_key)) {
+      std::string_view rest = std::string_view(line).substr(call_key.size());
+      std::optional<call_mark> mark;
+      if (rest.starts_with("sent ")) mark = call_mark::sent;
+      if (rest.starts_with("seen ")) mark = call_mark::seen;
+      std::optional<std::string> identity = unescaped(rest.substr(5));
+      if (!mark || !identity) return std::nullopt;
+      calls.push_back({std::move(*identity), *mark});
+    } else if (line.starts_with(file_key)) {
+      if (!parse_file_line(std::string_view(line).substr(file_key.size()), state))
+        return std::nullopt;
+    } else if (line.starts_with(end_key)) {
+      // The last line counts the calls: a file cut short is not taken for a whole one.
+      if (line.substr(end_key.size()) != std::to_string(calls.size()) || file.next_whole_line(line))
+        return std::nullopt;
+      state.take_calls(std::move(calls));
+      return state;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::uint64_t identity_hash(std::string_view identity) {
+  std::uint64_t hash = std::hash<std::string_view>{}(identity);
+  return hash == 0 ? 1 : hash;  // 0 marks an empty slot
+}
+
+bool notify_state::knows(std::string_view identity) const {
+  return knows_hash(identity_hash(identity));
+}
+
+bool notify_state::knows_hash(std::uint64_t hash) const {
+  if (slots_.empty()) return false;
+  for (size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+    if (slots_[slot] == hash) return true;
+    if (slots_[slot] == 0) return false;
+  }
+}
+
+void notify_state::index(std::uint64_t hash) {
+  size_t slot = hash & (slots_.size() - 1);
+  while (slots_[slot] != 0 && slots_[slot] != hash) slot = (slot + 1) & (slots_.size() - 1);
+  slots_[slot] = hash;
+}
+
+void notify_state::mark(std::string identity, call_mark mark) {
+  calls_.push_back({std::move(identity), mark});
+  if (slots_.size() < 2 * calls_.size())
+    forget_if([](const known_call&) { return false; });  // a larger table
+  else
+    index(identity_hash(calls_.back().identity));
+}
+
+void notify_state::take_calls(std::vector<known_call> calls) {
+  calls_ = std::move(calls);
+  forget_if([](const known_call&) { return false; });
+}
+
+void notify_state::forget_if(const std::function<bool(const known_call&)>& forget) {
+  std::erase_if(calls_, forget);
+  size_t size = 64;
+  while (size < 4 * calls_.size()) size *= 2;
+  slots_.assign(size, 0);
+  for (const known_call& call : calls_) index(identity_hash(call.identity));
+}
+
+loaded_state load_notify_state(const std::string& data_directory) {
+  loaded_state loaded;
+  bool exists = false;
+  if (auto state = read_state_file(path_in(data_directory, notify_state_name), exists)) {
+    loaded.state = std::move(*state);
+    loaded.origin = state_origin::state_file;
+    return loaded;
+  }
+  loaded.state_file_damaged = exists;
+  bool old_exists = false;
+  if (auto state = read_state_file(path_in(data_directory, notify_state_old_name), old_exists)) {
+    loaded.state = std::move(*state);
+    loaded.origin = state_origin::last_good_copy;
+  }
+  return loaded;
+}
+
+bool save_notify_state(const std::string& data_directory, const notify_state& state) {
+  // Without a state file (the first run, or one removed) the old file stays what it is: the
+  // last good copy.
+  const std::string target = path_in(data_directory, notify_state_name);
+  std::optional<std::string> old_file;
+  if (is_plain_file(target)) old_file = path_in(data_directory, notify_state_old_name);
+  file_replacement replacement(target, path_in(data_directory, ".amw_notify.new"), old_file);
+  line_writer& out = replacement.writer();
+  out.whole_line(notify_state_header);
+  if (state.failing) out.whole_line(failing_line(*state.failing));
+  std::string line;
+  for (const known_call& call : state.calls()) {
+    line.assign(call_key).append(mark_name(call.mark)).push_back(' ');
+    line.append(escaped(call.identity));
+    out.whole_line(line);
+  }
+  for (const auto& [name, file] : state.files) out.whole_line(file_line(name, file));
+  out.whole_line(std::string(end_key) + std::to_string(state.calls().size()));
+  return replacement.commit();
+}
+
+}  // namespace amw

@@ -1,0 +1,95 @@
+// notify_state.h: which calls amw_notify has dealt with, kept in the data directory.
+//
+// A call is marked only once it is dealt with: "sent" after sendmail exited 0, "seen" when it
+// was not to be mailed (there before the first run, too old, of a kind not asked for). So a
+// run killed at any point leaves at most the mail in flight unmarked, and a restart sends it
+// again. The file is replaced through the safe replacement, its previous version kept as the
+// old file: a state file that is lost or damaged falls back to that last good copy.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/notify_state_file.h"
+
+namespace amw {
+
+enum class call_mark { seen, sent };
+
+struct known_call {
+  std::string identity;
+  call_mark mark = call_mark::seen;
+  bool operator==(const known_call& other) const = default;
+};
+
+// What a check learnt of one index file: its inode, size and modification time, and the hash of
+// the identity read from it. While a file keeps its signature, the next check need not read it
+// again: any write changes its modification time, a rename in gives it another inode.
+struct index_signature {
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t seconds = 0;
+  std::int64_t nanoseconds = 0;
+  bool operator==(const index_signature& other) const = default;
+};
+
+struct known_file {
+  index_signature signature;
+  std::uint64_t identity_hash = 0;
+};
+
+// The calls dealt with, in the order they were, and an open-addressing table of their
+// identities' hashes: a check of ten thousand calls with nothing new then costs a hash and
+// about one memory access per call, no allocation.
+class notify_state {
+ public:
+  [[nodiscard]] bool knows(std::string_view identity) const;
+  [[nodiscard]] bool knows_hash(std::uint64_t hash) const;
+  // Marks a call the state does not know yet.
+  void mark(std::string identity, call_mark mark);
+  // Forgets the calls for which forget says so.
+  void forget_if(const std::function<bool(const known_call&)>& forget);
+  const std::vector<known_call>& calls() const { return calls_; }
+  // Takes the calls of a state file as they are.
+  void take_calls(std::vector<known_call> calls);
+
+  std::optional<handover_failure> failing;
+  // The index files of the last check by name: a cache that only spares reading, never decides.
+  std::unordered_map<std::string, known_file> files;
+  bool files_changed = false;  // the cache differs from the state file's
+
+ private:
+  void index(std::uint64_t hash);
+
+  std::vector<known_call> calls_;
+  std::vector<std::uint64_t> slots_;  // a power of two, at most half full; 0 is empty
+};
+
+// The hash of an identity that the state's index holds.
+std::uint64_t identity_hash(std::string_view identity);
+
+enum class state_origin {
+  state_file,      // read as it was
+  last_good_copy,  // the state file was missing or damaged: its old file was read instead
+  first_run,       // neither is there: every call present counts as seen
+};
+
+struct loaded_state {
+  notify_state state;
+  state_origin origin = state_origin::first_run;
+  bool state_file_damaged = false;  // there, but not a whole state file
+};
+
+// Reads the state file of the data directory, or its last good copy.
+loaded_state load_notify_state(const std::string& data_directory);
+
+// Replaces the state file with the state (the previous one kept as the old file). False when
+// the previous file could not be kept; a failed write throws io_error, the file as it was.
+[[nodiscard]] bool save_notify_state(const std::string& data_directory, const notify_state& state);
+
+}  // namespace amw

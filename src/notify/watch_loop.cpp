@@ -1,0 +1,139 @@
+// watch_loop.cpp: the foreground loop: events, signals and timers in one poll.
+#include "notify/watch_loop.h"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <variant>
+
+#include "platform/directory.h"
+#include "platform/io_error.h"
+#include "platform/unique_fd.h"
+#include "store/file_helpers.h"
+
+namespace amw {
+
+namespace {
+
+// A missed event or a network file system, where inotify sees nothing of another host.
+constexpr std::chrono::minutes rescan_interval{1};
+// After an event, the rest of a burst (the WAV, the ALW, the index) is taken in one check.
+constexpr std::chrono::milliseconds burst_time{50};
+// An error of the directory or the state file: tried again after a pause.
+constexpr std::chrono::seconds pause_after_error{10};
+
+constexpr uint32_t watched_events =
+    IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB;
+
+// Reads the events; true when one concerns an index file. Files closed after writing or moved
+// in are told to the notifier as final.
+bool read_events(int descriptor, notifier& calls) {
+  alignas(inotify_event) char buffer[16 * 1024];
+  bool index_changed = false;
+  for (;;) {
+    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count <= 0) return index_changed;
+    for (char* at = buffer; at < buffer + count;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      at += sizeof(inotify_event) + event->len;
+      if (event->mask & IN_Q_OVERFLOW) index_changed = true;
+      if (event->len == 0) continue;
+      std::string name(event->name);
+      if (name.starts_with(".") || !wildcard_match("*.idx", name)) continue;
+      index_changed = true;
+      if (event->mask & (IN_CLOSE_WRITE | IN_MOVED_TO)) calls.mark_final(name);
+    }
+  }
+}
+
+// Reads the configuration again; a wrong one is logged and the one in force kept. The data
+// directory stays the one whose state file this run holds.
+void reload(web_config& config, notify_settings& settings, activity_log& log) {
+  web_config fresh;
+  if (std::optional<std::string> failure = read_web_config(fresh)) {
+    log.write("Error - Configuration not read again: " + *failure + " !");
+    return;
+  }
+  std::variant<notify_settings, std::string> checked = notify_settings_from(fresh);
+  if (auto* wrong = std::get_if<std::string>(&checked)) {
+    log.write("Error - Configuration not read again: " + *wrong + " !");
+    return;
+  }
+  notify_settings& next = std::get<notify_settings>(checked);
+  if (next.data_directory != settings.data_directory) {
+    log.write("Error - ansamat_path= changed: it takes effect when amw_notify is restarted !");
+    next.data_directory = settings.data_directory;
+    fresh.ansamat_path = config.ansamat_path;
+  }
+  config = std::move(fresh);
+  settings = std::move(next);
+  log.write("Configuration read again.");
+}
+
+int milliseconds_until(std::chrono::steady_clock::time_point moment) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      moment - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+}  // namespace
+
+int watch_data_directory(web_config& config, notify_settings& settings, activity_log& log,
+                         notifier& calls) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal_number : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&signals, signal_number);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  unique_fd signal_descriptor(::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+  unique_fd events(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  if (!events ||
+      ::inotify_add_watch(events.get(), settings.data_directory.c_str(), watched_events) < 0)
+    log.write("Error - No inotify watch on " + settings.data_directory + ": " +
+              std::strerror(errno) + "; checking every minute only !");
+  log.write("amw_notify started, watching " + settings.data_directory);
+
+  auto next_rescan = std::chrono::steady_clock::now();
+  bool check_now = true;
+  for (;;) {
+    if (check_now) {
+      check_now = false;
+      try {
+        if (calls.check() == notifier::outcome::stopped) break;
+        next_rescan = std::chrono::steady_clock::now() + rescan_interval;
+      } catch (const io_error& failure) {
+        log.write("Error - " + failure_text(failure) + " !");
+        next_rescan = std::chrono::steady_clock::now() + pause_after_error;
+      }
+    }
+    auto wake = next_rescan;
+    if (auto due = calls.next_due(); due && *due < wake) wake = *due;
+    pollfd watched[2] = {{signal_descriptor.get(), POLLIN, 0}, {events.get(), POLLIN, 0}};
+    int ready = ::poll(watched, 2, milliseconds_until(wake));
+    if (ready < 0 && errno != EINTR) throw_io_error("poll", "inotify");
+    if (ready == 0) check_now = true;
+    if (watched[1].revents & POLLIN) {
+      ::poll(nullptr, 0, static_cast<int>(burst_time.count()));
+      check_now = read_events(events.get(), calls) || check_now;
+    }
+    if (watched[0].revents & POLLIN) {
+      signalfd_siginfo received;
+      bool stop = false;
+      while (::read(signal_descriptor.get(), &received, sizeof received) ==
+             static_cast<ssize_t>(sizeof received)) {
+        if (received.ssi_signo == SIGHUP)
+          reload(config, settings, log);
+        else
+          stop = true;
+      }
+      if (stop) break;
+    }
+  }
+  log.write("amw_notify stopped.");
+  return 0;
+}
+
+}  // namespace amw

@@ -1,0 +1,29 @@
+// status_json.cpp: the counts of the status line as one JSON object.
+#include "status/status_json.h"
+
+#include <string>
+
+#include "status/call_counts.h"
+#include "store/file_helpers.h"
+#include "web/response_head.h"
+
+namespace amw {
+
+outcome write_status_json(request_context& context, const form_fields& query) {
+  bool trashcan = query.value("trashcan") == "yes";
+  call_counts counts = count_calls(counted_directory(context.config, trashcan), true);
+  std::string body = "{\"voice_calls\":";
+  append_pieces(
+      body, {int_to_text(counts.voice_calls), ",\"recordings\":", int_to_text(counts.recordings),
+             ",\"unheard\":", int_to_text(counts.unheard_recordings),
+             ",\"heard\":", int_to_text(counts.heard_recordings),
+             ",\"data_calls\":", int_to_text(counts.data_calls), ",\"newest\":"});
+  // The moment holds digits, '-', ':' and 'T' only: nothing to escape.
+  body.append(counts.newest.empty() ? "null" : "\"" + counts.newest + "\"").append("}");
+  context.head.fields = {{"Content-Type", "application/json"}};
+  send_head(context.response, context.head);
+  context.response.whole_line(body);
+  return outcome::page_written();
+}
+
+}  // namespace amw

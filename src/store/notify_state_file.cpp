@@ -1,0 +1,52 @@
+// notify_state_file.cpp: the "failing" line of amw_notify's state file, written and read.
+#include "store/notify_state_file.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "platform/local_time.h"
+#include "text/text.h"
+
+namespace amw {
+
+std::string failing_line(const handover_failure& failure) {
+  std::string line(notify_failing_key);
+  line.append(std::to_string(static_cast<long long>(failure.since))).push_back(' ');
+  for (char c : failure.reason)
+    line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+  return line;
+}
+
+std::optional<handover_failure> parse_failing_line(std::string_view line) {
+  if (!line.starts_with(notify_failing_key)) return std::nullopt;
+  line.remove_prefix(notify_failing_key.size());
+  long long since = 0;
+  auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), since);
+  if (error != std::errc() || end == line.data() + line.size() || *end != ' ') return std::nullopt;
+  return handover_failure{static_cast<std::time_t>(since), std::string(end + 1, line.end())};
+}
+
+std::optional<handover_failure> read_handover_failure(const std::string& data_directory) {
+  std::string path = data_directory;
+  line_reader file(path.append(notify_state_name), line_reader::links::refuse);
+  std::string line;
+  if (!file.is_open() || !file.next_line(line) || line != notify_state_header) return std::nullopt;
+  if (!file.next_whole_line(line)) return std::nullopt;
+  return parse_failing_line(line);
+}
+
+std::string handover_failure_notice(const handover_failure& failure, std::time_t now) {
+  local_time since = to_local_time(failure.since);
+  local_time today = to_local_time(now);
+  char moment[32];
+  if (since.year == today.year && since.month == today.month && since.day == today.day)
+    std::snprintf(moment, sizeof moment, "%02d:%02d", since.hour, since.minute);
+  else
+    std::snprintf(moment, sizeof moment, "%02d.%02d.%04d %02d:%02d", since.day, since.month,
+                  since.year, since.hour, since.minute);
+  std::string notice = "New-message mail failing since ";
+  notice.append(moment).append(": ").append(failure.reason);
+  return notice;
+}
+
+}  // namespace amw
