@@ -89,6 +89,7 @@ data_set() {
     ports) simulate_set "$dir" 1 10; make_port_table "$dir/ansamat.prt" "$size" ;;
     config) simulate_set "$dir" 1 10; make_machine_config "$dir/ansamat.cfg" "$size" ;;
     empty) simulate_set "$dir" 0 0 ;;
+    quiet) simulate_set "$dir" 0 0; echo "amw_log_settings=no" >>"$dir/ansamatweb.cfg" ;;
     *) echo "bench: unknown data set $kind" >&2; return 1 ;;
   esac
   echo "$key" >"$dir.stamp"

@@ -7,7 +7,7 @@
 
 memory_goal_kib=$((8 * 1024))
 
-# write_report RESULTS_TSV CSV_FILE
+# write_report RESULTS_TSV CSV_FILE [BASELINES_TSV]
 write_report() {
   local rows
   rows=$(awk -F'\t' -v OFS='\t' -v memory_goal="$memory_goal_kib" '
@@ -24,13 +24,14 @@ write_report() {
       seconds[name] = $9; baseline_seconds[name] = $10
     }
     END {
-      small = seconds["calls list, 10k calls"]; large = seconds["calls list, 100k calls"]
+      small = seconds["calls list, 10k calls"]; large = seconds["calls list, 100k calls (9,999 with links)"]
       if (small > 0 && large > 0) {
         scaling = sprintf("%.4f", large / small)
         print "calls list, 100k / 10k calls", "ansamatweb", scaling, "", "", "", "<= 11", met("max", scaling, 11), "", "", ""
       }
       # The same for the baseline: how much of the growth the file system itself brings.
-      small = baseline_seconds["calls list, 10k calls"]; large = baseline_seconds["calls list, 100k calls"]
+      small = baseline_seconds["calls list, 10k calls"]
+      large = baseline_seconds["calls list, 100k calls (9,999 with links)"]
       if (small > 0 && large > 0)
         print "index reader, 100k / 10k calls", "index_reader", sprintf("%.4f", large / small), "", "", "", "", "", "", "", ""
       for (i = 1; i <= programs; i++) {
@@ -46,14 +47,20 @@ write_report() {
   } >"$2"
 
   echo
-  printf '%-40s %8s  %-17s %10s  %-7s %s\n' case ratio "min to max" "peak mem" goal met
+  if [ -s "${3:-}" ]; then
+    echo "Each case against the least work that gives the same answer:"
+    awk -F'\t' '{ printf "  %-36s %s\n", $1, $2 }' "$3"
+    echo
+  fi
+  printf '%-48s %8s  %-17s %10s  %-7s %s\n' case ratio "min to max" "peak mem" goal met
   awk -F'\t' '{
     spread = ($4 != "" ? sprintf("%.2f to %.2f", $4, $5) : "")
     ratio = ($3 ~ /^[0-9.]+$/ ? sprintf("%.2f", $3) : $3)
     memory = ($6 != "" ? sprintf("%.1f MiB", $6 / 1024) : "")
-    printf "%-40s %8s  %-17s %10s  %-7s %s\n", $1, ratio, spread, memory, $7, $8
+    printf "%-48s %8s  %-17s %10s  %-7s %s\n", $1, ratio, spread, memory, $7, $8
   }' <<<"$rows"
   echo
-  echo "ratio: program time / baseline time (through lighttpd: requests per second, program / baseline)"
+  echo "ratio: program time / baseline time (through lighttpd: requests per second, program / baseline;"
+  echo "log bytes: the bytes themselves)"
   echo "CSV: $2"
 }

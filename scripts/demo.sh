@@ -64,6 +64,8 @@ if [ ! -f "$data/ansamatweb.cfg" ]; then
   hash=$(openssl passwd -6 "$password")
   "$build/bin/amw_simulate" --dir "$data" --web-config --user "$user" --password-hash "$hash" \
     --cgi-prefix /cgi-bin/ --encoder "lame --quiet"
+  # The log keeps what the demo's requests do, not the settings each of them reads.
+  echo "amw_log_settings=no" >>"$data/ansamatweb.cfg"
   trap - EXIT
   # The owner changes only of a directory the demo made itself.
   [ -z "$web_user" ] || [ "$made_data" = 0 ] || chown -R "$web_user:" "$data"

@@ -1,7 +1,8 @@
 /* durable_replace.c: the least a durable replacement of a text file does, and then the page
- * of the answer: read the file, write its content to a new file beside it, flush that to
- * disk, keep the previous file under a second name by a hard link, rename the new file over
- * the old one, flush the directory, and write a static page of the program's size.
+ * of the answer: lock out other writers (flock on a lock file beside it), read the file,
+ * write its content to a new file beside it, flush that to disk, keep the previous file
+ * under a second name by a hard link, rename the new file over the old one, flush the
+ * directory, and write a static page of the program's size.
  *
  *   durable_replace FILE PAGE_BYTES
  *
@@ -14,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 static const char header[] = "Content-type: text/html\r\n\r\n";
@@ -44,7 +46,10 @@ static char* read_whole(const char* name, size_t* length) {
 }
 
 static int replace(const char* target) {
-  char new_name[4096], old_name[4096], directory[4096];
+  char new_name[4096], old_name[4096], directory[4096], lock_name[4096];
+  snprintf(lock_name, sizeof lock_name, "%s.bench-lock", target);
+  int lock = open(lock_name, O_RDWR | O_CREAT, 0660);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) return 0;
   snprintf(new_name, sizeof new_name, "%s.bench-new", target);
   snprintf(old_name, sizeof old_name, "%s.bench-old", target);
   snprintf(directory, sizeof directory, "%s", target);

@@ -77,15 +77,15 @@ void write_rows(request_context& context, line_reader& log, const calls_log_filt
   line_writer& out = context.response;
   const std::string shaded_cell = "<tr><td bgcolor=" + context.config.html_table_color + ">&#160;";
   bool shaded = false;
-  std::string line, row;  // reused: a log of a million lines costs no allocation per line
+  std::string line;  // reused: a log of a million lines costs no allocation per line
   while (log.next_line(line)) {
     if (filter.fault != form_fault::none ||
         (!filter.text.empty() && line.find(filter.text) == std::string::npos))
       continue;
-    row.assign(shaded ? std::string_view(shaded_cell) : std::string_view("<tr><td>&#160;"));
-    append_html_text(row, line, *context.config.machine_code_page);
-    row.append("&#160;</td></tr>");
-    out.whole_line(row);
+    // Written whole, straight into the response: the row is never formed on its own.
+    out.raw(shaded ? std::string_view(shaded_cell) : std::string_view("<tr><td>&#160;"));
+    write_html_text(out, line, *context.config.machine_code_page);
+    out.raw("&#160;</td></tr>\r\n");
     shaded = !shaded;
   }
 }

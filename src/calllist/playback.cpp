@@ -160,6 +160,7 @@ outcome play_call(request_context& context, sound_form form, std::string_view re
   if (range.kind == byte_range::answer::whole_file) range.length = size;
   send_sound_head(context, texts, call_number, range, size);
   context.response.flush();
+  context.log.flush();  // the body may take minutes, or never end
   stream_range(input.get(), name, range);
   return outcome::page_written();
 }

@@ -33,26 +33,34 @@ option_assignment decode_assignment(const form_fields& query, std::string_view n
 }
 
 // Copies the file with every option line of the name replaced. A line is judged by the
-// 255 characters the page shows of it; lines that stay are written back whole.
-void write_updated_copy(line_reader& current, line_writer& updated,
-                        const option_assignment& assignment) {
+// 255 characters the page shows of it; lines that stay are written back whole. Returns the
+// page's row of the first such line (rows count option lines, as the page does), 0 when none:
+// the copy reads every line anyway, so the row needs no second read of the file.
+int write_updated_copy(line_reader& current, line_writer& updated,
+                       const option_assignment& assignment) {
   std::string line;
+  int row = 0, found = 0;
   while (current.next_whole_line(line)) {
     std::optional<option_line> option = parse_option_line(cut_text(line));
+    if (option) ++row;
     if (option && option->name == assignment.name.text) {
+      if (found == 0) found = row;
       updated.line(assignment.line.text);
     } else {
       updated.whole_line(line);
     }
   }
+  return found;
 }
 
-update_result replace_options(request_context& context, const option_assignment& assignment) {
+// The update, and in row the option's row on the page (0 when the page does not list it).
+update_result replace_options(request_context& context, const option_assignment& assignment,
+                              int& row) {
   const web_config& settings = context.config;
   return update_file({ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
                       ansamat_cfg_old_name(settings), cannot_open_ansamat_cfg, cannot_keep_old},
                      [&](line_reader& current, file_replacement& file) {
-                       write_updated_copy(current, file.writer(), assignment);
+                       row = write_updated_copy(current, file.writer(), assignment);
                        return true;
                      });
 }
@@ -82,10 +90,10 @@ outcome update_option(request_context& context, const form_fields& query) {
         context, {row, refuse_field(context, assignment.name.text, typed, assignment.line.fault)});
     return outcome::page_written();
   }
-  update_result result = replace_options(context, assignment);
+  int row = 0;
+  update_result result = replace_options(context, assignment, row);
   if (result.failed()) return outcome::warning(result.problem);
   // The page says "Saved" at the option's row: its number, never its text, is in the address.
-  int row = option_row_of(context.config, assignment.name.text);
   if (row == 0) return outcome::changed();
   return outcome::changed(
       {std::string(saved_key) + std::to_string(row), "option" + std::to_string(row)});

@@ -89,6 +89,7 @@ bool call_record_reader::read(std::string_view name, call_record& record) {
 void for_each_call_record(const std::string& directory,
                           const std::function<void(const call_record&)>& visit) {
   name_list names = scan_call_index(directory);
+  if (names.empty()) return;  // no directory to open for the records
   call_record_reader reader(directory);
   call_record record;
   for (std::string_view name : names) {

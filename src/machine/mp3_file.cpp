@@ -66,6 +66,7 @@ mp3_made make_mp3_file(activity_log& log, const std::string& encoder, const std:
     return mp3_made::not_made;
   }
   std::string command = encoder + " " + shell_quote(wave) + " " + shell_quote(temporary);
+  log.flush();  // the encoder may take minutes
   command_result result = run_shell_command(command, streams);
   if (result.how == command_result::end::exited && result.exit_code == 0)
     return finish_mp3(log, temporary, mp3) ? mp3_made::ready : mp3_made::not_made;

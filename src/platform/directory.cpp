@@ -2,6 +2,7 @@
 #include "platform/directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -10,8 +11,8 @@
 #include <cstring>
 #include <numeric>
 
-#include "platform/directory_stream.h"
 #include "platform/paths.h"
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -104,7 +105,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 
 namespace {
 
-bool is_ordinary_file(const std::string& directory, const dirent* entry) {
+bool is_ordinary_file(const std::string& directory, const dirent64* entry) {
   if (entry->d_name[0] == '.') return false;
   if (entry->d_type == DT_REG) return true;
   if (entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) return false;
@@ -119,14 +120,22 @@ name_list search_directory(std::string_view directory_and_pattern, entry_kind ki
   std::string directory(directory_part(directory_and_pattern));
   const wildcard pattern(name_part(directory_and_pattern));
   name_list names;
-  directory_stream listing(directory);
+  // getdents64 on a descriptor of our own: opendir would add an fstat to every listing.
+  unique_fd listing = open_file(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY);
   if (!listing) return names;
-  while (dirent* entry = listing.next()) {
-    std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    if (!pattern.matches(name)) continue;
-    if (kind == entry_kind::ordinary_files && !is_ordinary_file(directory, entry)) continue;
-    names.add(name);
+  alignas(dirent64) char block[32 * 1024];
+  for (;;) {
+    ssize_t count = ::getdents64(listing.get(), block, sizeof block);
+    if (count <= 0) break;
+    for (ssize_t at = 0; at < count;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(block + at);
+      at += entry->d_reclen;
+      std::string_view name(entry->d_name);
+      if (name == "." || name == "..") continue;
+      if (!pattern.matches(name)) continue;
+      if (kind == entry_kind::ordinary_files && !is_ordinary_file(directory, entry)) continue;
+      names.add(name);
+    }
   }
   names.sort();
   return names;

@@ -27,9 +27,14 @@ class file_lock {
 
   // Opens the lock file, creating it when missing, and waits until this process holds its
   // exclusive lock. With waiting::give_up a lock held by another process is a failure of the
-  // lock step with EWOULDBLOCK at once.
+  // lock step with EWOULDBLOCK at once; with waiting::wait the action set by before_waiting
+  // runs first.
   [[nodiscard]] static std::variant<file_lock, failure> take(const std::string& lock_file,
                                                              waiting how = waiting::wait);
+
+  // What the process does before it waits for a lock (the activity log hands its lines over,
+  // so they are on disk however long the wait): one action for the process, none at first.
+  static void before_waiting(void (*action)());
 
   // The lock is released when the lock goes.
   file_lock(file_lock&&) = default;

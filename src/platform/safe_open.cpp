@@ -11,10 +11,10 @@ namespace amw {
 
 namespace {
 
-// The descriptor when it is a regular file; otherwise none, errno saying what it was.
-unique_fd only_regular(unique_fd file) {
+// The descriptor when it is a regular file (what fstat says of it in info); otherwise none,
+// errno saying what it was.
+unique_fd only_regular(unique_fd file, struct stat& info) {
   if (!file) return file;
-  struct stat info;
   if (::fstat(file.get(), &info) != 0) return unique_fd();
   if (S_ISREG(info.st_mode)) return file;
   file.reset();
@@ -26,8 +26,9 @@ unique_fd only_regular(unique_fd file) {
 
 unique_fd open_own_file(const std::string& path, int flags) {
   // O_NONBLOCK keeps a FIFO from making the open wait; writes to a regular file ignore it.
+  struct stat info;
   return only_regular(
-      open_file(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, created_file_mode));
+      open_file(path, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, created_file_mode), info);
 }
 
 unique_fd create_new_file(const std::string& path) {
@@ -38,7 +39,12 @@ unique_fd create_new_file(const std::string& path) {
 // Reads of a regular file ignore O_NONBLOCK, so the flag stays: one system call less for
 // each of the many small files a page reads.
 unique_fd open_regular_file(const std::string& path, int flags) {
-  return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY));
+  struct stat info;
+  return open_regular_file(path, flags, info);
+}
+
+unique_fd open_regular_file(const std::string& path, int flags, struct stat& info) {
+  return only_regular(open_file(path, flags | O_NONBLOCK | O_NOCTTY), info);
 }
 
 std::string read_own_file_start(const std::string& path, size_t limit) {

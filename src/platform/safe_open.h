@@ -8,6 +8,7 @@
 // table kept elsewhere) stays allowed.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -35,6 +36,10 @@ inline constexpr mode_t created_file_mode = 0660;
 // a directory, FIFO or device reads as a file that cannot be opened (errno EISDIR or EINVAL),
 // and a FIFO never makes the open wait.
 [[nodiscard]] unique_fd open_regular_file(const std::string& path, int flags);
+// The same, and what the check learnt of the file in info (its size at the open, its mode):
+// a reader that has read that much in a short read knows it is at the end without asking
+// again.
+[[nodiscard]] unique_fd open_regular_file(const std::string& path, int flags, struct stat& info);
 
 // The first bytes (at most limit) of a small file of ours: a regular file opened without
 // following a link. Empty when it cannot be opened.

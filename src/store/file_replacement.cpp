@@ -60,8 +60,9 @@ line_writer& file_replacement::writer() {
   // The answering machine must keep the access it had to its file. Where the mode cannot be
   // set, the new file keeps the default one, as a file the machine made itself would.
   struct stat previous;
-  if (::stat(target_.c_str(), &previous) == 0)
-    static_cast<void>(::fchmod(descriptor, previous.st_mode & 07777));
+  if (!target_mode_ && ::stat(target_.c_str(), &previous) == 0)
+    target_mode_ = previous.st_mode & 07777;
+  if (target_mode_) static_cast<void>(::fchmod(descriptor, *target_mode_));
   writer_ = std::make_unique<line_writer>(descriptor, new_file_.path());
   return *writer_;
 }
@@ -88,15 +89,20 @@ void file_replacement::sync_directory() const {
 file_replacement::old_file_kept file_replacement::keep_old_file(const std::string& old_file) const {
   std::string link_name =
       std::string(directory_part(old_file)) + "." + std::string(name_part(old_file)) + ".new";
-  ::unlink(link_name.c_str());  // left by a writer that died here
-  if (::link(target_.c_str(), link_name.c_str()) != 0) {
+  int linked = ::link(target_.c_str(), link_name.c_str());
+  if (linked != 0 && errno == EEXIST) {
+    ::unlink(link_name.c_str());  // left by a writer that died here: made anew
+    linked = ::link(target_.c_str(), link_name.c_str());
+  }
+  if (linked != 0) {
     bool no_hard_links = errno == EPERM || errno == ENOTSUP || errno == EMLINK;
     if (no_hard_links && ::rename(target_.c_str(), old_file.c_str()) == 0)
       return old_file_kept::target_moved;
     return old_file_kept::not_kept;
   }
   bool kept = ::rename(link_name.c_str(), old_file.c_str()) == 0;
-  // Also after a rename onto a name of the same file, which leaves both names in place.
+  // Also after a rename onto a name of the same file (the old file of a writer that died
+  // before its last rename), which leaves both names in place.
   ::unlink(link_name.c_str());
   return kept ? old_file_kept::by_link : old_file_kept::not_kept;
 }

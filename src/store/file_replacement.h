@@ -55,8 +55,10 @@ class file_replacement {
   const std::string& target() const { return target_; }
 
   // The writer of the new file; the file is created (or truncated) on first use, and a
-  // failure to create it throws io_error.
+  // failure to create it throws io_error. It gets the target's mode.
   line_writer& writer();
+  // The target's mode as its reader found it, for writer(): no second look at the target.
+  void keep_mode(std::optional<mode_t> mode) { target_mode_ = mode; }
 
   // Makes the new content the target (an empty one when nothing was written) and ends the
   // replacement. Returns false, with the target unchanged and the replacement rolled back,
@@ -85,6 +87,7 @@ class file_replacement {
   // renamed.
   temporary_file new_file_;
   std::optional<std::string> old_file_;
+  std::optional<mode_t> target_mode_;  // none: looked up by writer()
   state state_ = state::locked;
   std::unique_ptr<line_writer> writer_;
 };

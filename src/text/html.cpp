@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
+#include "text/byte_blocks.h"
 #include "text/text.h"
 
 namespace amw {
@@ -18,10 +20,16 @@ namespace {
 struct entity_table {
   std::array<bool, 256> replaced{};
   std::array<std::string_view, 256> entity{};
+  // No byte below 0x80 is replaced but markup (& < > " '): text can be scanned by blocks.
+  bool markup_and_upper_only = true;
 
+  static constexpr bool is_markup(unsigned char byte) {
+    return byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\'';
+  }
   constexpr void set(unsigned char byte, std::string_view text) {
     replaced[byte] = true;
     entity[byte] = text;
+    if (byte < 0x80 && !is_markup(byte)) markup_and_upper_only = false;
   }
   constexpr entity_table with(unsigned char byte, std::string_view text) const {
     entity_table table = *this;
@@ -119,18 +127,61 @@ const unsigned char* next_replaced(const unsigned char* at, const unsigned char*
   return at;
 }
 
-// Appends the value with every byte that has an entity in the table replaced by it; runs of
-// other bytes are copied whole.
-void append_replaced(std::string& to, std::string_view value, const entity_table& table) {
+// Hands the value, with every byte that has an entity in the table replaced by it, to put
+// (a text's append, a writer's raw) piece by piece; runs of other bytes go whole.
+template <typename Put>
+void put_replaced(Put put, std::string_view value, const entity_table& table) {
   const unsigned char* run = reinterpret_cast<const unsigned char*>(value.data());
   const unsigned char* end = run + value.size();
   for (const unsigned char* at = run;; ++at) {
     at = next_replaced(at, end, table);
-    to.append(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run));
+    put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run)));
     if (at == end) return;
-    to.append(table.entity[*at]);
+    put(table.entity[*at]);
     run = at + 1;
   }
+}
+
+// The same for a table that replaces no byte below 0x80 but markup: each block of sixteen
+// bytes is asked at once whether it holds markup or an upper byte, and only a block that
+// does is looked at byte by byte; the last bytes are asked as the block that ends the value.
+template <typename Put>
+void put_markup_replaced(Put put, std::string_view value, const entity_table& table) {
+  const unsigned char* begin = reinterpret_cast<const unsigned char*>(value.data());
+  const unsigned char* end = begin + value.size();
+  const unsigned char* run = begin;
+  auto replace_between = [&](const unsigned char* from, const unsigned char* to) {
+    for (const unsigned char* at = from; at != to; ++at) {
+      if (!table.replaced[*at]) continue;
+      put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(at - run)));
+      put(table.entity[*at]);
+      run = at + 1;
+    }
+  };
+  auto markup_or_upper = [](const unsigned char* at) {
+    byte_block block;
+    std::memcpy(&block, at, sizeof block);
+    return first_lane((block >= 0x80) | (block == '&') | (block == '<') | (block == '>') |
+                      (block == '"') | (block == '\'')) < byte_block_size;
+  };
+  const unsigned char* at = begin;
+  for (; static_cast<size_t>(end - at) >= byte_block_size; at += byte_block_size)
+    if (markup_or_upper(at)) replace_between(at, at + byte_block_size);
+  if (at != end && (value.size() < byte_block_size || markup_or_upper(end - byte_block_size)))
+    replace_between(at, end);
+  put(std::string_view(reinterpret_cast<const char*>(run), static_cast<size_t>(end - run)));
+}
+
+template <typename Put>
+void put_escaped(Put put, std::string_view value, const entity_table& table) {
+  if (table.markup_and_upper_only)
+    put_markup_replaced(put, value, table);
+  else
+    put_replaced(put, value, table);
+}
+
+void append_replaced(std::string& to, std::string_view value, const entity_table& table) {
+  put_escaped([&to](std::string_view piece) { to.append(piece); }, value, table);
 }
 
 // Escaping never cuts: the 255-character cut applies to the value, before it is escaped, so
@@ -150,6 +201,11 @@ std::string escaped(std::string_view value, const entity_table& entities) {
 
 void append_html_text(std::string& to, std::string_view value, const code_page& page) {
   append_escaped(to, value, entities_for(page).text);
+}
+
+void write_html_text(line_writer& out, std::string_view value, const code_page& page) {
+  put_escaped([&out](std::string_view piece) { out.raw(piece); }, cut_text(value),
+              entities_for(page).text);
 }
 
 std::string html_text(std::string_view value, const code_page& page) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "text/code_page.h"
+#include "text/text.h"
 
 namespace amw {
 
@@ -23,6 +24,8 @@ namespace amw {
 std::string html_text(std::string_view value, const code_page& page);
 // html_text appended to a text, for pages that build a line in one reused string.
 void append_html_text(std::string& to, std::string_view value, const code_page& page);
+// html_text written straight to the writer, for pages of a million rows.
+void write_html_text(line_writer& out, std::string_view value, const code_page& page);
 inline std::string html_attr(std::string_view value, const code_page& page) {
   return html_text(value, page);
 }

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/retry.h"
 #include "platform/safe_open.h"
+#include "text/byte_blocks.h"
 
 namespace amw {
 
@@ -19,15 +20,15 @@ namespace {
 constexpr size_t buffer_size = 64 * 1024;
 constexpr int large_pipe_size = 1024 * 1024;  // the most an unprivileged process may ask for
 
-// The first LF, CR or Ctrl-Z in [begin, end), or end: three memchr calls, each over no more
-// than the text before the mark found so far.
+// The first LF, CR or Ctrl-Z in [begin, end), or end: a block of sixteen bytes at a time,
+// which for a line of a hundred bytes costs less than one memchr call per mark.
 const char* first_line_mark(const char* begin, const char* end) {
-  const char* stop = end;
-  for (char mark : {'\n', '\r', end_of_file_mark}) {
-    const void* found = std::memchr(begin, mark, static_cast<size_t>(stop - begin));
-    if (found != nullptr) stop = static_cast<const char*>(found);
-  }
-  return stop;
+  const auto* from = reinterpret_cast<const unsigned char*>(begin);
+  const unsigned char* found =
+      find_marked(from, from, reinterpret_cast<const unsigned char*>(end), [](byte_block block) {
+        return (block == '\n') | (block == '\r') | (block == end_of_file_mark);
+      });
+  return reinterpret_cast<const char*>(found);
 }
 }  // namespace
 
@@ -41,10 +42,15 @@ line_reader::line_reader(const std::string& file_name, links rule)
     : name_(file_name), capacity_(buffer_size) {
   // A directory or FIFO in place of a file is a file that cannot be opened.
   int flags = O_RDONLY | (rule == links::refuse ? O_NOFOLLOW : 0);
-  descriptor_ = open_regular_file(file_name, flags);
+  struct stat info;
+  descriptor_ = open_regular_file(file_name, flags, info);
   if (!descriptor_ && errno == ENOENT) {
     name_ = name_on_disk(file_name);
-    if (name_ != file_name) descriptor_ = open_regular_file(name_, flags);
+    if (name_ != file_name) descriptor_ = open_regular_file(name_, flags, info);
+  }
+  if (descriptor_) {
+    unread_ = info.st_size;
+    mode_ = info.st_mode & 07777;
   }
 }
 
@@ -69,6 +75,9 @@ line_reader::line_reader(unique_fd file, std::string name)
 bool line_reader::fill() {
   if (at_end_ || !descriptor_) return false;
   if (buffer_ == nullptr) {
+    // No larger than the file: most files read are a few hundred bytes.
+    if (unread_ >= 0 && static_cast<size_t>(unread_) < capacity_)
+      capacity_ = std::max<size_t>(static_cast<size_t>(unread_), 1);
     own_buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
     buffer_ = own_buffer_.get();
   }
@@ -78,6 +87,12 @@ bool line_reader::fill() {
   position_ = 0;
   length_ = static_cast<size_t>(count);
   if (count == 0) at_end_ = true;
+  // Once all the file held at the open is read, that is its end: no read to learn so. What
+  // is appended meanwhile is left for the next reader, as it would be a moment later.
+  if (unread_ >= 0) {
+    unread_ -= count;
+    if (unread_ <= 0) at_end_ = true;
+  }
   return count > 0;
 }
 
@@ -164,8 +179,8 @@ void line_writer::append(std::string_view bytes) {
   used_ += bytes.size();
 }
 
-void line_writer::raw(std::string_view bytes) {
-  if (used_ + bytes.size() > buffer_size) make_room();
+void line_writer::raw_beyond_room(std::string_view bytes) {
+  make_room();
   if (bytes.size() >= buffer_size) {
     if (!write_all(descriptor_, bytes)) throw_io_error("write", name_);
     return;

@@ -14,8 +14,10 @@
 
 #include <sys/types.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -57,6 +59,9 @@ class line_reader {
   bool is_open() const { return static_cast<bool>(descriptor_); }
   // The name the file was opened under (as it is on disk).
   const std::string& name() const { return name_; }
+  // The file's permission bits, as they were at the open by name; none for a file opened
+  // through a directory or by the caller.
+  std::optional<mode_t> mode() const { return mode_; }
 
   // The next line cut to 255 characters; false at the end of the file. A read error throws
   // io_error.
@@ -70,15 +75,18 @@ class line_reader {
 
   unique_fd descriptor_;
   std::string name_;
-  // The caller's buffer, or one of 64 KiB allocated on the first read and never zero-filled:
-  // most files read are a few hundred bytes, and clearing 64 KiB for each of them costs more
-  // than reading them.
+  // The caller's buffer, or one of 64 KiB (no larger than a file opened by name) allocated on
+  // the first read and never zero-filled: most files read are a few hundred bytes, and
+  // clearing 64 KiB for each of them costs more than reading them.
   char* buffer_ = nullptr;
   size_t capacity_;
   std::unique_ptr<char[]> own_buffer_;
   size_t position_ = 0;
   size_t length_ = 0;
   bool at_end_ = false;
+  // What a file opened by name held at the open and is not read yet; -1: not known.
+  off_t unread_ = -1;
+  std::optional<mode_t> mode_;
 };
 
 // Writes lines through one buffer to a descriptor: standard output or a file. The descriptor
@@ -97,7 +105,15 @@ class line_writer {
   // One line written whole, however long, then CR LF.
   void whole_line(std::string_view text);
   // Bytes as they are.
-  void raw(std::string_view bytes);
+  void raw(std::string_view bytes) {
+    // Most pieces are short and fit: a copy, without a call (a page row is a dozen pieces).
+    if (used_ + bytes.size() <= block_size) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    raw_beyond_room(bytes);
+  }
   // Hands everything buffered to the descriptor; a failure throws io_error.
   void flush();
   // Forgets what is buffered (a run that ends with an error keeps what was sent only).
@@ -107,8 +123,11 @@ class line_writer {
   const std::string& name() const { return name_; }
 
  private:
+  static constexpr size_t block_size = 64 * 1024;  // the buffer's size
+
   void make_room();
   void append(std::string_view bytes);
+  void raw_beyond_room(std::string_view bytes);
 
   int descriptor_;
   std::string name_;

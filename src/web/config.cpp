@@ -66,6 +66,7 @@ constexpr config_key config_keys[] = {
     {"mp3_encoder=", &web_config::mp3_encoder, value_kind::text},
     {"free_access_for_ip=", &web_config::free_access_for_ip, value_kind::text},
     {"amw_code_page=", &web_config::amw_code_page, value_kind::text},
+    {"amw_log_settings=", &web_config::amw_log_settings, value_kind::text},
     {"trusted_proxy=", &web_config::trusted_proxy, value_kind::text},
     {"amw_state_path=", &web_config::amw_state_path, value_kind::directory},
     {"notify_mail_to=", &web_config::notify_mail_to, value_kind::text},
@@ -78,6 +79,11 @@ constexpr config_key config_keys[] = {
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";
+
+// "no" in any case: a value an owner may write as "No".
+bool says_no(std::string_view value) {
+  return value.size() == 2 && (value[0] | 0x20) == 'n' && (value[1] | 0x20) == 'o';
+}
 
 bool is_comment(std::string_view line) {
   return !line.empty() && (line[0] == '#' || line[0] == ' ');
@@ -167,9 +173,10 @@ struct config_read {
   bool limit_for_ip = false;
 };
 
-// Reads ansamatweb.cfg into settings, logging each line read when a log is given. False when
-// it cannot be opened.
-bool read_config_file(web_config& settings, activity_log* log, config_read& found) {
+// Reads ansamatweb.cfg into settings and, when echoes is given, the log line of each line read
+// into it (one a line, each ended by '\n', which no line holds). False when it cannot be
+// opened.
+bool read_config_file(web_config& settings, std::string* echoes, config_read& found) {
   found.config_dir = find_config_directory(settings);
   const std::string environment_dir = settings.ansamat_path;
 
@@ -182,11 +189,19 @@ bool read_config_file(web_config& settings, activity_log* log, config_read& foun
     read_config_line(settings, line, environment_dir);
     // Any line that begins with the word switches the rules on, whatever follows it.
     if (line.starts_with(limit_for_ip_key)) found.limit_for_ip = true;
-    if (log)
-      log->write(line.starts_with(password_key) ? password_key
-                                                : std::string_view(line).substr(0, 20));
+    if (!echoes) continue;
+    echoes->append(line.starts_with(password_key) ? password_key
+                                                  : std::string_view(line).substr(0, 20));
+    echoes->push_back('\n');
   }
   return true;
+}
+
+void log_echoes(activity_log& log, std::string_view echoes) {
+  for (size_t start = 0, end; start < echoes.size(); start = end + 1) {
+    end = echoes.find('\n', start);
+    log.write(echoes.substr(start, end - start));
+  }
 }
 
 // The values computed from the lines read.
@@ -202,13 +217,21 @@ void compute_settings(web_config& settings) {
 
 loaded_config load_web_config(web_config& settings, cgi_request& request, activity_log& log) {
   config_read found;
-  if (!read_config_file(settings, &log, found)) return {{}, std::string(no_config_file)};
-  // Who the client is, known only now that trusted_proxy= is read, goes by the address in
-  // every line of the request, the lines above included.
+  // The lines that echo the settings wait for the end of the file: amw_log_settings= may
+  // stand anywhere in it, and the log directory is known only then.
+  std::string echoes;
+  if (!read_config_file(settings, &echoes, found)) return {{}, std::string(no_config_file)};
+  // Who the client is, known only now that trusted_proxy= is read: the log names it in every
+  // line of the request, the settings echo below included.
   decide_client_address(request, settings.trusted_proxy);
   log.set_client_address(request.remote_addr);
 
-  // Every file name would be relative to wherever the web server started us.
+  // Every file name would be relative to wherever the web server started us, the log's too.
+  if (!settings.ansamat_path.empty()) {
+    if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
+    log.set_directory(settings.amw_log_path);
+  }
+  if (!says_no(settings.amw_log_settings)) log_echoes(log, echoes);
   if (settings.ansamat_path.empty()) return {{}, std::string(no_data_directory)};
   loaded_config loaded;
   if (found.limit_for_ip) loaded = read_address_rules(found.config_dir, request);

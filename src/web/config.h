@@ -3,7 +3,8 @@
 // Every program loads it once at start-up, after the request context and before its
 // dispatcher. The file is found through ANSAMAT, ANSAMATWEBCFG, next to the program, in the
 // directory above, or in /etc/ansamatweb/. Each non-comment line is logged (its first 20
-// characters; the password line only by its key). Later lines win.
+// characters; the password line only by its key), unless amw_log_settings=no stands in it
+// (anywhere: the echo waits for the end of the file). Later lines win.
 #pragma once
 
 #include <optional>
@@ -61,7 +62,8 @@ struct web_config {
   std::string amw_password;
   std::string mp3_encoder;
   std::string free_access_for_ip;
-  std::string amw_code_page;  // "850" for code page 850; 437 otherwise
+  std::string amw_code_page;     // "850" for code page 850; 437 otherwise
+  std::string amw_log_settings;  // "no": the loader does not echo the settings into the log
   // Reverse proxies whose X-Forwarded-For names the client, separated by ','.
   std::string trusted_proxy;
   // Where the front end keeps its own secret (the device cookies' key); the data directory
@@ -101,9 +103,10 @@ struct loaded_config {
 
 // Finds and reads ansamatweb.cfg into settings, decides who the client is (trusted_proxy=,
 // client_address.h) and tells the log, reads amw_limited.cfg when the address rules are on,
-// and returns what the client may see. Each line read is logged to log, whose directory is
-// settings.amw_log_path. A file that cannot be opened, or a missing data directory, is
-// returned as the error.
+// and returns what the client may see. Once the whole file is read, the log is told its
+// directory (settings.amw_log_path, else the data directory) and gets each line read, unless
+// amw_log_settings=no. A file that cannot be opened, or a missing data directory, is returned
+// as the error.
 [[nodiscard]] loaded_config load_web_config(web_config& settings, cgi_request& request,
                                             activity_log& log);
 

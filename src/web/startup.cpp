@@ -43,11 +43,14 @@ int run_program(const char* program_name, program_block main_block) {
   try {
     cgi_request request = read_cgi_environment();
     web_config settings;
-    activity_log log(request.remote_addr, settings.amw_log_path);
+    activity_log log(request.remote_addr);
     loaded_config loaded = load_web_config(settings, request, log);
     request_context context{request, settings, response, log, std::move(loaded.access),
                             {},      false,    {}};
     run_request(context, loaded.error, main_block);
+    // The lines before the answer: a browser that follows a redirect at once starts its next
+    // request only after this one's lines are in the log.
+    log.flush();
     response.flush();
     return 0;
   } catch (const io_error& failure) {

@@ -22,14 +22,14 @@ TEST(ConfigLoader, LogsEachLineByItsFirstTwentyCharacters) {
                                .working_directory = cwd.path()});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, "Content-Type: text/plain\r\n\r\n");
-  // The first line is logged before the log directory is known: into the current directory.
-  EXPECT_EQ(logged_messages(cwd.path() + "ansamatweb.log"),
-            (std::vector<std::string>{"first=line"}));
+  // The first line comes before the log directory is named, and goes there all the same:
+  // nothing lands in the current directory.
+  EXPECT_FALSE(cwd.exists("ansamatweb.log"));
   EXPECT_EQ(logged_messages(dir.path() + "ansamatweb.log"),
-            (std::vector<std::string>{std::string("amw_log_path=" + dir.path()).substr(0, 20),
-                                      "amw_password=", "session_timeout=600 ",
-                                      "ANSAMAT_PATH=unknown", "limit_for_ipx", "amw_user=owner",
-                                      "trashcan_path=", "html_body_line=<body"}));
+            (std::vector<std::string>{
+                "first=line", std::string("amw_log_path=" + dir.path()).substr(0, 20),
+                "amw_password=", "session_timeout=600 ", "ANSAMAT_PATH=unknown", "limit_for_ipx",
+                "amw_user=owner", "trashcan_path=", "html_body_line=<body"}));
 }
 
 TEST(ConfigLoader, WhereTheFileIsFound) {

@@ -46,6 +46,19 @@ TEST(LineReader, LineEndsAndEndOfFileMark) {
   for (const auto& c : cases) EXPECT_EQ(read_lines(c.content), c.lines) << c.content;
 }
 
+// Line ends are looked for sixteen bytes at a time: a mark at any place of a block, or in the
+// bytes after the last whole block, ends the line there.
+TEST(LineReader, LineEndsAtEveryPlaceOfABlock) {
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string text(length, 'x');
+    for (std::string end : {"\r\n", "\n", "\r"})
+      EXPECT_EQ(read_lines(text + end + "y"), (std::vector<std::string>{text, "y"})) << length;
+    EXPECT_EQ(read_lines(text + "\x1ay"),
+              (length == 0 ? std::vector<std::string>{} : std::vector<std::string>{text}))
+        << length;
+  }
+}
+
 TEST(LineReader, LongLinesAreCutOrKeptWhole) {
   std::string long_line(300, 'x');
   std::string content = long_line + "\r\nshort\r\n";

@@ -46,8 +46,7 @@ constexpr std::array<picture, 21> pictures{{
 
 std::vector<std::string> web_config_lines(const web_config_settings& s) {
   const std::string amweb = s.cgi_prefix + "ansamatweb";
-  // The log directory comes first: the loader logs every line it reads, and lines read
-  // before it go to the process's current directory.
+  // The log directory comes first, where an owner looks for it.
   std::vector<std::string> lines{
       "amw_log_path=" + s.data_dir,
       "# AnsaMatWeb configuration for the sample data directory " + s.data_dir,

@@ -1,0 +1,70 @@
+// byte_blocks.h: looking at text sixteen bytes at a time, for the scans of long pages.
+//
+// A calls log of a million lines is split into lines and escaped byte by byte; most of its
+// bytes are plain, so both scans ask of each block of sixteen bytes at once which of them is
+// of interest, in a few vector operations (SSE2 on x86-64, NEON on ARM, plain code
+// elsewhere, through the compiler's vector extension).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace amw {
+
+inline constexpr size_t byte_block_size = 16;
+using byte_block = unsigned char __attribute__((vector_size(byte_block_size)));
+using byte_mask = signed char __attribute__((vector_size(byte_block_size)));
+
+// The index of the first lane from lane skip on that the mask sets, or byte_block_size.
+inline size_t first_lane(byte_mask mask, size_t skip = 0) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t low, high;
+    std::memcpy(&low, &mask, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&mask) + sizeof low, sizeof high);
+    if (skip >= 8) {
+      low = 0;
+      high &= ~uint64_t{0} << (8 * (skip - 8));
+    } else {
+      low &= ~uint64_t{0} << (8 * skip);
+    }
+    if (low != 0) return static_cast<size_t>(std::countr_zero(low)) / 8;
+    if (high != 0) return 8 + static_cast<size_t>(std::countr_zero(high)) / 8;
+    return byte_block_size;
+  } else {
+    size_t lane = skip;
+    while (lane < byte_block_size && mask[lane] == 0) ++lane;
+    return lane;
+  }
+}
+
+// The first byte of [at, end) that marks (byte_block -> byte_mask) sets a lane for, or end.
+// The bytes from readable on may be read (readable <= at): the last block is read ending at
+// end, over bytes already looked at, where there are sixteen; else in a block filled up with
+// zero bytes, which marks must not set a lane for.
+template <typename Marks>
+const unsigned char* find_marked(const unsigned char* readable, const unsigned char* at,
+                                 const unsigned char* end, Marks marks) {
+  byte_block block;
+  for (; static_cast<size_t>(end - at) >= byte_block_size; at += byte_block_size) {
+    std::memcpy(&block, at, sizeof block);
+    size_t lane = first_lane(marks(block));
+    if (lane < byte_block_size) return at + lane;
+  }
+  if (at == end) return end;
+  size_t rest = static_cast<size_t>(end - at);
+  if (static_cast<size_t>(end - readable) >= byte_block_size) {
+    const unsigned char* last = end - byte_block_size;
+    std::memcpy(&block, last, sizeof block);
+    size_t lane = first_lane(marks(block), byte_block_size - rest);
+    return lane < byte_block_size ? last + lane : end;
+  }
+  unsigned char tail[byte_block_size] = {};
+  std::memcpy(tail, at, rest);
+  std::memcpy(&block, tail, sizeof block);
+  size_t lane = first_lane(marks(block));
+  return lane < rest ? at + lane : end;
+}
+
+}  // namespace amw
