@@ -15,6 +15,7 @@
 #include "platform/random_bytes.h"
 #include "platform/safe_open.h"
 #include "platform/unique_fd.h"
+#include "store/temporary_file.h"
 #include "text/text.h"
 
 namespace amw {
@@ -43,14 +44,13 @@ std::optional<device_key_bytes> make_key(const std::string& name) {
   std::string new_file = name + ".XXXXXX";
   unique_fd descriptor(::mkostemp(new_file.data(), O_CLOEXEC));
   if (!descriptor) return std::nullopt;
+  temporary_file made(new_file);
+  made.adopt();
   std::string_view bytes(reinterpret_cast<const char*>(key.data()), key.size());
   bool written = ::fchmod(descriptor.get(), key_mode) == 0 && write_all(descriptor.get(), bytes) &&
                  ::fsync(descriptor.get()) == 0;
   written = descriptor.close() && written;
-  if (written && ::rename(new_file.c_str(), name.c_str()) == 0) return key;
-  const int error = errno;
-  ::unlink(new_file.c_str());
-  errno = error;
+  if (written && made.rename_to(name)) return key;
   return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/safe_open.h"
 #include "platform/unique_fd.h"
+#include "store/temporary_file.h"
 #include "text/text.h"
 
 namespace amw {
@@ -83,15 +84,13 @@ bool write_session_token(const std::string& token, std::string_view secret) {
       std::string(directory_part(token)) + "." + std::string(name_part(token)) + ".XXXXXX";
   unique_fd descriptor(::mkostemp(new_file.data(), O_CLOEXEC));
   if (!descriptor) return false;
+  temporary_file made(new_file);
+  made.adopt();
   bool written =
       ::fchmod(descriptor.get(), created_file_mode) == 0 && write_all(descriptor.get(), content);
   written = descriptor.close() && written;
   // rename replaces a link at the token's name; it does not write through it.
-  if (written && ::rename(new_file.c_str(), token.c_str()) == 0) return true;
-  const int error = errno;
-  ::unlink(new_file.c_str());
-  errno = error;
-  return false;
+  return written && made.rename_to(token);
 }
 
 bool session_token_admits(const std::string& token, std::string_view secret) {

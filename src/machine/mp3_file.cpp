@@ -15,6 +15,7 @@
 #include "platform/safe_open.h"
 #include "platform/unique_fd.h"
 #include "store/file_helpers.h"
+#include "store/temporary_file.h"
 
 namespace amw {
 
@@ -22,7 +23,8 @@ namespace {
 
 // The encoder's file becomes the MP3 file only complete and on disk, and only when it is
 // still the regular file made for it.
-bool finish_mp3(activity_log& log, const std::string& temporary, const std::string& mp3) {
+bool finish_mp3(activity_log& log, temporary_file& work, const std::string& mp3) {
+  const std::string& temporary = work.path();
   unique_fd written = open_regular_file(temporary, O_RDONLY | O_NOFOLLOW);
   struct stat info;
   if (!written || ::fstat(written.get(), &info) != 0 || info.st_size == 0) {
@@ -31,7 +33,7 @@ bool finish_mp3(activity_log& log, const std::string& temporary, const std::stri
   }
   if (::fsync(written.get()) != 0) throw_io_error("fsync", temporary);
   written.reset();
-  if (::rename(temporary.c_str(), mp3.c_str()) != 0) throw_io_error("rename", temporary);
+  if (!work.rename_to(mp3)) throw_io_error("rename", temporary);
   log.write("Creating finished, Play!");
   return true;
 }
@@ -51,13 +53,16 @@ mp3_made make_mp3_file(activity_log& log, const std::string& encoder, const std:
       file_lock::take(directory + ".mp3encoder.lock");
   if (plain_file_exists(mp3)) return mp3_made::ready;  // made by the maker we waited for
   log.write("MP3 do not exist - creating...");
-  std::string temporary = mp3_work_file(directory, call_number);
+  temporary_file work(mp3_work_file(directory, call_number));
+  const std::string& temporary = work.path();
   // Made here, so that the encoder writes into a file of ours and not through a link planted
-  // under the name; it gets the mode of the files the front end makes.
+  // under the name; it gets the mode of the files the front end makes. From then on it is
+  // held by its name, whatever the encoder does with it, and goes unless it becomes the MP3.
   if (!create_new_file(temporary)) {
     log.write("Error - " + failure_text("create", temporary, errno));
     return mp3_made::not_made;
   }
+  work.adopt();
   std::string wave = call_file_name(directory, call_number, ".wav");
   // Only the recording itself goes to the encoder, never what a link in its place names.
   struct stat entry;
@@ -69,8 +74,8 @@ mp3_made make_mp3_file(activity_log& log, const std::string& encoder, const std:
   log.flush();  // the encoder may take minutes
   command_result result = run_shell_command(command, streams);
   if (result.how == command_result::end::exited && result.exit_code == 0)
-    return finish_mp3(log, temporary, mp3) ? mp3_made::ready : mp3_made::not_made;
-  ::unlink(temporary.c_str());
+    return finish_mp3(log, work, mp3) ? mp3_made::ready : mp3_made::not_made;
+  work.remove();
   switch (result.how) {
     case command_result::end::exited:
       log.write("Error - Encodertask result ExitCode: " + int_to_text(result.exit_code));

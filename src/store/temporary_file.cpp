@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/io_error.h"
 #include "platform/safe_open.h"
 
@@ -28,9 +30,11 @@ bool temporary_file::rename_to(const std::string& target) {
 
 void temporary_file::remove() {
   if (!owned_) return;
+  const int error = errno;
   descriptor_.reset();
   ::unlink(path_.c_str());
   owned_ = false;
+  errno = error;
 }
 
 }  // namespace amw

@@ -2,7 +2,9 @@
 // was renamed.
 //
 // The one module under every writer that makes a file in full before it replaces another:
-// the replacement of the machine's files (file_replacement.h) makes its new file with it.
+// the replacement of the machine's files (file_replacement.h) makes its new file with it, the
+// session tokens and the device key hold theirs by name, and so does the MP3 making the
+// encoder's work file.
 // Failures follow the store's convention: a create, flush or close that fails throws
 // io_error; a rename reports false with errno set, and the file stays the owner's to remove.
 #pragma once
@@ -28,6 +30,10 @@ class temporary_file {
   // cannot be made.
   int create();
 
+  // Takes the file already made under path (by mkostemp, or for a program that writes it) as
+  // this owner's, by name: it is removed unless renamed. Nothing is opened.
+  void adopt() { owned_ = true; }
+
   // Flushes the written file to disk and closes it; throws io_error when either fails.
   void finish();
 
@@ -35,14 +41,15 @@ class temporary_file {
   // still being this owner's.
   [[nodiscard]] bool rename_to(const std::string& target);
 
-  // Closes and deletes the file made by create() unless it was renamed; a file already gone is as
-  // good as removed, and a failed close loses nothing of a file that goes.
+  // Closes and deletes the file made by create() or adopted unless it was renamed; a file
+  // already gone is as good as removed, a failed close loses nothing of a file that goes, and
+  // errno stays what it was (the failure that led here).
   void remove();
 
  private:
   std::string path_;
   unique_fd descriptor_;
-  bool owned_ = false;  // made by create() and not renamed yet
+  bool owned_ = false;  // made by create() or adopted, and not renamed yet
 };
 
 }  // namespace amw
