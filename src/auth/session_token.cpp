@@ -11,6 +11,7 @@
 #include "auth/digest.h"
 #include "auth/session_cookie.h"
 #include "platform/paths.h"
+#include "platform/retry.h"
 #include "platform/safe_open.h"
 #include "platform/unique_fd.h"
 #include "store/temporary_file.h"
@@ -67,9 +68,10 @@ bool overwrite_session_token(const std::string& old_token, const std::string& ne
     return false;
   }
   for (size_t done = 0; done < content.size();) {
-    ssize_t count = ::pwrite(descriptor.get(), content.data() + done, content.size() - done,
-                             static_cast<off_t>(done));
-    if (count < 0 && errno == EINTR) continue;
+    ssize_t count = retry_interrupted([&] {
+      return ::pwrite(descriptor.get(), content.data() + done, content.size() - done,
+                      static_cast<off_t>(done));
+    });
     if (count <= 0) return false;
     done += static_cast<size_t>(count);
   }

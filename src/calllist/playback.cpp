@@ -18,6 +18,7 @@
 #include "platform/file_lock.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
+#include "platform/retry.h"
 #include "platform/safe_open.h"
 #include "platform/shell.h"
 #include "platform/unique_fd.h"
@@ -71,26 +72,27 @@ void send_sound_head(request_context& context, const form_texts& form, std::stri
 // Waits until a non-blocking standard output takes bytes again.
 void wait_for_output() {
   pollfd output = {STDOUT_FILENO, POLLOUT, 0};
-  while (::poll(&output, 1, -1) < 0 && errno == EINTR) {
-  }
+  static_cast<void>(retry_interrupted([&] { return ::poll(&output, 1, -1); }));
 }
 
 // Sends up to length bytes from the offset on; a file that ended sooner sends what it has.
 void copy_blocks(int input, const std::string& name, off_t offset, uint64_t length) {
   std::string block(block_size, '\0');
   while (length > 0) {
-    ssize_t count = ::pread(input, block.data(), std::min<uint64_t>(block.size(), length), offset);
-    if (count < 0 && errno == EINTR) continue;
+    ssize_t count = retry_interrupted([&] {
+      return ::pread(input, block.data(), std::min<uint64_t>(block.size(), length), offset);
+    });
     if (count < 0) throw_io_error("read", name);
     if (count == 0) return;
     offset += count;
     length -= static_cast<uint64_t>(count);
     std::string_view rest(block.data(), static_cast<size_t>(count));
     while (!rest.empty()) {
-      ssize_t written = ::write(STDOUT_FILENO, rest.data(), rest.size());
+      ssize_t written =
+          retry_interrupted([&] { return ::write(STDOUT_FILENO, rest.data(), rest.size()); });
       if (written < 0 && errno == EAGAIN)
         wait_for_output();
-      else if (written < 0 && errno != EINTR)
+      else if (written < 0)
         throw_io_error("write", "standard output");
       else if (written > 0)
         rest.remove_prefix(static_cast<size_t>(written));
@@ -103,14 +105,14 @@ void stream_range(int input, const std::string& name, const byte_range& range) {
   off_t offset = static_cast<off_t>(range.first);
   uint64_t length = range.length;
   while (length > 0) {
-    ssize_t sent =
-        ::sendfile(STDOUT_FILENO, input, &offset, std::min<uint64_t>(block_size, length));
+    ssize_t sent = retry_interrupted([&] {
+      return ::sendfile(STDOUT_FILENO, input, &offset, std::min<uint64_t>(block_size, length));
+    });
     if (sent == 0) return;
     if (sent > 0) {
       length -= static_cast<uint64_t>(sent);
       continue;
     }
-    if (errno == EINTR) continue;
     if (errno == EAGAIN) {
       wait_for_output();
       continue;

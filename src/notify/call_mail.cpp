@@ -72,18 +72,12 @@ bool write_attachment(int descriptor, std::string& mail, const std::string& path
   if (!input) return false;
   std::string block(57 * 1024, '\0');
   for (;;) {
-    ssize_t count = ::read(input.get(), block.data(), block.size());
-    if (count < 0 && errno == EINTR) continue;
+    ssize_t count = read_some(input.get(), block.data(), block.size());
     if (count < 0) return false;
     if (count == 0) return true;
     // A short read is topped up so that only the last line of the file is short.
     size_t filled = static_cast<size_t>(count);
-    while (filled < block.size()) {
-      ssize_t more = ::read(input.get(), block.data() + filled, block.size() - filled);
-      if (more < 0 && errno == EINTR) continue;
-      if (more <= 0) break;
-      filled += static_cast<size_t>(more);
-    }
+    filled += read_all(input.get(), block.data() + filled, block.size() - filled);
     append_base64_lines(mail, std::string_view(block.data(), filled));
     if (!write_all(descriptor, mail)) return false;
     mail.clear();

@@ -28,8 +28,7 @@ std::string read_all(const std::string& file) {
   std::string content;
   char block[16 * 1024];
   for (;;) {
-    ssize_t count = ::read(descriptor.get(), block, sizeof block);
-    if (count < 0 && errno == EINTR) continue;
+    ssize_t count = read_some(descriptor.get(), block, sizeof block);
     if (count < 0) throw_io_error("read", file);
     if (count == 0) return content;
     content.append(block, static_cast<size_t>(count));

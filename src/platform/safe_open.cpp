@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "platform/retry.h"
+
 namespace amw {
 
 namespace {
@@ -53,8 +55,8 @@ std::string read_own_file_start(const std::string& path, size_t limit) {
   std::string content(limit, '\0');
   size_t have = 0;
   while (have < content.size()) {
-    ssize_t count = ::read(descriptor.get(), content.data() + have, content.size() - have);
-    if (count < 0 && errno == EINTR) continue;
+    ssize_t count = retry_interrupted(
+        [&] { return ::read(descriptor.get(), content.data() + have, content.size() - have); });
     if (count <= 0) break;
     have += static_cast<size_t>(count);
   }
