@@ -22,9 +22,10 @@ inline constexpr long device_cookie_lifetime_seconds = 365L * 24 * 60 * 60;
 
 // The device id that a cookie value proves: its form is right, it has not expired, and its
 // HMAC under key is the one of login_name, id and expiry. Nothing for any other value.
-std::optional<std::string> verified_device(std::string_view cookie, std::string_view login_name,
-                                           std::span<const uint8_t> key,
-                                           std::time_t now = std::time(nullptr));
+[[nodiscard]] std::optional<std::string> verified_device(std::string_view cookie,
+                                                         std::string_view login_name,
+                                                         std::span<const uint8_t> key,
+                                                         std::time_t now = std::time(nullptr));
 
 // The cookie value for the device, valid until expiry.
 std::string signed_device_cookie(std::string_view device_id, std::time_t expiry,

@@ -24,7 +24,7 @@ namespace {
 
 constexpr mode_t key_mode = 0600;
 
-std::optional<device_key_bytes> read_key(const std::string& name) {
+[[nodiscard]] std::optional<device_key_bytes> read_key(const std::string& name) {
   // One byte more than a key: a longer file is no key.
   std::string bytes = read_own_file_start(name, std::tuple_size_v<device_key_bytes> + 1);
   device_key_bytes key;
@@ -34,7 +34,7 @@ std::optional<device_key_bytes> read_key(const std::string& name) {
 }
 
 // A new key, written whole to a new file and renamed into place (never through a link).
-std::optional<device_key_bytes> make_key(const std::string& name) {
+[[nodiscard]] std::optional<device_key_bytes> make_key(const std::string& name) {
   device_key_bytes key;
   try {
     fill_random(key, "device key");

@@ -19,6 +19,6 @@ using device_key_bytes = std::array<uint8_t, 32>;
 
 // The key, made when there is none; nothing (errno set) when it can be neither read nor
 // made.
-std::optional<device_key_bytes> device_key(const std::string& state_dir);
+[[nodiscard]] std::optional<device_key_bytes> device_key(const std::string& state_dir);
 
 }  // namespace amw

@@ -9,7 +9,7 @@ namespace amw {
 namespace {
 
 // A whole decimal number; nothing for an empty text, any other character, or an overflow.
-std::optional<uint64_t> number_in(std::string_view text) {
+[[nodiscard]] std::optional<uint64_t> number_in(std::string_view text) {
   uint64_t number = 0;
   if (text.empty()) return std::nullopt;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);

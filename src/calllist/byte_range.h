@@ -21,6 +21,6 @@ struct byte_range {
 // The answer to the Range header (empty: none) for a file of the size. "bytes=a-b" (b cut to
 // the file's last byte), "bytes=a-" and "bytes=-n" (the last n bytes, the whole file when it
 // is shorter) are parts; a first byte at or past the end, or "bytes=-0", is unsatisfiable.
-byte_range requested_range(std::string_view range_header, uint64_t size);
+[[nodiscard]] byte_range requested_range(std::string_view range_header, uint64_t size);
 
 }  // namespace amw

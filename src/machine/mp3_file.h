@@ -28,7 +28,8 @@ enum class mp3_made {
 // Makes directory + "CALL" + call number + ".mp3" from the call's WAV file with the encoder
 // command line (the two file names shell-quoted after it), unless it exists once the lock is
 // held; streams say where the encoder's streams go. Each step is logged.
-mp3_made make_mp3_file(activity_log& log, const std::string& encoder, const std::string& directory,
-                       const std::string& call_number, const command_streams& streams = {});
+[[nodiscard]] mp3_made make_mp3_file(activity_log& log, const std::string& encoder,
+                                     const std::string& directory, const std::string& call_number,
+                                     const command_streams& streams = {});
 
 }  // namespace amw

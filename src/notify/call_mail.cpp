@@ -67,7 +67,7 @@ void append_text_part(std::string& mail, std::string_view text) {
 
 // Appends the attachment's base64 in blocks, written out as they fill, so a large recording
 // costs one block of memory.
-bool write_attachment(int descriptor, std::string& mail, const std::string& path) {
+[[nodiscard]] bool write_attachment(int descriptor, std::string& mail, const std::string& path) {
   unique_fd input = open_regular_file(path, O_RDONLY | O_NOFOLLOW);
   if (!input) return false;
   std::string block(57 * 1024, '\0');

@@ -21,10 +21,10 @@ struct handover_result {
 };
 
 // A file in memory to write a mail into; holds nothing (errno set) when none can be made.
-unique_fd new_mail_file();
+[[nodiscard]] unique_fd new_mail_file();
 
 // Runs the command with the recipients and the mail file (read from its start) as input.
-handover_result hand_over(const std::string& sendmail, const std::vector<std::string>& recipients,
-                          int mail_file);
+[[nodiscard]] handover_result hand_over(const std::string& sendmail,
+                                        const std::vector<std::string>& recipients, int mail_file);
 
 }  // namespace amw

@@ -45,7 +45,7 @@ int fail(std::string_view message, int code) {
   return code;
 }
 
-int send_test_mail(const notify_settings& settings) {
+[[nodiscard]] int send_test_mail(const notify_settings& settings) {
   unique_fd mail = new_mail_file();
   if (!mail || !write_test_mail(mail.get(), settings, std::time(nullptr)))
     return fail(std::string("cannot write the mail: ") + std::strerror(errno), exit_unavailable);
@@ -57,7 +57,7 @@ int send_test_mail(const notify_settings& settings) {
   return result.delivered ? 0 : exit_unavailable;
 }
 
-int run(mode how) {
+[[nodiscard]] int run(mode how) {
   web_config config;
   if (std::optional<std::string> failure = read_web_config(config))
     return fail(*failure, exit_config);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr char identity_separator = '\x1f';
 
-bool number_at(std::string_view text, size_t at, size_t length, int& value) {
+[[nodiscard]] bool number_at(std::string_view text, size_t at, size_t length, int& value) {
   if (at + length > text.size()) return false;
   auto [end, error] = std::from_chars(text.data() + at, text.data() + at + length, value);
   return error == std::errc() && end == text.data() + at + length;

@@ -33,7 +33,7 @@ void form_call_identity(const call_record& record, std::string& identity);
 
 // The local moment of a call's date ("DD.MM.YYYY") and time ("HH:MM:SS" or "HH:MM"); nothing
 // when the lines are not of that form.
-std::optional<std::time_t> call_moment(std::string_view date, std::string_view time);
+[[nodiscard]] std::optional<std::time_t> call_moment(std::string_view date, std::string_view time);
 
 // True when a signature may stand for its file's content in the state's cache: written more
 // than the settling time ago. The coarsest modification times (vfat) have 2 s steps, so a file
@@ -75,7 +75,7 @@ class index_watch {
     file_signature signature;
     steady_time seen_since;
   };
-  std::optional<file_signature> signature_of(const std::string& name) const;
+  [[nodiscard]] std::optional<file_signature> signature_of(const std::string& name) const;
   bool settled(const std::string& name, steady_time now);
 
   std::string directory_;

@@ -32,7 +32,7 @@ class notifier {
   enum class outcome { done, handover_failed, stopped };
 
   // Scans the data directory, marks or mails each new call, and keeps the state.
-  outcome check();
+  [[nodiscard]] outcome check();
 
   // Tells the watch that an index file was closed after writing or moved in.
   void mark_final(const std::string& name) { watch_.mark_final(name); }
@@ -46,7 +46,7 @@ class notifier {
   void mark_first_run(const std::vector<new_call>& calls);
   void save();
   void remember(const new_call& call, call_mark mark);
-  sent send(const new_call& call);
+  [[nodiscard]] sent send(const new_call& call);
   bool rate_allows(steady_time now);
 
   const notify_settings& settings_;

@@ -40,6 +40,7 @@ struct notify_settings {
 [[nodiscard]] bool is_mail_address(std::string_view text);
 
 // The checked settings, or the message that says which line is wrong and why.
-std::variant<notify_settings, std::string> notify_settings_from(const web_config& config);
+[[nodiscard]] std::variant<notify_settings, std::string> notify_settings_from(
+    const web_config& config);
 
 }  // namespace amw

@@ -43,7 +43,7 @@ std::string escaped(std::string_view text) {
   return out;
 }
 
-std::optional<std::string> unescaped(std::string_view text) {
+[[nodiscard]] std::optional<std::string> unescaped(std::string_view text) {
   if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -66,7 +66,7 @@ std::optional<std::string> unescaped(std::string_view text) {
 }
 
 // "file <inode> <size> <seconds> <nanoseconds> <identity hash, hex> <escaped name>".
-bool parse_file_line(std::string_view rest, notify_state& state) {
+[[nodiscard]] bool parse_file_line(std::string_view rest, notify_state& state) {
   known_file file;
   std::int64_t* numbers[] = {&file.signature.size, &file.signature.seconds,
                              &file.signature.nanoseconds};
@@ -101,7 +101,7 @@ std::string file_line(const std::string& name, const known_file& file) {
 }
 
 // The state of one file; nothing when it is missing or not a whole state file.
-std::optional<notify_state> read_state_file(const std::string& path, bool& exists) {
+[[nodiscard]] std::optional<notify_state> read_state_file(const std::string& path, bool& exists) {
   line_reader file(path, line_reader::links::refuse);
   exists = file.is_open();
   std::string line;

@@ -86,7 +86,7 @@ struct loaded_state {
 };
 
 // Reads the state file of the data directory, or its last good copy.
-loaded_state load_notify_state(const std::string& data_directory);
+[[nodiscard]] loaded_state load_notify_state(const std::string& data_directory);
 
 // Replaces the state file with the state (the previous one kept as the old file). False when
 // the previous file could not be kept; a failed write throws io_error, the file as it was.

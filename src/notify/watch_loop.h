@@ -11,7 +11,7 @@ namespace amw {
 
 // Checks at once, then whenever an index file changes, a waiting call is due, or a minute has
 // passed. Returns the exit code once told to end.
-int watch_data_directory(web_config& config, notify_settings& settings, activity_log& log,
-                         notifier& calls);
+[[nodiscard]] int watch_data_directory(web_config& config, notify_settings& settings,
+                                       activity_log& log, notifier& calls);
 
 }  // namespace amw

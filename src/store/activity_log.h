@@ -54,7 +54,7 @@ class activity_log {
  private:
   static constexpr size_t capacity = 64 * 1024;
 
-  int descriptor();
+  [[nodiscard]] int descriptor();
   void follow_directory();
   const std::string& time_stamp();
 

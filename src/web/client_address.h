@@ -19,7 +19,7 @@ namespace amw {
 // The canonical text of an address as inet_ntop writes it (an IPv4-mapped IPv6 address as
 // its IPv4 address), with brackets and a port removed ("[2001:DB8::1]:443" gives
 // "2001:db8::1", "10.0.0.5:80" gives "10.0.0.5"); nothing when inet_pton takes neither form.
-std::optional<std::string> canonical_address(std::string_view text);
+[[nodiscard]] std::optional<std::string> canonical_address(std::string_view text);
 
 // When REMOTE_ADDR is one of the trusted proxies (a comma-separated list of addresses):
 // remote_addr becomes the last entry of X-Forwarded-For that is not itself a trusted proxy,
