@@ -6,6 +6,11 @@
 // 1 h) while watching, and at every --once run whatever the backoff; at most 20 mails go out a
 // minute. Calls older than 7 days when first seen (an outage, a restored backup) are marked
 // without a mail. A call deleted before its mail went is not mailed.
+//
+// Failures in notify: what a check ended with is its result (outcome, sent, bool); an
+// io_error from below ends the check, not the service: the watch logs it and checks again
+// after a pause. Outside a watched check (the start, a --once run) a failure ends the
+// program with its reason on standard error and a non-zero exit status.
 #pragma once
 
 #include <chrono>
