@@ -305,6 +305,17 @@ TEST_F(PlaybackTest, FailingEncoderLeavesNoMp3AndItsOutputStaysOutOfTheResponse)
   EXPECT_FALSE(temporary_left());
 }
 
+// An encoder that exits 0 without writing makes no MP3 and leaves no work file behind.
+TEST_F(PlaybackTest, EncoderThatWritesNothingLeavesNoWorkFile) {
+  add_call(dir, "", {.rec_time = "5", .number = "0005"});
+  use_encoder(script("silent.sh", "exit 0"));
+  EXPECT_EQ(play("play_mp3=0005").output, warning_answer("Cant make the MP3 of call 0005"));
+  EXPECT_EQ(messages("0005", "mp3"),
+            (std::vector<std::string>{"Playing call 0005 as mp3.", "MP3 do not exist - creating...",
+                                      "Error - Encoder wrote no file .CALL0005.new.mp3"}));
+  EXPECT_FALSE(temporary_left());
+}
+
 TEST_F(PlaybackTest, FileNamesReachTheEncoderQuotedAndAsTheyAreOnDisk) {
   const std::string odd = dir.path() + "it's a $(touch pwned) dir/";
   configure(
