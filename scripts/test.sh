@@ -29,6 +29,7 @@ stage() {
 }
 print_times() {
   local status=$?
+  [ -z "${sanitize_build_pid:-}" ] || kill -- "-$sanitize_build_pid" 2>/dev/null || true
   end_stage
   local joined
   joined=$(printf '%s, ' "${times[@]}")
@@ -59,6 +60,22 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 [ "${AMW_QUICK:-0}" = 1 ] && exit 0
 
+# The sanitizer build needs nothing of the stages between: on a machine with cores to spare
+# it is made meanwhile, at a lower priority and with half of them, and only waited for at its
+# stage. On a small machine (CI's two cores) it stays a stage of its own.
+configure_sanitize() {
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAMW_SANITIZE=ON >/dev/null
+}
+sanitize_build_pid=""
+if [ "$jobs" -ge 8 ]; then
+  mkdir -p build-sanitize
+  # In a process group of its own, so that a run that stops early stops it too.
+  export -f configure_sanitize
+  setsid bash -c 'configure_sanitize && nice -n 10 ninja -C build-sanitize -j "$1"' _ \
+    "$((jobs / 2))" >build-sanitize/background-build.log 2>&1 &
+  sanitize_build_pid=$!
+fi
+
 if [ -x tests/e2e/run ]; then
   stage "web servers and browser"
   tests/e2e/run
@@ -85,7 +102,11 @@ if [ -x tests/demo/run ]; then
 fi
 
 stage "unit and program tests under ASan and UBSan"
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DAMW_SANITIZE=ON >/dev/null
+if [ -n "$sanitize_build_pid" ]; then
+  wait "$sanitize_build_pid" || { tail -n 40 build-sanitize/background-build.log; exit 1; }
+  sanitize_build_pid=""
+fi
+configure_sanitize
 ninja -C build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
