@@ -64,7 +64,6 @@ void flush_current_log() {
 activity_log::activity_log(std::string_view client_address) {
   append_printable(client_address_, client_address);
   current_log.store(this);
-  end_stop_signals_with_log();
   file_lock::before_waiting(flush_current_log);
 }
 
@@ -135,7 +134,12 @@ void activity_log::write(std::string_view message) {
   append_printable(line_, message);
   cut_text_in_place(line_);
   line_.append(line_end);
-  if (!pending_) pending_ = std::make_unique_for_overwrite<char[]>(capacity);
+  if (!pending_) {
+    pending_ = std::make_unique_for_overwrite<char[]>(capacity);
+    // Only a request with lines to lose needs the stop signals to send them first: one that
+    // logs nothing (a status display's poll) ends on a signal as it always did.
+    end_stop_signals_with_log();
+  }
   if (pending_size_.load() + line_.size() > capacity) flush();
   size_t size = pending_size_.load();
   std::memcpy(pending_.get() + size, line_.data(), line_.size());
