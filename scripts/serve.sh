@@ -2,15 +2,17 @@
 # serve.sh: serves the six built programs with lighttpd on a data directory.
 #
 #   serve.sh --data DIR [--port 8080] [--bind 127.0.0.1] [--state DIR] [--programs DIR]
-#            [--user USER]
+#            [--static DIR] [--user USER]
 #
 # The data directory must hold ansamatweb.cfg. The lighttpd configuration, its error log and
 # the cgi-bin directory (links to the six programs of build/bin, or of --programs) go to the
-# state directory (default build/serve-PORT). Started as root with --user, lighttpd serves
+# state directory (default build/serve-PORT); the stylesheet and pictures come from deploy/,
+# or from --static. Started as root with --user, lighttpd serves
 # as that user. lighttpd runs in the foreground until it is stopped.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 port=8080 bind=127.0.0.1 data="" state="" programs="$top/build/bin" user=""
+static=$top/deploy
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port=$2; shift 2 ;;
@@ -18,6 +20,7 @@ while [ $# -gt 0 ]; do
     --data) data=$2; shift 2 ;;
     --state) state=$2; shift 2 ;;
     --programs) programs=$2; shift 2 ;;
+    --static) static=$2; shift 2 ;;
     --user) user=$2; shift 2 ;;
     *) echo "serve.sh: unknown argument $1" >&2; exit 2 ;;
   esac
@@ -41,7 +44,7 @@ if [ -n "$user" ]; then
   # lighttpd writes its error log as that user.
   chown "$user:" "$state"
 fi
-sed -e "s|@BIND@|$bind|g" -e "s|@PORT@|$port|g" -e "s|@DOCROOT@|$top/deploy|g" \
+sed -e "s|@BIND@|$bind|g" -e "s|@PORT@|$port|g" -e "s|@DOCROOT@|$static|g" \
     -e "s|@STATE_DIR@|$state|g" -e "s|@CGI_DIR@|$state/cgi-bin|g" \
     -e "s|@CONFIG_DIR@|$data/|g" -e "s|^#@SERVER_USER@\$|$server_user|" \
     "$top/deploy/lighttpd.conf" >"$state/lighttpd.conf"
