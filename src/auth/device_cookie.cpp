@@ -8,6 +8,7 @@
 #include "auth/hmac.h"
 #include "auth/session_cookie.h"
 #include "platform/random_bytes.h"
+#include "text/text.h"
 
 namespace amw {
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+#include "text/text.h"
+
 namespace amw {
 
 std::string sha256_hex(std::string_view text) {
@@ -16,17 +18,6 @@ std::string sha256_hex(std::string_view text) {
   std::array<uint8_t, SHA256_DIGEST_SIZE> digest;
   sha256_digest(&context, digest.size(), digest.data());
   return lower_hex(digest);
-}
-
-std::string lower_hex(std::span<const uint8_t> bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (uint8_t byte : bytes) {
-    hex.push_back(digits[byte >> 4]);
-    hex.push_back(digits[byte & 0x0f]);
-  }
-  return hex;
 }
 
 bool equal_in_constant_time(std::string_view a, std::string_view b) {

@@ -15,9 +15,6 @@ namespace amw {
 // The SHA-256 digest of the text as 64 lower-case hexadecimal digits.
 std::string sha256_hex(std::string_view text);
 
-// Bytes as two lower-case hexadecimal digits each.
-std::string lower_hex(std::span<const uint8_t> bytes);
-
 // True when the texts are equal, compared in a time that depends on their lengths only, not
 // on where they differ: for passwords and secrets.
 [[nodiscard]] bool equal_in_constant_time(std::string_view a, std::string_view b);

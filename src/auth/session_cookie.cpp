@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdint>
 
-#include "auth/digest.h"
 #include "platform/random_bytes.h"
+#include "text/text.h"
 
 namespace amw {
 

@@ -18,6 +18,7 @@ namespace amw {
 
 namespace {
 constexpr size_t buffer_size = 64 * 1024;
+constexpr size_t first_answer_size = 4 * 1024;  // a response's buffer before it outgrows it
 constexpr int large_pipe_size = 1024 * 1024;  // the most an unprivileged process may ask for
 
 // The first LF, CR or Ctrl-Z in [begin, end), or end: a block of sixteen bytes at a time,
@@ -157,16 +158,25 @@ line_writer::line_writer(int descriptor, std::string name, bool grow_pipe)
     : descriptor_(descriptor),
       name_(std::move(name)),
       grow_pipe_(grow_pipe),
-      buffer_(std::make_unique_for_overwrite<char[]>(buffer_size)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(first_answer_size)),
+      capacity_(first_answer_size) {}
 
 line_writer::~line_writer() = default;
 
-// The buffer is full, so more output follows. A pipe holds 64 KiB by default: for a page of
+// The buffer is full, so more output follows: a first buffer is raised to its full size, and a
+// full one is sent. A pipe holds 64 KiB by default: for a page of
 // megabytes, the program and the web server that reads it would take turns at every 64 KiB,
 // and the handovers cost more than writing the page. A larger pipe lets both run at once.
 // Only long pages ask for it, so the many short answers leave the pipe as it is; where the
 // system refuses (a limit on pipe memory, or no pipe at all), nothing changes.
 void line_writer::make_room() {
+  if (capacity_ < buffer_size) {
+    auto larger = std::make_unique_for_overwrite<char[]>(buffer_size);
+    std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+    capacity_ = buffer_size;
+    return;
+  }
   if (grow_pipe_) {
     grow_pipe_ = false;
     ::fcntl(descriptor_, F_SETPIPE_SZ, large_pipe_size);
@@ -181,7 +191,12 @@ void line_writer::append(std::string_view bytes) {
 
 void line_writer::raw_beyond_room(std::string_view bytes) {
   make_room();
-  if (bytes.size() >= buffer_size) {
+  if (used_ + bytes.size() <= capacity_) {
+    append(bytes);
+    return;
+  }
+  make_room();  // raised, and still too full
+  if (bytes.size() >= capacity_) {
     if (!write_all(descriptor_, bytes)) throw_io_error("write", name_);
     return;
   }
@@ -191,7 +206,7 @@ void line_writer::raw_beyond_room(std::string_view bytes) {
 void line_writer::line(std::string_view text) {
   // At most 257 bytes, so one check of the room does for the text and its line end.
   text = cut_text(text);
-  if (used_ + text.size() + line_end.size() > buffer_size) make_room();
+  if (used_ + text.size() + line_end.size() > capacity_) make_room();
   append(text);
   append(line_end);
 }
@@ -211,6 +226,17 @@ void line_writer::flush() {
 
 void append_pieces(std::string& text, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) text.append(piece);
+}
+
+std::string lower_hex(std::span<const uint8_t> bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (uint8_t byte : bytes) {
+    hex.push_back(digits[byte >> 4]);
+    hex.push_back(digits[byte & 0x0f]);
+  }
+  return hex;
 }
 
 }  // namespace amw

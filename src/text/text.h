@@ -14,6 +14,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -107,7 +108,7 @@ class line_writer {
   // Bytes as they are.
   void raw(std::string_view bytes) {
     // Most pieces are short and fit: a copy, without a call (a page row is a dozen pieces).
-    if (used_ + bytes.size() <= block_size) {
+    if (used_ + bytes.size() <= capacity_) {
       std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       return;
@@ -123,8 +124,6 @@ class line_writer {
   const std::string& name() const { return name_; }
 
  private:
-  static constexpr size_t block_size = 64 * 1024;  // the buffer's size
-
   void make_room();
   void append(std::string_view bytes);
   void raw_beyond_room(std::string_view bytes);
@@ -133,13 +132,19 @@ class line_writer {
   std::string name_;
   bool grow_pipe_;
   // A plain block filled up to used_: a page writes a dozen short lines per entry, and each
-  // costs little more than its copy.
+  // costs little more than its copy. It begins at a page (the status line, a redirect and
+  // most refusals fit there) and is raised once to its full size by the first answer that
+  // outgrows it, before anything is sent.
   std::unique_ptr<char[]> buffer_;
+  size_t capacity_;
   size_t used_ = 0;
 };
 
 // Appends every piece to the text.
 void append_pieces(std::string& text, std::initializer_list<std::string_view> pieces);
+
+// Bytes as two lower-case hexadecimal digits each.
+std::string lower_hex(std::span<const uint8_t> bytes);
 
 // Puts the lines of one page together in one reused string, so that pages of many entries
 // allocate nothing per line. One line is formed at a time: start() begins it, write() or

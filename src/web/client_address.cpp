@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cstdint>
 #include <vector>
 
 namespace amw {
@@ -47,17 +49,31 @@ bool equals_ignoring_case(std::string_view text, std::string_view lower) {
   return true;
 }
 
+// An IPv4 address in its one written form, made here: inet_ntop formats it with sprintf,
+// whose code and stack every request that polls the status would otherwise fault in.
+std::string dotted_quad(const uint8_t* bytes) {
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) text.push_back('.');
+    char digits[3];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, bytes[i]);
+    static_cast<void>(error);  // three digits hold every byte
+    text.append(digits, end);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> canonical_address(std::string_view text) {
   std::string address(without_port(trimmed(text)));
-  char canonical[INET6_ADDRSTRLEN];
   in_addr v4;
   if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
-    return ::inet_ntop(AF_INET, &v4, canonical, sizeof canonical);
+    return dotted_quad(reinterpret_cast<const uint8_t*>(&v4.s_addr));
   in6_addr v6;
   if (::inet_pton(AF_INET6, address.c_str(), &v6) != 1) return std::nullopt;
-  if (IN6_IS_ADDR_V4MAPPED(&v6)) return ::inet_ntop(AF_INET, v6.s6_addr + 12, canonical, 16);
+  if (IN6_IS_ADDR_V4MAPPED(&v6)) return dotted_quad(v6.s6_addr + 12);
+  char canonical[INET6_ADDRSTRLEN];
   return ::inet_ntop(AF_INET6, &v6, canonical, sizeof canonical);
 }
 

@@ -3,7 +3,7 @@
 
 #include "web/failure_page.h"
 #include "web/redirect.h"
-#include "web/session.h"
+#include "web/login_form.h"
 
 namespace amw {
 

@@ -15,13 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include "web/login_form.h"
 #include "web/outcome.h"
 #include "web/request_context.h"
 
 namespace amw {
-
-// The key of the login form: its first field.
-inline constexpr std::string_view login_key = "name=";
 
 // Lets the rows below go on when the client is admitted; otherwise the login form (or the
 // warning of a token that cannot be renewed).
@@ -33,11 +31,6 @@ outcome check_session(request_context& context);
 // login form. A login in the query string, from another site, or from a browser that must
 // wait, is not checked.
 outcome login(request_context& context, const form_fields& form);
-
-// Writes the login page, with the message (when there is one) above the fields; after a
-// posted login (a wrong password) the name field holds the name as it was sent. The cursor
-// waits in the first empty field.
-void write_login_form(request_context& context, std::string_view message = {});
 
 // Writes the logout page with the removal of the session cookie, and removes the browser's
 // own token when its cookie is the one the token admits.

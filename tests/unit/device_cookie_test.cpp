@@ -10,6 +10,7 @@
 #include "auth/digest.h"
 #include "auth/hmac.h"
 #include "cgi/cgi_run.h"
+#include "text/text.h"
 
 namespace amw {
 namespace {

@@ -100,6 +100,29 @@ TEST(LineWriter, CutsAt255AndEndsWithCrLf) {
             std::string(255, 'y') + "\r\n" + std::string(300, 'z') + "\r\n\r\n");
 }
 
+// A response is held back until it passes 64 KiB, whatever size its first buffer has (a head
+// decided late must still go first), and pieces of every size arrive whole and in order.
+TEST(LineWriter, HoldsBackAFirst64KiBAndKeepsTheOrderOfEveryPiece) {
+  test::temp_dir dir;
+  std::string name = dir.path() + "out.txt";
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string small(3000, 's'), middle(5000, 'm'), large(70000, 'l');
+  {
+    line_writer writer(fd, name);
+    writer.raw(small);
+    writer.raw(middle);
+    for (int i = 0; i < 200; ++i) writer.line(std::string(98, 'p'));
+    EXPECT_EQ(dir.read("out.txt"), "");  // 28,000 bytes: all still buffered
+    writer.raw(large);
+    writer.raw(small);
+    writer.flush();
+  }
+  ::close(fd);
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += std::string(98, 'p') + "\r\n";
+  EXPECT_EQ(dir.read("out.txt"), small + middle + lines + large + small);
+}
+
 // Standard output asks for a larger pipe once a page outgrows the writer's buffer, and only
 // then: the many short answers leave the web server's pipe as it is.
 TEST(LineWriter, GrowsAPipeOnlyForOutputLongerThanItsBuffer) {

@@ -1,0 +1,20 @@
+// login_form.h: the login page, apart from the session code that checks what it sends, so
+// that a program without a login (amw_status answers every outcome through the dispatcher)
+// links none of the hashing and starts without its set-up.
+#pragma once
+
+#include <string_view>
+
+#include "web/request_context.h"
+
+namespace amw {
+
+// The key of the login form: its first field.
+inline constexpr std::string_view login_key = "name=";
+
+// Writes the login page, with the message (when there is one) above the fields; after a
+// posted login (a wrong password) the name field holds the name as it was sent. The cursor
+// waits in the first empty field.
+void write_login_form(request_context& context, std::string_view message = {});
+
+}  // namespace amw
