@@ -102,7 +102,7 @@ std::string file_line(const std::string& name, const known_file& file) {
 
 // The state of one file; nothing when it is missing or not a whole state file.
 [[nodiscard]] std::optional<notify_state> read_state_file(const std::string& path, bool& exists) {
-  line_reader file(path, line_reader::links::refuse);
+  line_reader file = exact_name_reader(path);
   exists = file.is_open();
   std::string line;
   if (!exists || !file.next_whole_line(line) || line != notify_state_header) return std::nullopt;

@@ -28,7 +28,7 @@ std::optional<handover_failure> parse_failing_line(std::string_view line) {
 
 std::optional<handover_failure> read_handover_failure(const std::string& data_directory) {
   std::string path = data_directory;
-  line_reader file(path.append(notify_state_name), line_reader::links::refuse);
+  line_reader file = exact_name_reader(path.append(notify_state_name));
   std::string line;
   if (!file.is_open() || !file.next_line(line) || line != notify_state_header) return std::nullopt;
   if (!file.next_whole_line(line)) return std::nullopt;

@@ -73,6 +73,10 @@ line_reader::line_reader(int directory, const char* name, const std::string& pat
 line_reader::line_reader(unique_fd file, std::string name)
     : descriptor_(std::move(file)), name_(std::move(name)), capacity_(buffer_size) {}
 
+line_reader exact_name_reader(const std::string& path) {
+  return line_reader(open_regular_file(path, O_RDONLY | O_NOFOLLOW), path);
+}
+
 bool line_reader::fill() {
   if (at_end_ || !descriptor_) return false;
   if (buffer_ == nullptr) {

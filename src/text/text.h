@@ -90,6 +90,12 @@ class line_reader {
   std::optional<mode_t> mode_;
 };
 
+// A reader of a file the front end names exactly, such as its own state files: opened as
+// line_reader does with links::refuse, but a missing one is not looked for in another case,
+// which would list its whole directory (a data directory of a hundred thousand calls) on
+// every request that finds no such file.
+line_reader exact_name_reader(const std::string& path);
+
 // Writes lines through one buffer to a descriptor: standard output or a file. The descriptor
 // is borrowed: its owner keeps it open while the writer lives, and closes it.
 class line_writer {

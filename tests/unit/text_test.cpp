@@ -84,6 +84,23 @@ TEST(LineReader, MissingFileIsNotOpen) {
   EXPECT_FALSE(reader.next_line(line));
 }
 
+// The machine's files are found in any case; the front end's own state files only under
+// their own names, and never through a link.
+TEST(LineReader, AnExactNameReaderTakesNoOtherCaseAndNoLink) {
+  test::temp_dir dir;
+  dir.write("STATE.DAT", "machine\r\n");
+  dir.write("own.dat", "own\r\n");
+  ASSERT_EQ(::symlink((dir.path() + "own.dat").c_str(), (dir.path() + "link.dat").c_str()), 0);
+  std::string line;
+  EXPECT_TRUE(line_reader(dir.path() + "state.dat").next_line(line));
+  EXPECT_EQ(line, "machine");
+  EXPECT_FALSE(exact_name_reader(dir.path() + "state.dat").is_open());
+  EXPECT_FALSE(exact_name_reader(dir.path() + "link.dat").is_open());
+  line_reader own = exact_name_reader(dir.path() + "own.dat");
+  ASSERT_TRUE(own.next_line(line));
+  EXPECT_EQ(line, "own");
+}
+
 TEST(LineWriter, CutsAt255AndEndsWithCrLf) {
   test::temp_dir dir;
   std::string name = dir.path() + "out.txt";
