@@ -135,12 +135,15 @@ void activity_log::write(std::string_view message) {
   cut_text_in_place(line_);
   line_.append(line_end);
   if (!pending_) {
-    pending_ = std::make_unique_for_overwrite<char[]>(capacity);
+    pending_ = std::make_unique_for_overwrite<char[]>(first_capacity);
+    pending_capacity_ = first_capacity;
     // Only a request with lines to lose needs the stop signals to send them first: one that
     // logs nothing (a status display's poll) ends on a signal as it always did.
     end_stop_signals_with_log();
   }
-  if (pending_size_.load() + line_.size() > capacity) flush();
+  if (pending_size_.load() + line_.size() > pending_capacity_ && pending_capacity_ < capacity)
+    raise_capacity();
+  if (pending_size_.load() + line_.size() > pending_capacity_) flush();
   size_t size = pending_size_.load();
   std::memcpy(pending_.get() + size, line_.data(), line_.size());
   pending_size_.store(size + line_.size());  // only now may a signal handler send the line
@@ -148,6 +151,18 @@ void activity_log::write(std::string_view message) {
     follow_directory();
     flush();
   }
+}
+
+// Called with lines gathered (more than the first array holds).
+void activity_log::raise_capacity() {
+  writing_.store(true);  // a stop signal waits until the array is whole again
+  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+  std::memcpy(larger.get(), pending_.get(), pending_size_.load());
+  pending_ = std::move(larger);
+  pending_capacity_ = capacity;
+  writing_.store(false);
+  // One that came meanwhile: the lines go out, and then it ends us.
+  if (stop_signal_.load() != 0) flush();
 }
 
 void activity_log::flush() {

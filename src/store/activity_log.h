@@ -52,7 +52,10 @@ class activity_log {
   void flush_on_signal(int signal_number);
 
  private:
+  static constexpr size_t first_capacity = 4 * 1024;  // a request's lines, as a rule
   static constexpr size_t capacity = 64 * 1024;
+
+  void raise_capacity();
 
   [[nodiscard]] int descriptor();
   void follow_directory();
@@ -67,8 +70,11 @@ class activity_log {
   unique_fd descriptor_;
   // The gathered lines: a plain array, made at the first line (a request that logs nothing
   // pays nothing for it), whose size is only raised once the bytes are in, so a signal
-  // handler can write what is there at any moment.
+  // handler can write what is there at any moment. It begins small (the heap then needs no
+  // more room) and is raised once to its full capacity, as a write would be: a stop signal
+  // waits meanwhile.
   std::unique_ptr<char[]> pending_;
+  size_t pending_capacity_ = 0;
   std::atomic<size_t> pending_size_{0};
   std::atomic<bool> writing_{false};
   std::atomic<int> stop_signal_{0};  // a stop signal that came while the lines were written
