@@ -11,27 +11,38 @@ namespace {
 
 char lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// True when the entry is "<name>=..." with the name in any case.
-bool names_variable(const char* entry, std::string_view name) {
-  for (size_t i = 0; i < name.size(); ++i)
-    if (entry[i] == '\0' || lower_letter(entry[i]) != lower_letter(name[i])) return false;
-  return entry[name.size()] == '=';
+bool equal_without_case(std::string_view a, std::string_view b) {
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower_letter(a[i]) != lower_letter(b[i])) return false;
+  return true;
 }
 
 }  // namespace
 
-std::optional<std::string> environment_value(std::string_view name) {
-  // One pass finds the exact match and the first one without regard to case: every program
-  // looks up some two dozen variables at start-up, most of them not set.
-  const char* without_case = nullptr;
+void environment_values(std::span<const std::string_view> names,
+                        std::span<environment_match> matches) {
+  // Each entry's name is measured once, so a wanted name of another length costs one
+  // comparison.
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (!names_variable(*entry, name)) continue;
-    if (std::strncmp(*entry, name.data(), name.size()) == 0)
-      return std::string(*entry + name.size() + 1);
-    if (without_case == nullptr) without_case = *entry;
+    const char* equals = std::strchr(*entry, '=');
+    if (equals == nullptr) continue;
+    const std::string_view name(*entry, static_cast<size_t>(equals - *entry));
+    for (size_t i = 0; i < names.size() && i < matches.size(); ++i) {
+      environment_match& match = matches[i];
+      if (match.exact || names[i].size() != name.size()) continue;
+      if (names[i] == name)
+        match = {std::string_view(equals + 1), true};
+      else if (!match.value && equal_without_case(names[i], name))
+        match.value = std::string_view(equals + 1);
+    }
   }
-  if (without_case == nullptr) return std::nullopt;
-  return std::string(without_case + name.size() + 1);
+}
+
+std::optional<std::string> environment_value(std::string_view name) {
+  environment_match match;
+  environment_values({&name, 1}, {&match, 1});
+  if (!match.value) return std::nullopt;
+  return std::string(*match.value);
 }
 
 }  // namespace amw

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cctype>
 #include <cerrno>
 
@@ -23,7 +25,7 @@ namespace amw {
 namespace {
 
 struct environment_field {
-  const char* variable;
+  std::string_view variable;
   std::string cgi_request::*field;
 };
 
@@ -54,6 +56,46 @@ constexpr environment_field environment_fields[] = {
     {"HTTP_ORIGIN", &cgi_request::http_origin},
     {"CONTENT_TYPE", &cgi_request::content_type},
     {"HTTP_RANGE", &cgi_request::http_range},
+};
+
+// The variables read apart from the fields, in the order of their indexes.
+enum whole_variable : size_t {
+  query_string,
+  http_cookie,
+  https_flag,
+  request_scheme,
+  forwarded_for,
+  forwarded_proto,
+  forwarded_host,
+};
+constexpr std::string_view whole_variables[] = {
+    "QUERY_STRING",         "HTTP_COOKIE",          "HTTPS",
+    "REQUEST_SCHEME",       "HTTP_X_FORWARDED_FOR", "HTTP_X_FORWARDED_PROTO",
+    "HTTP_X_FORWARDED_HOST",
+};
+
+constexpr size_t field_count = std::size(environment_fields);
+constexpr size_t variable_count = field_count + std::size(whole_variables);
+
+// Every variable of the request, looked up in one pass: the fields, then the others.
+constexpr std::array<std::string_view, variable_count> request_variables = [] {
+  std::array<std::string_view, variable_count> names{};
+  for (size_t i = 0; i < field_count; ++i) names[i] = environment_fields[i].variable;
+  for (size_t i = 0; i < std::size(whole_variables); ++i)
+    names[field_count + i] = whole_variables[i];
+  return names;
+}();
+
+// The values found for the request's variables.
+class request_values {
+ public:
+  request_values() { environment_values(request_variables, matches_); }
+  std::string_view field(size_t index) const { return text(index); }
+  std::string_view whole(whole_variable variable) const { return text(field_count + variable); }
+
+ private:
+  std::string_view text(size_t index) const { return matches_[index].value.value_or(""); }
+  std::array<environment_match, variable_count> matches_{};
 };
 
 // The body of a POST, read whole; one longer than max_query_length refuses the request.
@@ -87,17 +129,17 @@ constexpr size_t max_forwarded_length = 8 * 1024;
 // Read apart from the other fields: a Cookie header may carry other sites' cookies of this
 // host, and X-Forwarded-For the whole chain of proxies, each longer than the 255 characters a
 // field keeps.
-void read_session_fields(cgi_request& context) {
-  const std::string cookies = environment_value("HTTP_COOKIE").value_or("");
+void read_session_fields(cgi_request& context, const request_values& values) {
+  const std::string_view cookies = values.whole(http_cookie);
   context.session_cookie = cookie_value(cookies, session_cookie_name);
   cut_text_in_place(context.session_cookie);
   context.device_cookie = cookie_value(cookies, device_cookie_name);
   cut_text_in_place(context.device_cookie);
-  context.https = equals_ignoring_case(environment_value("HTTPS").value_or(""), "on") ||
-                  equals_ignoring_case(environment_value("REQUEST_SCHEME").value_or(""), "https");
-  context.forwarded_for = environment_value("HTTP_X_FORWARDED_FOR").value_or("");
-  context.forwarded_proto = environment_value("HTTP_X_FORWARDED_PROTO").value_or("");
-  context.forwarded_host = environment_value("HTTP_X_FORWARDED_HOST").value_or("");
+  context.https = equals_ignoring_case(values.whole(https_flag), "on") ||
+                  equals_ignoring_case(values.whole(request_scheme), "https");
+  context.forwarded_for = values.whole(forwarded_for);
+  context.forwarded_proto = values.whole(forwarded_proto);
+  context.forwarded_host = values.whole(forwarded_host);
   for (std::string* value :
        {&context.forwarded_for, &context.forwarded_proto, &context.forwarded_host})
     if (value->size() > max_forwarded_length) value->clear();
@@ -107,18 +149,16 @@ void read_session_fields(cgi_request& context) {
 
 cgi_request read_cgi_environment() {
   cgi_request context;
-  for (const environment_field& entry : environment_fields) {
-    std::string value = environment_value(entry.variable).value_or("");
-    cut_text_in_place(value);
-    context.*entry.field = std::move(value);
-  }
-  std::string query = environment_value("QUERY_STRING").value_or("");
+  const request_values values;
+  for (size_t i = 0; i < field_count; ++i)
+    context.*environment_fields[i].field = cut_text(values.field(i));
+  std::string_view query = values.whole(query_string);
   if (query.size() > max_query_length) {
-    query.clear();
+    query = {};
     context.too_long = true;
   }
-  context.query = form_fields(std::move(query));
-  read_session_fields(context);
+  context.query = form_fields(std::string(query));
+  read_session_fields(context, values);
   read_posted_body(context);
   return context;
 }

@@ -112,6 +112,30 @@ TEST(Environment, LookupWithoutRegardToCase) {
   unsetenv("amw_test_Variable");
 }
 
+// One pass finds many names, each by the single lookup's rule: an exact match wins wherever
+// it stands, otherwise the first without regard to case; a longer or shorter name is another.
+TEST(Environment, ManyNamesInOnePass) {
+  setenv("amw_test_mixed", "first", 1);
+  setenv("AMW_TEST_Mixed", "second", 1);
+  setenv("AMW_TEST_EXACT", "exact", 1);
+  setenv("amw_test_exact", "other case", 1);
+  setenv("AMW_TEST_EMPTY", "", 1);
+  setenv("AMW_TEST_EXACTLY", "longer", 1);
+  const std::string_view names[] = {"AMW_TEST_EXACT", "AMW_TEST_MIXED", "AMW_TEST_EMPTY",
+                                    "AMW_TEST_EXAC", "AMW_TEST_NONE"};
+  environment_match matches[std::size(names)];
+  environment_values(names, matches);
+  EXPECT_EQ(matches[0].value.value_or("-"), "exact");
+  EXPECT_EQ(matches[1].value, environment_value("AMW_TEST_MIXED"));
+  EXPECT_TRUE(matches[1].value == "first" || matches[1].value == "second");
+  EXPECT_EQ(matches[2].value.value_or("-"), "");
+  EXPECT_FALSE(matches[3].value.has_value());
+  EXPECT_FALSE(matches[4].value.has_value());
+  for (const char* name : {"amw_test_mixed", "AMW_TEST_Mixed", "AMW_TEST_EXACT", "amw_test_exact",
+                           "AMW_TEST_EMPTY", "AMW_TEST_EXACTLY"})
+    unsetenv(name);
+}
+
 TEST(FileHelpers, Numbers) {
   struct {
     int32_t n;
