@@ -19,7 +19,7 @@ namespace amw {
 namespace {
 constexpr size_t buffer_size = 64 * 1024;
 constexpr size_t first_answer_size = 4 * 1024;  // a response's buffer before it outgrows it
-constexpr int large_pipe_size = 1024 * 1024;  // the most an unprivileged process may ask for
+constexpr int large_pipe_size = 1024 * 1024;    // the most an unprivileged process may ask for
 
 // The first LF, CR or Ctrl-Z in [begin, end), or end: a block of sixteen bytes at a time,
 // which for a line of a hundred bytes costs less than one memchr call per mark.

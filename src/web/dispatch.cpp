@@ -2,8 +2,8 @@
 #include "web/dispatch.h"
 
 #include "web/failure_page.h"
-#include "web/redirect.h"
 #include "web/login_form.h"
+#include "web/redirect.h"
 
 namespace amw {
 

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <cctype>
 #include <cerrno>
+#include <iterator>
 
 #include "auth/device_cookie.h"
 #include "auth/session_cookie.h"
@@ -69,8 +69,8 @@ enum whole_variable : size_t {
   forwarded_host,
 };
 constexpr std::string_view whole_variables[] = {
-    "QUERY_STRING",         "HTTP_COOKIE",          "HTTPS",
-    "REQUEST_SCHEME",       "HTTP_X_FORWARDED_FOR", "HTTP_X_FORWARDED_PROTO",
+    "QUERY_STRING",          "HTTP_COOKIE",          "HTTPS",
+    "REQUEST_SCHEME",        "HTTP_X_FORWARDED_FOR", "HTTP_X_FORWARDED_PROTO",
     "HTTP_X_FORWARDED_HOST",
 };
 
