@@ -168,11 +168,11 @@ line_writer::line_writer(int descriptor, std::string name, bool grow_pipe)
 line_writer::~line_writer() = default;
 
 // The buffer is full, so more output follows: a first buffer is raised to its full size, and a
-// full one is sent. A pipe holds 64 KiB by default: for a page of
-// megabytes, the program and the web server that reads it would take turns at every 64 KiB,
-// and the handovers cost more than writing the page. A larger pipe lets both run at once.
-// Only long pages ask for it, so the many short answers leave the pipe as it is; where the
-// system refuses (a limit on pipe memory, or no pipe at all), nothing changes.
+// full one is sent. A pipe holds 64 KiB by default: for a page of megabytes, the program and
+// the web server that reads it would take turns at every 64 KiB, and the handovers cost more
+// than writing the page. A larger pipe lets both run at once. Only long pages ask for it, so
+// the many short answers leave the pipe as it is; where the system refuses (a limit on pipe
+// memory, or no pipe at all), nothing changes.
 void line_writer::make_room() {
   if (capacity_ < buffer_size) {
     auto larger = std::make_unique_for_overwrite<char[]>(buffer_size);
