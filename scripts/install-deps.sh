@@ -18,8 +18,8 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages. Install them with:" >&2
-  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends --no-upgrade ${missing[*]}" >&2
+  echo "Missing packages. Install them as root with:" >&2
+  echo "  apt-get update && apt-get install -y --no-install-recommends --no-upgrade ${missing[*]}" >&2
   exit 1
 fi
 echo "Installing: ${missing[*]}"
