@@ -7,19 +7,31 @@
 # kind with real recordings, a calls log, the three rule tables, ansamat.cfg and an
 # ansamatweb.cfg with the demo account. A --data directory that holds an ansamatweb.cfg is
 # served as it is; one that does not exist, or is empty, gets the sample set; any other is
-# refused and left untouched. The programs are built into build-demo/, without the tests.
-# Run as root, lighttpd serves as www-data. Ctrl-C stops the server.
+# refused and left untouched. A relative DIR is taken from where the command is typed. The
+# programs are built into build-demo/, without the tests. Run as root, lighttpd serves as
+# www-data, and everything the demo makes in the data directory belongs to it. The address is
+# printed once the server answers on it; Ctrl-C stops the server.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+typed_in=$PWD
 cd "$top"
 port=8080 data="" user=owner password=demo
+usage() {
+  echo "demo.sh: $1" >&2
+  echo "usage: demo.sh [--port N] [--data DIR]" >&2
+  exit 2
+}
 while [ $# -gt 0 ]; do
   case "$1" in
+    --port | --data) [ $# -ge 2 ] && [ -n "$2" ] || usage "$1 needs a value" ;;&
     --port) port=$2; shift 2 ;;
     --data) data=$2; shift 2 ;;
-    *) echo "demo.sh: unknown argument $1 (use --port N, --data DIR)" >&2; exit 2 ;;
+    *) usage "unknown argument $1" ;;
   esac
 done
+[[ "$port" =~ ^[0-9]+$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] ||
+  usage "--port takes a port number, 1 to 65535 (not $port)"
+[ -z "$data" ] || [[ "$data" == /* ]] || data=$typed_in/$data
 build=$top/build-demo
 web_user=""
 [ "$(id -u)" -ne 0 ] || web_user=www-data
@@ -77,10 +89,41 @@ if [ ! -f "$data/ansamatweb.cfg" ]; then
   # The log keeps what the demo's requests do, not the settings each of them reads.
   echo "amw_log_settings=no" >>"$data/ansamatweb.cfg"
   trap forget_copies EXIT
-  # The owner changes only of a directory the demo made itself.
-  [ -z "$web_user" ] || [ "$made_data" = 0 ] || chown -R "$web_user:" "$data"
+  # What the demo made belongs to the user that serves it: the sample set, and the directory
+  # itself when the demo made that too. A directory given empty keeps its owner.
+  if [ -n "$web_user" ]; then
+    if [ "$made_data" = 1 ]; then
+      chown -R "$web_user:" "$data"
+    else
+      find "$data" -mindepth 1 -exec chown -h "$web_user:" {} +
+    fi
+  fi
 fi
 
+serve_programs=$build/bin serve_static=$top/deploy serve_state=$build/serve-$port
+if [ -n "$copies" ]; then
+  mkdir "$copies/bin"
+  for program in ansamatweb amw_caller amw_ports amw_remote amw_config amw_status; do
+    cp "$build/bin/$program" "$copies/bin/"
+  done
+  cp -r "$top/deploy" "$copies/static"
+  serve_programs=$copies/bin serve_static=$copies/static serve_state=$copies/serve-$port
+  echo "($web_user cannot enter $top: it serves copies in $copies, removed when the demo stops.)"
+fi
+scripts/serve.sh --port "$port" --data "$data" --state "$serve_state" \
+  --programs "$serve_programs" --static "$serve_static" ${web_user:+--user "$web_user"} &
+server=$!
+# Ctrl-C and a stop end the server; the demo ends with it.
+trap 'kill -TERM "$server" 2>/dev/null || true' INT TERM
+answers() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+until answers; do
+  if ! kill -0 "$server" 2>/dev/null; then
+    status=0 && wait "$server" || status=$?
+    echo "demo.sh: the web server did not start on port $port (exit $status)" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
 cat <<TXT
 
 AnsaMatWeb demo: http://127.0.0.1:$port/cgi-bin/ansamatweb
@@ -88,15 +131,7 @@ Login: $user / $password        Data directory: $data
 Stop with Ctrl-C.
 
 TXT
-serve_programs=$build/bin serve_static=$top/deploy serve_state=$build/serve
-if [ -n "$copies" ]; then
-  mkdir "$copies/bin"
-  for program in ansamatweb amw_caller amw_ports amw_remote amw_config amw_status; do
-    cp "$build/bin/$program" "$copies/bin/"
-  done
-  cp -r "$top/deploy" "$copies/static"
-  serve_programs=$copies/bin serve_static=$copies/static serve_state=$copies/serve
-  echo "($web_user cannot enter $top: it serves copies in $copies, removed by hand when done.)"
-fi
-exec scripts/serve.sh --port "$port" --data "$data" --state "$serve_state" \
-  --programs "$serve_programs" --static "$serve_static" ${web_user:+--user "$web_user"}
+status=0 && wait "$server" || status=$?
+# A wait cut short by the trap: the server's own end.
+kill -0 "$server" 2>/dev/null && { status=0 && wait "$server" || status=$?; }
+exit "$status"

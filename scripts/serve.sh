@@ -7,14 +7,17 @@
 # The data directory must hold ansamatweb.cfg. The lighttpd configuration, its error log and
 # the cgi-bin directory (links to the six programs of build/bin, or of --programs) go to the
 # state directory (default build/serve-PORT); the stylesheet and pictures come from deploy/,
-# or from --static. Started as root with --user, lighttpd serves
-# as that user. lighttpd runs in the foreground until it is stopped.
+# or from --static. Started as root, lighttpd serves as www-data, or as the --user given
+# (--user root keeps it root: the programs then become the data directory's owner at their
+# start). lighttpd runs in the foreground until it is stopped.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 port=8080 bind=127.0.0.1 data="" state="" programs="$top/build/bin" user=""
 static=$top/deploy
 while [ $# -gt 0 ]; do
   case "$1" in
+    --port | --bind | --data | --state | --programs | --static | --user)
+      [ $# -ge 2 ] && [ -n "$2" ] || { echo "serve.sh: $1 needs a value" >&2; exit 2; } ;;&
     --port) port=$2; shift 2 ;;
     --bind) bind=$2; shift 2 ;;
     --data) data=$2; shift 2 ;;
@@ -26,6 +29,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$data" ] || { echo "serve.sh: --data DIR is required" >&2; exit 2; }
+# Never as root: the programs would leave files that the web server's user cannot write.
+[ -n "$user" ] || [ "$(id -u)" -ne 0 ] || user=www-data
 data=$(cd "$data" && pwd)
 [ -f "$data/ansamatweb.cfg" ] || { echo "serve.sh: no ansamatweb.cfg in $data" >&2; exit 2; }
 state=${state:-$top/build/serve-$port}
@@ -38,8 +43,8 @@ for program in ansamatweb amw_caller amw_ports amw_remote amw_config amw_status;
   ln -sf "$programs/$program" "$state/cgi-bin/$program"
 done
 
-server_user="# Started as root, lighttpd would serve as root: give serve.sh --user."
-if [ -n "$user" ]; then
+server_user="# lighttpd serves as the user that started it."
+if [ -n "$user" ] && [ "$user" != root ]; then
   server_user="server.username = \"$user\"\\nserver.groupname = \"$(id -gn "$user")\""
   # lighttpd writes its error log as that user.
   chown "$user:" "$state"
