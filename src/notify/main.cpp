@@ -61,10 +61,15 @@ int fail(std::string_view message, int code) {
   web_config config;
   if (std::optional<std::string> failure = read_web_config(config))
     return fail(*failure, exit_config);
-  std::variant<notify_settings, std::string> checked = notify_settings_from(config);
+  std::variant<notify_settings, std::string> checked =
+      notify_settings_from(config, machine_host_name());
   if (auto* wrong = std::get_if<std::string>(&checked)) return fail(*wrong, exit_config);
   notify_settings& settings = std::get<notify_settings>(checked);
-  if (how == mode::test) return send_test_mail(settings);
+  if (how == mode::test) {
+    if (!settings.sender_warning.empty())
+      std::fprintf(stderr, "amw_notify: warning: %s\n", settings.sender_warning.c_str());
+    return send_test_mail(settings);
+  }
 
   activity_log log("amw_notify", config.amw_log_path);
   log.set_client_address("amw_notify");  // no request, no proxy: every line goes out at once

@@ -33,14 +33,23 @@ bool is_domain_character(char c) {
          c == '.';
 }
 
-// The machine's own name as a mail domain, for the sender's address when none is set.
-std::string host_domain() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+// The host's name as a mail domain, for the sender's address when none is set.
+std::string host_domain(std::string_view host_name) {
   std::string domain;
-  for (const char* c = name; *c; ++c)
-    if (is_domain_character(*c)) domain.push_back(*c);
+  for (char c : host_name)
+    if (is_domain_character(c)) domain.push_back(c);
   return domain.empty() ? "localhost" : domain;
+}
+
+// The default sender: amw_notify@ the host, and the warning when the host's name has no
+// domain, which mail servers that check a sender's domain refuse.
+void set_default_sender(notify_settings& settings, std::string_view host_name) {
+  const std::string domain = host_domain(host_name);
+  settings.mail_from = "amw_notify@" + domain;
+  if (domain.find('.') == std::string::npos)
+    settings.sender_warning = "the sender " + settings.mail_from +
+                              " has no domain and mail servers may refuse it; set "
+                              "notify_mail_from= in ansamatweb.cfg";
 }
 
 std::string bad_line(std::string_view key, std::string_view value, std::string_view why) {
@@ -66,7 +75,14 @@ bool is_mail_address(std::string_view text) {
   return true;
 }
 
-std::variant<notify_settings, std::string> notify_settings_from(const web_config& config) {
+std::string machine_host_name() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+  return name;
+}
+
+std::variant<notify_settings, std::string> notify_settings_from(const web_config& config,
+                                                                std::string_view host_name) {
   notify_settings settings;
   settings.data_directory = config.ansamat_path;
   settings.mp3_encoder = config.mp3_encoder;
@@ -83,9 +99,10 @@ std::variant<notify_settings, std::string> notify_settings_from(const web_config
   if (settings.mail_to.empty())
     return std::string("notify_mail_to= names no address: nothing to mail to");
 
-  settings.mail_from = config.notify_mail_from.empty()
-                           ? std::string("amw_notify@").append(host_domain())
-                           : config.notify_mail_from;
+  if (config.notify_mail_from.empty())
+    set_default_sender(settings, host_name);
+  else
+    settings.mail_from = config.notify_mail_from;
   if (!is_mail_address(settings.mail_from))
     return bad_line("notify_mail_from=", config.notify_mail_from,
                     "not an address of the form local@domain");

@@ -21,6 +21,9 @@ enum class attachment_form { mp3, wav, none };
 struct notify_settings {
   std::vector<std::string> mail_to;  // each local@domain
   std::string mail_from;
+  // Why mail servers may refuse the default sender (a host name without a domain); empty
+  // when the sender is set or has a domain.
+  std::string sender_warning;
   bool mail_recordings = true;
   bool mail_voice_calls = false;
   bool mail_data_calls = false;
@@ -39,8 +42,12 @@ struct notify_settings {
 // letters, digits, '-' and '.'.
 [[nodiscard]] bool is_mail_address(std::string_view text);
 
-// The checked settings, or the message that says which line is wrong and why.
+// The machine's name, as gethostname gives it ("localhost" when it gives none).
+[[nodiscard]] std::string machine_host_name();
+
+// The checked settings, or the message that says which line is wrong and why. Without
+// notify_mail_from= the sender is amw_notify@ the host name.
 [[nodiscard]] std::variant<notify_settings, std::string> notify_settings_from(
-    const web_config& config);
+    const web_config& config, std::string_view host_name);
 
 }  // namespace amw

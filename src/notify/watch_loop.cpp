@@ -58,7 +58,8 @@ void reload(web_config& config, notify_settings& settings, activity_log& log) {
     log.write("Error - Configuration not read again: " + *failure + " !");
     return;
   }
-  std::variant<notify_settings, std::string> checked = notify_settings_from(fresh);
+  std::variant<notify_settings, std::string> checked =
+      notify_settings_from(fresh, machine_host_name());
   if (auto* wrong = std::get_if<std::string>(&checked)) {
     log.write("Error - Configuration not read again: " + *wrong + " !");
     return;
@@ -95,6 +96,8 @@ int watch_data_directory(web_config& config, notify_settings& settings, activity
     log.write("Error - No inotify watch on " + settings.data_directory + ": " +
               std::strerror(errno) + "; checking every minute only !");
   log.write("amw_notify started, watching " + settings.data_directory);
+  // Once, at the start: a reload does not repeat it.
+  if (!settings.sender_warning.empty()) log.write("Warning - " + settings.sender_warning + " !");
 
   auto next_rescan = std::chrono::steady_clock::now();
   bool check_now = true;

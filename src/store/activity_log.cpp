@@ -16,17 +16,6 @@ namespace amw {
 
 namespace {
 
-// A byte below 0x20 or 0x7F becomes '?': no request, posted or queried, adds a line of its
-// own (CR LF, a lone LF) or hides one (ESC sequences).
-void append_printable(std::string& line, std::string_view text) {
-  size_t start = line.size();
-  line.append(text);
-  for (size_t i = start; i < line.size(); ++i) {
-    unsigned char byte = static_cast<unsigned char>(line[i]);
-    if (byte < 0x20 || byte == 0x7f) line[i] = '?';
-  }
-}
-
 // The signals with which a web server ends a CGI program it no longer waits for.
 constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
 

@@ -12,8 +12,7 @@ namespace amw {
 std::string failing_line(const handover_failure& failure) {
   std::string line(notify_failing_key);
   line.append(std::to_string(static_cast<long long>(failure.since))).push_back(' ');
-  for (char c : failure.reason)
-    line.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+  append_printable(line, failure.reason);
   return line;
 }
 

@@ -39,6 +39,15 @@ void cut_text_in_place(std::string& text) {
   if (text.size() > max_text_length) text.resize(max_text_length);
 }
 
+void append_printable(std::string& line, std::string_view text) {
+  size_t start = line.size();
+  line.append(text);
+  for (size_t i = start; i < line.size(); ++i) {
+    unsigned char byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7f) line[i] = '?';
+  }
+}
+
 line_reader::line_reader(const std::string& file_name, links rule)
     : name_(file_name), capacity_(buffer_size) {
   // A directory or FIFO in place of a file is a file that cannot be opened.

@@ -35,6 +35,10 @@ inline constexpr char end_of_file_mark = '\x1a';
 std::string_view cut_text(std::string_view text);
 void cut_text_in_place(std::string& text);
 
+// Appends the text with each byte below 0x20 and 0x7F as '?', so that what it comes from adds
+// no line of its own (CR LF, a lone LF) and hides none (ESC sequences).
+void append_printable(std::string& line, std::string_view text);
+
 // Reads a text file (or any descriptor) line by line through one buffer.
 class line_reader {
  public:

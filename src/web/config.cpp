@@ -1,12 +1,17 @@
 // config.cpp: finding and reading ansamatweb.cfg and amw_limited.cfg.
 #include "web/config.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "store/file_helpers.h"
+#include "text/html.h"
 #include "text/text.h"
 #include "web/client_address.h"
 
@@ -16,6 +21,8 @@ namespace {
 
 enum class value_kind { text, directory };
 
+constexpr std::string_view data_dir_key = "ansamat_path=";
+
 struct config_key {
   std::string_view key;
   std::string web_config::*field;
@@ -24,7 +31,7 @@ struct config_key {
 
 // The keys in the order they are tested. None is a prefix of another.
 constexpr config_key config_keys[] = {
-    {"ansamat_path=", &web_config::ansamat_path, value_kind::directory},
+    {data_dir_key, &web_config::ansamat_path, value_kind::directory},
     {"trashcan_path=", &web_config::trashcan_path, value_kind::directory},
     {"amw_log_path=", &web_config::amw_log_path, value_kind::directory},
     {"amw_calls_log=", &web_config::amw_calls_log, value_kind::text},
@@ -165,13 +172,43 @@ loaded_config read_address_rules(const std::string& config_dir, const cgi_reques
 namespace {
 
 constexpr std::string_view no_config_file = "ansamatweb.cfg not found";
-constexpr std::string_view no_data_directory =
-    "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg";
 
 struct config_read {
   std::string config_dir;
   bool limit_for_ip = false;
+  bool data_dir_from_file = false;  // ansamat_path= named it, not the ANSAMAT variable
 };
+
+// Where the data directory was to come from, as the administrator finds it.
+std::string data_directory_key(const config_read& found) {
+  return found.data_dir_from_file
+             ? std::string(data_dir_key) + " in " + found.config_dir + "ansamatweb.cfg"
+             : std::string("the ANSAMAT variable");
+}
+
+// The one-line page's text, made safe for it: one line (the directory may come from the
+// environment), escaped after the cut, so no entity is cut.
+std::string answer_line_text(std::string_view text) {
+  std::string printable;
+  append_printable(printable, text);
+  return html_text(printable, code_page_named(""));
+}
+
+// Why no data directory can be used: none named at all, or the one named is not there. Every
+// file of the front end is in it, so nothing is touched without it.
+std::string no_data_directory(const config_read& found) {
+  return answer_line_text("No data directory: set " + std::string(data_dir_key) + " in " +
+                          found.config_dir + "ansamatweb.cfg or the ANSAMAT variable");
+}
+
+std::optional<std::string> missing_data_directory(const std::string& directory,
+                                                  const config_read& found) {
+  struct stat info;
+  int error = stat(directory.c_str(), &info) != 0 ? errno : S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+  if (error == 0) return std::nullopt;
+  return answer_line_text("No data directory " + directory + " (" + data_directory_key(found) +
+                          "): " + std::strerror(error));
+}
 
 // Reads ansamatweb.cfg into settings and, when echoes is given, the log line of each line read
 // into it (one a line, each ended by '\n', which no line holds). False when it cannot be
@@ -187,6 +224,9 @@ bool read_config_file(web_config& settings, std::string* echoes, config_read& fo
     // Empty lines name no key; they are not worth a log line either.
     if (line.empty() || is_comment(line)) continue;
     read_config_line(settings, line, environment_dir);
+    // An empty value gives the data directory back to ANSAMAT (absent_directory_value).
+    if (line.starts_with(data_dir_key))
+      found.data_dir_from_file = line.size() > data_dir_key.size();
     // Any line that begins with the word switches the rules on, whatever follows it.
     if (line.starts_with(limit_for_ip_key)) found.limit_for_ip = true;
     if (!echoes) continue;
@@ -230,7 +270,13 @@ loaded_config load_web_config(web_config& settings, cgi_request& request, activi
   // The lines that echo the settings wait for the end of the file: amw_log_settings= may
   // stand anywhere in it, and the log directory is known only then.
   std::string echoes;
-  if (!read_config_file(settings, &echoes, found)) return {{}, std::string(no_config_file)};
+  if (!read_config_file(settings, &echoes, found)) {
+    // ANSAMAT names where the file is looked for: a directory that is not there is the fault.
+    std::optional<std::string> missing;
+    if (!settings.ansamat_path.empty())
+      missing = missing_data_directory(settings.ansamat_path, found);
+    return {{}, missing.value_or(std::string(no_config_file))};
+  }
   // Who the client is, known only now that trusted_proxy= is read: the log names it in every
   // line of the request, the settings echo below included.
   decide_client_address(request, settings.trusted_proxy);
@@ -242,7 +288,9 @@ loaded_config load_web_config(web_config& settings, cgi_request& request, activi
     log.set_directory(settings.amw_log_path);
   }
   if (!says_no(settings.amw_log_settings)) log_echoes(log, echoes);
-  if (settings.ansamat_path.empty()) return {{}, std::string(no_data_directory)};
+  if (settings.ansamat_path.empty()) return {{}, no_data_directory(found)};
+  if (std::optional<std::string> missing = missing_data_directory(settings.ansamat_path, found))
+    return {{}, std::move(*missing)};
   loaded_config loaded;
   if (found.limit_for_ip) loaded = read_address_rules(found.config_dir, request);
   if (!loaded.error.empty()) return loaded;
@@ -254,7 +302,7 @@ std::optional<std::string> read_web_config(web_config& settings) {
   settings = web_config{};
   config_read found;
   if (!read_config_file(settings, nullptr, found)) return std::string(no_config_file);
-  if (settings.ansamat_path.empty()) return std::string(no_data_directory);
+  if (settings.ansamat_path.empty()) return no_data_directory(found);
   compute_settings(settings);
   return std::nullopt;
 }

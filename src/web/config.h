@@ -98,7 +98,9 @@ struct client_access {
 // What loading came to: what the client may see, or why the configuration is unusable.
 struct loaded_config {
   client_access access;
-  std::string error;  // empty when loaded; the start-up answers it as the one-line page
+  // Empty when loaded; else the line of the one-line page the start-up answers, escaped and
+  // cut already (a directory's name in it is the front end's own setting, but may be long).
+  std::string error;
 };
 
 // Finds and reads ansamatweb.cfg into settings, decides who the client is (trusted_proxy=,

@@ -19,6 +19,9 @@ void write_login_form(request_context& context, std::string_view message) {
   out.line("<center><b>Please insert your name and password.</b><p>");
   if (!message.empty())
     out.line(std::string("<font color=red><b>").append(message).append("</b></font><p>"));
+  // Without a password nobody can log in: the owner who tries learns why and what to do.
+  if (context.config.amw_password.empty())
+    out.line(std::string("<b>").append(no_password_notice).append("</b><p>"));
   // Posted, so the password stays out of server logs and browser history.
   out.line("<form action=\"" + context.config.cgi_exe_name_amweb +
            "\" method=post accept-charset=\"utf-8\">");

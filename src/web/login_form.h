@@ -12,9 +12,13 @@ namespace amw {
 // The key of the login form: its first field.
 inline constexpr std::string_view login_key = "name=";
 
-// Writes the login page, with the message (when there is one) above the fields; after a
-// posted login (a wrong password) the name field holds the name as it was sent. The cursor
-// waits in the first empty field.
+// What the login page says, below any message, while ansamatweb.cfg holds no password.
+inline constexpr std::string_view no_password_notice =
+    "No password is set yet: set one on the server, as root, with ansamatweb-passwd.";
+
+// Writes the login page, with the message (when there is one) above the fields and the notice
+// above while no password is set; after a posted login (a wrong password) the name field holds
+// the name as it was sent. The cursor waits in the first empty field.
 void write_login_form(request_context& context, std::string_view message = {});
 
 }  // namespace amw

@@ -26,7 +26,7 @@ outcome refuse_long_request(request_context& context) {
 void run_request(request_context& context, const std::string& config_error,
                  program_block main_block) {
   if (!config_error.empty())
-    answer(context, outcome::answer_line(std::string(cut_text(config_error))), nullptr, {});
+    answer(context, outcome::answer_line(config_error), nullptr, {});
   else if (context.request.too_long)
     answer(context, refuse_long_request(context), nullptr, {});
   else

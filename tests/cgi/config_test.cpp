@@ -1,6 +1,9 @@
 // config_test.cpp: finding and reading ansamatweb.cfg, seen through real program runs.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
 
@@ -120,24 +123,59 @@ TEST(ConfigLoader, EmptyDirectoryValuesCountAsAbsent) {
             1u);
 }
 
+// Without a usable data directory every program answers with one line that names the
+// directory and the setting that named it, escaped, and touches no file.
 TEST(ConfigLoader, WithoutADataDirectoryEveryProgramAnswersAndTouchesNothing) {
   temp_dir config;
-  config.write("ansamatweb.cfg", crlf_lines({"amw_log_path=" + config.path(), "ansamat_path=",
-                                             "trashcan_path=", "free_access_for_ip=192.168.1.20"}));
-  for (const char* program :
-       {"ansamatweb", "amw_caller", "amw_ports", "amw_remote", "amw_config", "amw_status"}) {
-    temp_dir cwd;
-    cgi_result result = run_cgi({.program = program,
-                                 .query = "status",
-                                 .environment = {{"ANSAMATWEBCFG", config.path()}},
-                                 .working_directory = cwd.path()});
-    EXPECT_EQ(result.exit_code, 0) << program;
-    EXPECT_EQ(result.output,
-              html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n" +
-                  "No data directory: set ANSAMAT or ansamat_path= in ansamatweb.cfg\r\n")
-        << program;
-    EXPECT_FALSE(cwd.exists("ansamatweb.log")) << program;
-    EXPECT_FALSE(cwd.exists("192_168_1_20.sem")) << program;
+  config.write("a-file", "");
+  const std::string settings_file = config.path() + "ansamatweb.cfg";
+  struct {
+    const char* what;
+    std::string data_line;  // the ansamat_path= line of the configuration
+    std::map<std::string, std::string> environment;
+    std::string answer;
+  } cases[] = {
+      {"none named",
+       "ansamat_path=",
+       {{"ANSAMATWEBCFG", config.path()}},
+       "No data directory: set ansamat_path= in " + settings_file + " or the ANSAMAT variable"},
+      {"the configuration's is missing",
+       "ansamat_path=" + config.path() + "no<such>&dir",
+       {{"ANSAMATWEBCFG", config.path()}},
+       "No data directory " + config.path() + "no&lt;such&gt;&amp;dir/ (ansamat_path= in " +
+           settings_file + "): No such file or directory"},
+      {"the configuration's is a file",
+       "ansamat_path=" + config.path() + "a-file",
+       {{"ANSAMATWEBCFG", config.path()}},
+       "No data directory " + config.path() + "a-file/ (ansamat_path= in " + settings_file +
+           "): Not a directory"},
+      // The variable is where the configuration is looked for, too: the directory is the fault,
+      // not the file; a line break in its value does not break the line.
+      {"the variable's is missing",
+       "ansamat_path=",
+       {{"ANSAMAT", config.path() + "gone\nthere"}},
+       "No data directory " + config.path() +
+           "gone?there/ (the ANSAMAT variable): No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    config.write("ansamatweb.cfg",
+                 crlf_lines({"amw_log_path=" + config.path(), c.data_line,
+                             "trashcan_path=", "free_access_for_ip=192.168.1.20"}));
+    for (const char* program :
+         {"ansamatweb", "amw_caller", "amw_ports", "amw_remote", "amw_config", "amw_status"}) {
+      temp_dir cwd;
+      cgi_result result = run_cgi({.program = program,
+                                   .query = "status",
+                                   .environment = c.environment,
+                                   .working_directory = cwd.path()});
+      EXPECT_EQ(result.exit_code, 0) << c.what << ", " << program;
+      EXPECT_EQ(result.output,
+                html_page_header + "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n" + c.answer + "\r\n")
+          << c.what << ", " << program;
+      EXPECT_FALSE(cwd.exists("ansamatweb.log")) << program;
+      EXPECT_FALSE(cwd.exists("192_168_1_20.sem")) << program;
+    }
+    EXPECT_FALSE(config.exists("192_168_1_20.sem")) << c.what;
   }
 }
 

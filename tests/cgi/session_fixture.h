@@ -85,6 +85,15 @@ inline std::string wrong_login_keeping(const std::string& shown_name) {
 }
 
 inline const std::string wrong_login = wrong_login_keeping("owner");
+
+// A login form page as it is while ansamatweb.cfg holds no password: the notice that says how
+// to set one, just above the form.
+inline std::string with_no_password_notice(std::string page) {
+  page.insert(page.find("<form action="),
+              "<b>No password is set yet: set one on the server, as root, with "
+              "ansamatweb-passwd.</b><p>\r\n");
+  return page;
+}
 inline const std::string session_ended =
     login_form_saying("Your session has ended; please log in again.");
 // What a browser whose cookie no longer admits it gets: the message, and the cookie removed.

@@ -73,15 +73,40 @@ TEST_F(SessionTest, LoginForms) {
       EXPECT_EQ(dir.read(token_name(secret)), amw::sha256_hex(secret) + "\r\n") << c.what;
     } else {
       std::string sent = c.body.substr(5, c.body.find('&') - 5);
-      EXPECT_EQ(result.output, wrong_login_keeping(sent == "o+w%26n" ? "o w&amp;n" : sent))
-          << c.what;
+      std::string refusal = wrong_login_keeping(sent == "o+w%26n" ? "o w&amp;n" : sent);
+      if (c.account.ends_with("amw_password=\r\n")) refusal = with_no_password_notice(refusal);
+      EXPECT_EQ(result.output, refusal) << c.what;
       EXPECT_TRUE(tokens().empty()) << c.what;
     }
   }
   // The name is kept as typed, a letter beyond ASCII and markup included.
+  write_web_config(dir, base_config);
   ::unlink((dir.path() + "amw_logins.dat").c_str());
   EXPECT_EQ(run("", "192.168.1.20", "name=J%C3%B6rg%22%3E&password=x").output,
             wrong_login_keeping("J&#246;rg&quot;&gt;"));
+}
+
+// Before a password is set nobody can log in: the form and the answer to a login say so and
+// how to set one, and still admit nobody; once one is set, neither says it.
+TEST_F(SessionTest, WithoutAPasswordTheLoginPagesSayHowToSetOne) {
+  struct {
+    const char* password_line;
+    bool notice;
+  } cases[] = {
+      {"amw_password=\r\n", true},
+      {"amw_password=secret\r\n", false},
+  };
+  for (const auto& c : cases) {
+    write_web_config(dir, base_config + c.password_line);
+    auto shown = [&](const std::string& page) {
+      return c.notice ? with_no_password_notice(page) : page;
+    };
+    EXPECT_EQ(run("").output, shown(login_form)) << c.password_line;
+    ::unlink((dir.path() + "amw_logins.dat").c_str());
+    EXPECT_EQ(post_login("").output, shown(wrong_login)) << c.password_line;
+    EXPECT_EQ(post_login("wrong").output, shown(wrong_login)) << c.password_line;
+    EXPECT_TRUE(tokens().empty()) << c.password_line;
+  }
 }
 
 TEST_F(SessionTest, LoginCookieAndToken) {

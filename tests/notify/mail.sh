@@ -134,6 +134,31 @@ if [[ $rec == "New message"* ]]; then
     test "${wav#*.}/$type" = "WAV/audio/wav"
 fi
 
+# Without notify_mail_from= the sender is amw_notify@ the host's name. When that name has no
+# domain, --test and the service's start warn once that mail servers may refuse it, naming
+# the setting (a reload says it no more); the mail still goes. The unit tests give both kinds
+# of name; here the machine's own decides.
+set_option notify_mail_from ''
+case $(hostname) in *.*) warnings=0 ;; *) warnings=1 ;; esac
+warning='has no domain and mail servers may refuse it; set notify_mail_from='
+notify --test >"$WORK/default-sender.out" 2>"$WORK/default-sender.err"
+check "--test with the default sender hands the mail over" grep -q "exited 0" "$WORK/default-sender.out"
+check "--test warns $warnings time(s) that the default sender has no domain" \
+  test "$(grep -c -- "$warning" "$WORK/default-sender.err")" = "$warnings"
+starts=$(grep -c "amw_notify started" "$DATA/ansamatweb.log" || true)
+start_notify
+deadline=$((SECONDS + 10))
+while [ "$(grep -c "amw_notify started" "$DATA/ansamatweb.log" || true)" = "$starts" ] &&
+  [ $SECONDS -lt $deadline ]; do
+  sleep 0.1
+done
+kill -HUP "$NOTIFY_PID"
+sleep 0.5
+stop_notify
+check "the service warns $warnings time(s) at its start, not again at a reload" \
+  test "$(grep -c -- "$warning" "$DATA/ansamatweb.log")" = "$warnings"
+set_option notify_mail_from amw@example.org
+
 # GATEWAY_INTERFACE set: refused, as no CGI program.
 check "run as a CGI program: refused" \
   bash -c "! GATEWAY_INTERFACE=CGI/1.1 ANSAMAT='$DATA' '$BIN/amw_notify' --once 2>/dev/null"

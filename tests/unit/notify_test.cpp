@@ -33,6 +33,40 @@ TEST(NotifySettings, MailAddresses) {
   for (const auto& c : cases) EXPECT_EQ(is_mail_address(c.text), c.address) << c.text;
 }
 
+// Without notify_mail_from= the sender takes the host's name; a name without a domain gets
+// the warning that names the setting, and the sender still stands.
+TEST(NotifySettings, DefaultSenderAndItsWarning) {
+  struct {
+    std::string host_name;
+    std::string mail_from;  // the configured sender; empty: the default
+    std::string sender;
+    bool warned;
+  } cases[] = {
+      {"box.example.org", "", "amw_notify@box.example.org", false},
+      {"box", "", "amw_notify@box", true},
+      {"", "", "amw_notify@localhost", true},
+      {"bo x_1.example.org", "", "amw_notify@box1.example.org", false},
+      // An address the owner set is theirs: no warning, whatever the host.
+      {"box", "calls@box", "calls@box", false},
+  };
+  for (const auto& c : cases) {
+    web_config config;
+    config.notify_mail_to = "owner@example.org";
+    config.notify_mail_from = c.mail_from;
+    auto checked = notify_settings_from(config, c.host_name);
+    ASSERT_TRUE(std::holds_alternative<notify_settings>(checked)) << c.host_name;
+    const notify_settings& settings = std::get<notify_settings>(checked);
+    EXPECT_EQ(settings.mail_from, c.sender) << c.host_name;
+    if (c.warned)
+      EXPECT_EQ(settings.sender_warning, "the sender " + c.sender +
+                                             " has no domain and mail servers may refuse it; "
+                                             "set notify_mail_from= in ansamatweb.cfg")
+          << c.host_name;
+    else
+      EXPECT_EQ(settings.sender_warning, "") << c.host_name;
+  }
+}
+
 TEST(MailText, HeaderTextIsAsciiOrEncodedWords) {
   EXPECT_EQ(header_text("New call from 0301234567"), "New call from 0301234567");
   // Text that would read as an encoded word is encoded itself.
