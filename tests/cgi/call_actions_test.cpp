@@ -117,7 +117,7 @@ TEST_F(CallActionsTest, RefusedRequestsTouchNoFile) {
   } cases[] = {
       {"change=12a4", {}, {"Change Status 12a4"}},
       {"change=001", {}, {"Change Status 001"}},
-      {"change=0009", {}, {"Change Status 0009"}},  // no such call
+      {"change=0009", {}, {"Change Status 0009", "Call 0009 not found."}},  // no such call
       {"deletecall=0.01", {}, {"Deleting call (IDX,WAV,ALW,MP3): 0.01."}},
       {"deletecall=", {}, {"Deleting call (IDX,WAV,ALW,MP3): ."}},
       {"move_call=/001", {}, {"Move call (IDX,WAV,ALW,MP3) to trashcan: /001."}},
@@ -420,9 +420,10 @@ TEST_F(CallActionsTest, RestoreMovesEachMemberBackUnderItsName) {
   dir.write("trashcan.sem", "");
   EXPECT_EQ(run("restore_call=0005").output, see_other("/cgi-bin/ansamatweb?restored=0005#notice"));
   EXPECT_EQ(dir.read("CALL0005.MP3"), "mp3 of 0005");
-  // A call that is no longer in the trashcan: nothing to do, the list as it is.
+  // A call that is no longer in the trashcan: nothing to do, the list says so.
   auto after = snapshot(dir.path());
-  EXPECT_EQ(run("restore_call=0005").output, see_other("/cgi-bin/ansamatweb"));
+  EXPECT_NE(run("restore_call=0005").output.find("That call is no longer there"),
+            std::string::npos);
   EXPECT_EQ(snapshot(dir.path()), after);
 }
 

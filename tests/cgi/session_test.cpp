@@ -400,11 +400,12 @@ TEST_F(SessionTest, LogoutPageRemovesTheToken) {
   EXPECT_TRUE(logged("Logout forced !"));
 }
 
-TEST_F(SessionTest, QueriesThatMatchNoRowGetNothing) {
-  for (const char* query : {"logout=1", "CALLSLOG", "Trashcan", "nothing", "sortin"}) {
+TEST_F(SessionTest, QueriesThatMatchNoRowGetTheCallsList) {
+  for (const char* query :
+       {"logout=1", "logout&fbclid=1", "CALLSLOG", "Trashcan", "nothing", "sortin"}) {
     write_session(dir);
     cgi_result result = run_with(test_secret, query);
-    EXPECT_EQ(result.output, "") << query;
+    EXPECT_TRUE(is_calls_list(result)) << query << "\n" << result.output;
     EXPECT_EQ(result.exit_code, 0) << query;
   }
   EXPECT_TRUE(logged("Refresh token for ip !"));  // the session check still ran
