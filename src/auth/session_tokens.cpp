@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <tuple>
 #include <vector>
 
 #include "auth/session_token.h"
@@ -17,8 +18,15 @@ namespace {
 
 struct token_file {
   std::string name;  // in the data directory
-  std::time_t last_use;
+  timespec last_use;
 };
+
+// Least recently used first, by the nanoseconds of the last write (logins of one second are
+// told apart), tokens of the same time by name.
+bool used_before(const token_file& a, const token_file& b) {
+  return std::tie(a.last_use.tv_sec, a.last_use.tv_nsec, a.name) <
+         std::tie(b.last_use.tv_sec, b.last_use.tv_nsec, b.name);
+}
 
 constexpr std::string_view token_suffix = ".sem";
 constexpr size_t token_digits = 16;
@@ -57,11 +65,10 @@ std::vector<token_file> swept_own_tokens(const std::string& data_dir, std::strin
     if (expired)
       static_cast<void>(erase_file(name));
     else if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      own.push_back({std::move(name), info.st_mtime});
+      own.push_back({std::move(name), info.st_mtim});
   }
   static_cast<void>(erase_file(data_dir + std::string(own_address) + std::string(token_suffix)));
-  std::sort(own.begin(), own.end(),
-            [](const token_file& a, const token_file& b) { return a.last_use < b.last_use; });
+  std::sort(own.begin(), own.end(), used_before);
   return own;
 }
 

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "calllist/call_notices.h"
+#include "calllist/calls_list.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
 #include "calllist/sort_rules.h"
@@ -127,11 +128,12 @@ outcome change_status(request_context& context, const form_fields& input) {
   const std::string& directory = context.calls.directory;
   if (!call_acceptable(context, directory, number)) return outcome::main_page();
   std::string path = call_file_name(directory, number, ".IDX");
-  // A stale link to a call deleted meanwhile changes nothing; the list shows what is left,
-  // and so it does for a record that cannot be opened: it shows the flag as it stands. A
-  // record that cannot be replaced (a read-only directory) is told.
+  // A stale link to a call deleted meanwhile changes nothing, and says so. A record that
+  // cannot be opened changes nothing either: the list shows the flag as it stands. A record
+  // that cannot be replaced (a read-only directory) is told.
+  if (!plain_file_exists(path)) return show_call_not_found(context, number, input);
   try {
-    if (plain_file_exists(path)) static_cast<void>(change_heard_flag(path));
+    static_cast<void>(change_heard_flag(path));
   } catch (const io_error& failure) {
     return outcome::warning(failure_text(failure));
   }
@@ -189,6 +191,9 @@ outcome move_call(request_context& context, const form_fields& input) {
   // Always from the data directory, also when the request comes in trashcan mode.
   if (!settings.trashcan_enabled || !call_acceptable(context, settings.ansamat_path, number))
     return outcome::main_page();
+  // Without its index the call is not listed (nor finished, when the machine is recording it).
+  if (!plain_file_exists(call_file_name(settings.ansamat_path, number, ".IDX")))
+    return show_call_not_found(context, number, input);
   call_locks locks = lock_both_directories(settings);
   if (!locks.problem.empty()) return outcome::warning(locks.problem);
   bool index_moved = false;

@@ -16,6 +16,7 @@ struct notice_text {
   std::string_view key;
   std::string_view before_number;
   std::string_view after_number;
+  bool names_call = true;  // the call number stands between the two texts
 };
 
 constexpr notice_text notice_texts[] = {
@@ -25,6 +26,7 @@ constexpr notice_text notice_texts[] = {
      " not restored: the data directory holds a call of that number."},
     {calls_keys::restored_in_part_notice, "Call ",
      " restored in part: the activity log names what stayed."},
+    {"", "That call is no longer there: it was deleted or moved", "", false},
 };
 
 const notice_text& text_of(call_notice_kind kind) {
@@ -48,7 +50,8 @@ void write_call_notice(request_context& context, const call_notice& notice, size
   const notice_text& text = text_of(notice.kind);
   std::string line = "<p id=\"notice\" align=center><b>";
   line.append(text.before_number);
-  append_html_text(line, notice.call_number, *context.config.machine_code_page);
+  if (text.names_call)
+    append_html_text(line, notice.call_number, *context.config.machine_code_page);
   line.append(text.after_number).append("</b>");
   if (notice.kind == call_notice_kind::moved) {
     line.append(" <a href=\"")

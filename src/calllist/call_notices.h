@@ -14,7 +14,9 @@
 
 namespace amw {
 
-enum class call_notice_kind { moved, restored, not_restored, restored_in_part };
+// gone: an action named a call that is not there (a stale link, a second tab); it has no query
+// of its own, the action's answer shows it.
+enum class call_notice_kind { moved, restored, not_restored, restored_in_part, gone };
 
 struct call_notice {
   call_notice_kind kind;

@@ -4,6 +4,7 @@
 
 #include "calllist/call_actions.h"
 #include "calllist/call_notices.h"
+#include "calllist/calls_list.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
 #include "machine/call_files.h"
@@ -54,11 +55,13 @@ outcome restore_call(request_context& context, const form_fields& input) {
   // Always from the trashcan, whichever directory the list shows.
   if (!settings.trashcan_enabled || !call_acceptable(context, settings.trashcan_path, number))
     return outcome::main_page();
+  if (!holds_call(settings.trashcan_path, number))
+    return show_call_not_found(context, number, input);
   // Both directories' calls change, as for a move: a flip racing the restore cannot leave the
   // call in both.
   call_locks locks = lock_both_directories(settings);
   if (!locks.problem.empty()) return outcome::warning(locks.problem);
-  // Restored meanwhile, or deleted: the list shows what is left.
+  // Restored or deleted since the look above: the list shows what is left.
   if (!holds_call(settings.trashcan_path, number)) return outcome::changed();
   if (holds_call(settings.ansamat_path, number)) {
     context.log.write(" Error: Call " + number +

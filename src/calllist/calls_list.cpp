@@ -314,6 +314,14 @@ outcome show_calls_list_page(request_context& context, const form_fields& input)
   return outcome::page_written();
 }
 
+outcome show_call_not_found(request_context& context, std::string_view call_number,
+                            const form_fields& input) {
+  context.log.write("Call " + std::string(call_number) + " not found.");
+  const call_notice notice{call_notice_kind::gone, std::string(call_number)};
+  show_calls_list_with(context, &notice, nullptr, requested_page(input));
+  return outcome::page_written();
+}
+
 outcome set_sort_rules(request_context& context, const form_fields& form) {
   context.log.write("Set new sorting rules. (" + form.raw() + ")");
   if (refuse_cross_site(context, "sorting")) return outcome::main_page();

@@ -48,6 +48,11 @@ outcome keeping_page(request_context& context, const form_fields& input) {
 // form, which shows what was sent.
 outcome set_sort_rules(request_context& context, const form_fields& form);
 
+// The answer of an action on a call that is not there: logged, and the list (at the page the
+// action came from) with the notice that says so. Nothing changed, so nothing is redirected.
+outcome show_call_not_found(request_context& context, std::string_view call_number,
+                            const form_fields& input);
+
 // The dispatcher's handler of a notice's query: the list with the notice of the call number
 // in the key's field.
 template <call_notice_kind kind>

@@ -21,6 +21,9 @@ inline constexpr std::string_view trashcan = "trashcan";
 inline constexpr std::string_view calls_log = "callslog";
 inline constexpr std::string_view calls_log_filter = "listonly";  // the calls log form's text
 inline constexpr std::string_view sorting = "sorting";
+// The fields of the sorting form after its key.
+inline constexpr std::string_view sorting_fields[] = {"display", "target", "order", "rows",
+                                                      "search"};
 inline constexpr std::string_view list_page = "listpage";  // stores the page, then shows it
 inline constexpr std::string_view page_shown = "page";     // the page in the address: a view
 inline constexpr std::string_view ask_empty_trashcan = "ask_del_trash";

@@ -1,4 +1,7 @@
 // main.cpp: ansamatweb, the calls list program, and its dispatcher.
+#include <algorithm>
+#include <iterator>
+
 #include "calllist/call_actions.h"
 #include "calllist/call_directory.h"
 #include "calllist/calls_list.h"
@@ -54,9 +57,17 @@ constexpr amw::dispatch_row calls_list_rows[] = {
      method::get_or_post},
 };
 
+// The fields handlers read beside the keys of their rows: the calls log's filter text, the page
+// of the list a change was made on, and the sorting form's fields.
+bool read_by_a_handler(const amw::request_context&, const amw::form_pair& field) {
+  return field.name == keys::calls_log_filter || field.name == keys::page_shown ||
+         std::ranges::find(keys::sorting_fields, field.name) != std::end(keys::sorting_fields);
+}
+
 void calls_list_program(amw::request_context& context) {
   amw::choose_call_directory(context);
-  amw::dispatch(context, calls_list_rows, amw::show_calls_list, context.config.cgi_exe_name_amweb);
+  amw::dispatch(context, calls_list_rows, amw::show_calls_list, context.config.cgi_exe_name_amweb,
+                read_by_a_handler);
 }
 
 }  // namespace

@@ -148,9 +148,7 @@ outcome play_call(request_context& context, sound_form form, std::string_view re
     // A failed encoder is told: the answer is never an empty recording. An encoder ended by a
     // signal may have left an MP3: whatever is there is sent.
     if (made == mp3_made::not_made || !plain_file_exists(mp3))
-      return outcome::answer_line(
-          "<font color=red size=6>Warning !!! - Cant make the MP3 of call " + call_number +
-          " !!!</font>");
+      return outcome::warning("Cant make the MP3 of call " + call_number);
   }
   // Opened without following a link out of the call directory.
   const std::string name = call_file_name(directory, call_number, texts.extension);

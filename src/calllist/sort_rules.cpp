@@ -2,6 +2,7 @@
 #include "calllist/sort_rules.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 
 #include "calllist/calls_list_keys.h"
@@ -63,8 +64,11 @@ sort_rules read_sort_rules_file(const std::string& name) {
   sort_rules rules;
   // The front end writes this file itself, always under this exact name: a link or anything
   // but a regular file in its place was not made here.
-  line_reader file(open_regular_file(name, O_RDONLY | O_NOFOLLOW), name);
-  if (!file.is_open()) return new_client_sort_rules();
+  unique_fd descriptor = open_regular_file(name, O_RDONLY | O_NOFOLLOW);
+  // Only a client without a file is new; one whose file cannot be read (a link, a directory)
+  // gets the defaults of a file of before.
+  if (!descriptor) return errno == ENOENT ? new_client_sort_rules() : sort_rules{};
+  line_reader file(std::move(descriptor), name);
   std::string lines[rules_lines];
   size_t read = 0;
   while (read < rules_lines && file.next_line(lines[read])) ++read;

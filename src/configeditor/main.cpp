@@ -12,7 +12,7 @@ using amw::page_only;
 
 // Every query (or posted form) that passes the checks and is not empty is taken as an option
 // assignment, but for the page after one ("saved="); update_option decides whether it changes
-// anything.
+// anything. The fields of a query are the option names of ansamat.cfg: any other is removed.
 constexpr amw::dispatch_row config_editor_rows[] = {
     amw::login_row,
     amw::logout_row,
@@ -24,7 +24,8 @@ constexpr amw::dispatch_row config_editor_rows[] = {
 };
 
 void config_editor_program(amw::request_context& context) {
-  amw::dispatch(context, config_editor_rows, amw::show_options, context.config.cgi_exe_name_config);
+  amw::dispatch(context, config_editor_rows, amw::show_options, context.config.cgi_exe_name_config,
+                amw::names_an_option);
 }
 
 }  // namespace

@@ -65,12 +65,24 @@ update_result replace_options(request_context& context, const option_assignment&
                      });
 }
 
+// True when the name, as the form sent it, decodes to the name of an option line of the file.
+bool is_option_name(const web_config& settings, std::string_view sent_name) {
+  form_value name = decode_form_value(sent_name, *settings.machine_code_page);
+  return name.fault == form_fault::none && option_row_of(settings, name.text) != 0;
+}
+
 }  // namespace
 
+bool names_an_option(const request_context& context, const form_pair& field) {
+  return is_option_name(context.config, field.encoded_name);
+}
+
 outcome update_option(request_context& context, const form_fields& query) {
-  context.log.write(std::string("Updating configuration file: ").append(query.raw()));
   std::optional<std::string_view> name = query.option_line_name();
-  if (!name || !query.mentions("_")) return outcome::main_page();
+  // A field that names no option (a link's stray field, a name typed by hand) changes nothing.
+  if (!name || !is_option_name(context.config, *name)) return outcome::main_page();
+  context.log.write(std::string("Updating configuration file: ").append(query.raw()));
+  if (!query.mentions("_")) return outcome::main_page();
   if (refuse_cross_site(context, "update_option")) return outcome::main_page();
   option_assignment assignment = decode_assignment(query, *name, *context.config.machine_code_page);
   if (assignment.line.fault == form_fault::control_byte) {
@@ -78,13 +90,10 @@ outcome update_option(request_context& context, const form_fields& query) {
     return outcome::main_page();
   }
   if (assignment.line.fault != form_fault::none) {
-    bool named = assignment.name.fault == form_fault::none;
-    // Told at the option's row, the field keeping what was typed; an option the page does
-    // not list gets the refusal's page.
-    int row = named ? option_row_of(context.config, assignment.name.text) : 0;
-    if (row == 0)
-      return refuse_form_value(context, named ? assignment.name.text : "the option",
-                               assignment.line.fault);
+    // Told at the option's row, the field keeping what was typed; an option the page no
+    // longer lists gets the refusal's page.
+    int row = option_row_of(context.config, assignment.name.text);
+    if (row == 0) return refuse_form_value(context, assignment.name.text, assignment.line.fault);
     const std::string_view typed = std::string_view(query.raw()).substr(name->size() + 1);
     show_options_with(
         context, {row, refuse_field(context, assignment.name.text, typed, assignment.line.fault)});

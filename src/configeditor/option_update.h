@@ -11,9 +11,14 @@ namespace amw {
 // every option line of that name with the decoded query; all other lines are kept as they
 // are. The file is replaced safely, with the previous one kept as am-cfg.old. Writes
 // nothing on success, but reports the change (the options page follows); when nothing is to
-// be done (a query without '_' or '=', a cross-site request, a value with a control
-// character) the options page follows as it is; the warning tells a file that cannot be read
-// or a previous file that cannot be kept.
+// be done (a query whose name is no option line of the file, one without '_', a cross-site
+// request, a value with a control character) the options page follows as it is; the warning
+// tells a file that cannot be read or a previous file that cannot be kept. Only a query that
+// names an option is logged as an update.
 outcome update_option(request_context& context, const form_fields& query);
+
+// True when the field's name, as the form sent it, is the name of an option line of
+// ansamat.cfg: the fields of amw_config's query that its update reads.
+bool names_an_option(const request_context& context, const form_pair& field);
 
 }  // namespace amw

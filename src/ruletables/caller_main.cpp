@@ -12,7 +12,7 @@ using amw::page_only;
 namespace keys = amw::caller_keys;
 
 // The caller form and the delete question are posted; their bodies are the input. A query
-// that matches no row ("number=..." from a form of old) gets no answer.
+// that matches no row ("number=..." from a form of old) gets the caller list.
 constexpr amw::dispatch_row caller_rows[] = {
     amw::login_row,
     amw::logout_row,
@@ -29,7 +29,8 @@ constexpr amw::dispatch_row caller_rows[] = {
 };
 
 void caller_program(amw::request_context& context) {
-  amw::dispatch(context, caller_rows, amw::show_caller_list, context.config.cgi_exe_name_caller);
+  amw::dispatch(context, caller_rows, amw::show_caller_list, context.config.cgi_exe_name_caller,
+                amw::reads_no_other_field);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ constexpr amw::dispatch_row ports_rows[] = {
 };
 
 void ports_program(amw::request_context& context) {
-  amw::dispatch(context, ports_rows, amw::show_ports_list, context.config.cgi_exe_name_ports);
+  amw::dispatch(context, ports_rows, amw::show_ports_list, context.config.cgi_exe_name_ports,
+                amw::reads_no_other_field);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ constexpr amw::dispatch_row remote_rows[] = {
 };
 
 void remote_program(amw::request_context& context) {
-  amw::dispatch(context, remote_rows, amw::show_remote_list, context.config.cgi_exe_name_remote);
+  amw::dispatch(context, remote_rows, amw::show_remote_list, context.config.cgi_exe_name_remote,
+                amw::reads_no_other_field);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // dispatch.cpp: running a dispatch table, and answering the outcome of its row.
 #include "web/dispatch.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "web/failure_page.h"
 #include "web/login_form.h"
 #include "web/redirect.h"
@@ -58,6 +61,29 @@ const form_fields& request_input(request_context& context, std::span<const dispa
   return request.query;
 }
 
+// A row that tests the whole query tests it as it was sent, and so does a row that takes only
+// a POST: its values never come from a query, so none of the query's fields is its.
+bool tests_query_as_sent(const dispatch_row& row) {
+  return row.match == key_match::whole_query || row.takes == method::post;
+}
+
+// True when the row's key names the field by the row's own test. A row without a key (a check,
+// the empty query, an update that takes any query) names no field.
+bool row_names_field(const dispatch_row& row, std::string_view field) {
+  return !row.key.empty() && row.match != key_match::any_query && row.takes != method::post &&
+         row_matches(row, field);
+}
+
+// The input without the fields that no row names and no handler reads.
+form_fields known_fields(const request_context& context, const form_fields& input,
+                         std::span<const dispatch_row> rows, field_reader reads_field) {
+  return input.only([&](std::string_view sent, const form_pair& pair) {
+    return std::ranges::any_of(
+               rows, [&](const dispatch_row& row) { return row_names_field(row, sent); }) ||
+           reads_field(context, pair);
+  });
+}
+
 }  // namespace
 
 void answer(request_context& context, const outcome& result, page_writer main_page,
@@ -100,17 +126,21 @@ void answer(request_context& context, const outcome& result, page_writer main_pa
 }
 
 void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page,
-              std::string_view program_address) {
+              std::string_view program_address, field_reader reads_field) {
   static const form_fields no_fields;
-  const form_fields& input = request_input(context, rows);
+  const form_fields& sent = request_input(context, rows);
+  std::optional<form_fields> known;
+  if (reads_field && !context.posted) known = known_fields(context, sent, rows, reads_field);
+  const form_fields& input = known ? *known : sent;
   for (const dispatch_row& row : rows) {
-    if (!row_matches(row, input.raw())) continue;
+    if (!row_matches(row, tests_query_as_sent(row) ? sent.raw() : input.raw())) continue;
     outcome result =
         row.handler(context, row.takes == method::post && !context.posted ? no_fields : input);
     if (result.goes_on()) continue;
     answer(context, result, main_page, program_address);
     return;
   }
+  if (main_page) answer(context, outcome::main_page(), main_page, program_address);
 }
 
 }  // namespace amw

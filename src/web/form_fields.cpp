@@ -22,6 +22,17 @@ form_pair pair_of(std::string_view text) {
   return {std::string(name), std::string(value), url_decode_fully(name), url_decode_fully(value)};
 }
 
+// Calls each(field) for every field of the raw bytes, split at '&', in their order.
+template <class each_field>
+void for_each_field(std::string_view rest, each_field each) {
+  while (!rest.empty()) {
+    size_t end = rest.find('&');
+    each(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+}
+
 }  // namespace
 
 std::string url_decode_fully(std::string_view text) {
@@ -47,13 +58,19 @@ bool has_control_byte(std::string_view text) {
 }
 
 form_fields::form_fields(std::string raw) : raw_(std::move(raw)) {
-  std::string_view rest = raw_;
-  while (!rest.empty()) {
-    size_t end = rest.find('&');
-    pairs_.push_back(pair_of(rest.substr(0, end)));
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
+  for_each_field(raw_, [this](std::string_view field) { pairs_.push_back(pair_of(field)); });
+}
+
+form_fields form_fields::only(
+    const std::function<bool(std::string_view sent, const form_pair& pair)>& keep) const {
+  std::string kept;
+  size_t index = 0, taken = 0;
+  for_each_field(raw_, [&](std::string_view field) {
+    if (!keep(field, pairs_[index++])) return;
+    if (taken++ > 0) kept.push_back('&');
+    kept.append(field);
+  });
+  return form_fields(std::move(kept));
 }
 
 const form_pair* form_fields::find(std::string_view name) const {

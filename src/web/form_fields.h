@@ -6,6 +6,7 @@
 // pages have always accepted that are not plain pairs have their own accessors below.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,11 @@ class form_fields {
   // follow. The value is nullopt when the key is nowhere; the fields then begin at the first "end".
   struct running_value;
   running_value value_running_up_to(std::string_view key, std::string_view end) const;
+
+  // The fields that keep() accepts, in their order, joined by '&' as they were sent: keep() gets
+  // each field as sent ("name=value", or a name alone) and its pair.
+  form_fields only(
+      const std::function<bool(std::string_view sent, const form_pair& pair)>& keep) const;
 
   // A whole query that is one option line "name=value": the name is the raw bytes up to the
   // first '=', the line is the whole query. Nullopt when it holds no '='.

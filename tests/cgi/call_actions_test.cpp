@@ -103,6 +103,41 @@ TEST_F(CallActionsTest, ChangeStatusInTrashcanModeChangesTheTrashcansCall) {
   EXPECT_EQ(dir.read("trash/CALL0001.IDX"), index_file({.number = "0001", .heard = "1"}));
 }
 
+// An action on a call that is not there (a stale link, a second tab) says so on the list,
+// sends the browser nowhere and touches no file, in the data view and the trashcan view.
+TEST_F(CallActionsTest, ActionOnACallThatIsGoneIsTold) {
+  add_full_call("", "0001");
+  add_full_call("trash/", "0002");
+  dir.write("CALL0099.WAV", "a recording the machine has not finished");
+  const std::string notice =
+      "<p id=\"notice\" align=center><b>That call is no longer there: it was deleted or "
+      "moved</b></p>";
+  struct {
+    std::string query;
+    std::string first_line;
+  } cases[] = {
+      {"move_call=0099", "Move call (IDX,WAV,ALW,MP3) to trashcan: 0099."},
+      {"change=0099", "Change Status 0099"},
+      {"change=0099&page=2", "Change Status 0099"},
+      {"restore_call=0099", "Restore call (IDX,WAV,ALW,MP3) from trashcan: 0099."},
+  };
+  for (bool trashcan_view : {false, true}) {
+    if (trashcan_view) dir.write("trashcan.sem", "");
+    for (const auto& c : cases) {
+      const std::string what = c.query + (trashcan_view ? " in the trashcan view" : "");
+      auto before = snapshot(dir.path());
+      cgi_result result = run(c.query);
+      EXPECT_TRUE(result.output.starts_with(html_page_header)) << what << "\n" << result.output;
+      EXPECT_NE(result.output.find(notice), std::string::npos) << what;
+      EXPECT_EQ(result.output.find("call0099"), std::string::npos) << what;
+      EXPECT_EQ(snapshot(dir.path()), before) << what;
+      EXPECT_EQ(messages(c.first_line),
+                (std::vector<std::string>{c.first_line, "Call 0099 not found."}))
+          << what;
+    }
+  }
+}
+
 TEST_F(CallActionsTest, RefusedRequestsTouchNoFile) {
   add_full_call("", "0001");
   add_full_call("trash/", "0002");
@@ -117,7 +152,7 @@ TEST_F(CallActionsTest, RefusedRequestsTouchNoFile) {
   } cases[] = {
       {"change=12a4", {}, {"Change Status 12a4"}},
       {"change=001", {}, {"Change Status 001"}},
-      {"change=0009", {}, {"Change Status 0009"}},  // no such call
+      {"change=0009", {}, {"Change Status 0009", "Call 0009 not found."}},  // no such call
       {"deletecall=0.01", {}, {"Deleting call (IDX,WAV,ALW,MP3): 0.01."}},
       {"deletecall=", {}, {"Deleting call (IDX,WAV,ALW,MP3): ."}},
       {"move_call=/001", {}, {"Move call (IDX,WAV,ALW,MP3) to trashcan: /001."}},
@@ -420,9 +455,10 @@ TEST_F(CallActionsTest, RestoreMovesEachMemberBackUnderItsName) {
   dir.write("trashcan.sem", "");
   EXPECT_EQ(run("restore_call=0005").output, see_other("/cgi-bin/ansamatweb?restored=0005#notice"));
   EXPECT_EQ(dir.read("CALL0005.MP3"), "mp3 of 0005");
-  // A call that is no longer in the trashcan: nothing to do, the list as it is.
+  // A call that is no longer in the trashcan: nothing to do, the list says so.
   auto after = snapshot(dir.path());
-  EXPECT_EQ(run("restore_call=0005").output, see_other("/cgi-bin/ansamatweb"));
+  EXPECT_NE(run("restore_call=0005").output.find("That call is no longer there"),
+            std::string::npos);
   EXPECT_EQ(snapshot(dir.path()), after);
 }
 

@@ -252,13 +252,14 @@ TEST(CallerForm, OffersTheWaveFilesOfBothSoundDirectories) {
   }
 }
 
-TEST(CallerForm, SubmittedFormGetsNoAnswerAndChangesNothing) {
+// The fields of a form of old by GET: none is read, not even "name=" as a login.
+TEST(CallerForm, SubmittedFormGetsTheListAndChangesNothing) {
   const std::string table = "1|One|*|*|*|*|1|*|*\r\n";
   editor_data data({{"ansamat.nam", table}});
   cgi_result result =
       data.run("amw_caller", "number=0301&name=Neu&callb=&react=Default&maxrec=&adelay=");
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output, "");
+  EXPECT_TRUE(is_list_page(caller_editor, result.output)) << result.output;
   EXPECT_EQ(data.dir.read("ansamat.nam"), table);
   EXPECT_FALSE(data.dir.exists("am-nam.old"));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -649,6 +650,40 @@ TEST_F(CallsListTest, NewClientSeesTheNewestCallsFirstInPagesOf50) {
   std::filesystem::remove(dir.path() + "sortrule.sem.192.168.1.20");
   run("sorting=&display=voice&target=All+targets&order=oldest&rows=all&search=");
   EXPECT_EQ(callers_shown(run("").output).size(), 120u);
+}
+
+// Only a missing sort rules file makes a new client: one that cannot be read (a directory or a
+// link in its place, the link pointing at a file or nowhere) gives the four-line defaults,
+// every row oldest first, and is left as it is.
+TEST_F(CallsListTest, SortRulesFileThatCannotBeReadGivesTheDefaults) {
+  for (int n = 1; n <= 60; ++n) {
+    char number[5];
+    std::snprintf(number, sizeof number, "%04d", n);
+    add_call(dir, "", {.caller = std::string("caller-") + number, .number = number});
+  }
+  const std::string rules = dir.path() + "sortrule.sem.192.168.1.20";
+  dir.write("newest-first-rules",
+            "list_voice_record=1\r\nlist_voice_call=1\r\nlist_data_call=1\r\n"
+            "list_target=All\r\nlist_newest_first=1\r\nlist_rows=50\r\n");
+  const struct {
+    std::string what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"a directory", [&] { std::filesystem::create_directory(rules); }},
+      {"a link to a file",
+       [&] { std::filesystem::create_symlink(dir.path() + "newest-first-rules", rules); }},
+      {"a link to nothing",
+       [&] { std::filesystem::create_symlink(dir.path() + "nowhere", rules); }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(rules);
+    c.plant();
+    std::vector<std::string> callers = callers_shown(run("").output);
+    ASSERT_EQ(callers.size(), 60u) << c.what;
+    EXPECT_EQ(callers.front(), "caller-0001") << c.what;
+    EXPECT_TRUE(std::filesystem::is_symlink(rules) || std::filesystem::is_directory(rules))
+        << c.what;
+  }
 }
 
 }  // namespace

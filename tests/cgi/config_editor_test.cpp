@@ -202,8 +202,6 @@ TEST(ConfigEditorUpdate, ReplacesEveryMatchingLineAndKeepsThePreviousFile) {
   } cases[] = {
       {"x_y=30", both_x_y("x_y=30")},
       {"other_opt=c=d", updated({.other = "other_opt=c=d"})},
-      // No option of that name: the same lines, each now ending with CR LF.
-      {"nothing_here=1", updated({})},
       // The leading space is part of the name; the browser sends it as '+'.
       {"+x_y=21", updated({.space_x_y = " x_y=21"})},
       {"long_opt=short", updated({.long_opt = "long_opt=short"})},
@@ -248,15 +246,17 @@ void expect_nothing_changed(const std::string& query, const std::vector<std::str
   EXPECT_EQ(editor.messages(), messages) << query;
 }
 
-TEST(ConfigEditorUpdate, QueryWithoutUnderscoreOrEqualsOnlyLogs) {
-  for (std::string query : {"abc", "x_y", "xy=1", "logoutx"}) {
-    expect_nothing_changed(
-        query, {"Updating configuration file: " + query, "Display configuration settings."});
+// A query whose name is no option line of the file (a line without '_' is none) is no update:
+// the page, and no update in the log.
+TEST(ConfigEditorUpdate, QueryThatNamesNoOptionIsNoUpdate) {
+  for (std::string query :
+       {"abc", "x_y", "xy=1", "logoutx", "nothing_here=1", "x%0D_y=1", "X_Y=30", "%23+x_y=30"}) {
+    expect_nothing_changed(query, {"Display configuration settings."});
   }
 }
 
 TEST(ConfigEditorUpdate, ControlCharactersAreRefused) {
-  for (std::string query : {"x_y=a%0Db", "x_y=a%0Ab", "x_y=a%00b", "x_y=a%1Ab", "x%0D_y=1"}) {
+  for (std::string query : {"x_y=a%0Db", "x_y=a%0Ab", "x_y=a%00b", "x_y=a%1Ab"}) {
     expect_nothing_changed(query, {"Updating configuration file: " + query,
                                    "Error - Refused option with a control character !",
                                    "Display configuration settings."});
@@ -287,7 +287,7 @@ TEST(ConfigEditorUpdate, MissingFileIsReportedAndNothingIsCreated) {
   cgi_result result = editor.run("x_y=30");
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.output, warning_answer("Cant open ansamat.cfg"));
-  EXPECT_EQ(editor.messages(), (std::vector<std::string>{"Updating configuration file: x_y=30",
+  EXPECT_EQ(editor.messages(), (std::vector<std::string>{"Display configuration settings.",
                                                          "Error - Cant open ansamat.cfg !"}));
   EXPECT_FALSE(editor.dir.exists("ansamat.cfg"));
   EXPECT_FALSE(editor.dir.exists("amcfg.new"));

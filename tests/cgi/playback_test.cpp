@@ -84,11 +84,10 @@ bool lame_installed() {
   return false;
 }
 
-// A failure of the encoder: the warning line as the whole answer.
+// A failure of the encoder: the warning on the framed page, as every warning stands.
 std::string warning_answer(const std::string& problem) {
-  return html_page_header +
-         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<font color=red size=6>Warning !!! - " +
-         problem + " !!!</font>\r\n";
+  return line_page("", menu_bar({}), "Warning",
+                   "<font color=red size=6>Warning !!! - " + problem + " !!!</font>");
 }
 
 class PlaybackTest : public ::testing::Test {
@@ -286,7 +285,8 @@ TEST_F(PlaybackTest, FailingEncoderLeavesNoMp3AndItsOutputStaysOutOfTheResponse)
   EXPECT_NE(failed.errors.find("NOISE-ON-STDOUT"), std::string::npos);
   EXPECT_EQ(messages("0005", "mp3"),
             (std::vector<std::string>{"Playing call 0005 as mp3.", "MP3 do not exist - creating...",
-                                      "Error - Encodertask result ExitCode: 3"}));
+                                      "Error - Encodertask result ExitCode: 3",
+                                      "Error - Cant make the MP3 of call 0005 !"}));
   EXPECT_FALSE(dir.exists("CALL0005.mp3"));
   EXPECT_FALSE(temporary_left());
 
@@ -299,8 +299,9 @@ TEST_F(PlaybackTest, FailingEncoderLeavesNoMp3AndItsOutputStaysOutOfTheResponse)
   add_call(dir, "", {.rec_time = "5", .number = "0006"});
   use_encoder("exec " + script("crash.sh", "head -c 10 \"$1\" > \"$2\"\nkill -SEGV $$"));
   EXPECT_EQ(play("play_mp3=0006").output, warning_answer("Cant make the MP3 of call 0006"));
-  EXPECT_EQ(messages("0006", "mp3"), (std::vector<std::string>{"Playing call 0006 as mp3.",
-                                                               "MP3 do not exist - creating..."}));
+  EXPECT_EQ(messages("0006", "mp3"),
+            (std::vector<std::string>{"Playing call 0006 as mp3.", "MP3 do not exist - creating...",
+                                      "Error - Cant make the MP3 of call 0006 !"}));
   EXPECT_FALSE(dir.exists("CALL0006.mp3"));
   EXPECT_FALSE(temporary_left());
 }
@@ -312,7 +313,8 @@ TEST_F(PlaybackTest, EncoderThatWritesNothingLeavesNoWorkFile) {
   EXPECT_EQ(play("play_mp3=0005").output, warning_answer("Cant make the MP3 of call 0005"));
   EXPECT_EQ(messages("0005", "mp3"),
             (std::vector<std::string>{"Playing call 0005 as mp3.", "MP3 do not exist - creating...",
-                                      "Error - Encoder wrote no file .CALL0005.new.mp3"}));
+                                      "Error - Encoder wrote no file .CALL0005.new.mp3",
+                                      "Error - Cant make the MP3 of call 0005 !"}));
   EXPECT_FALSE(temporary_left());
 }
 
@@ -339,7 +341,8 @@ TEST_F(PlaybackTest, ShellThatCannotStartIsLoggedAndTold) {
   EXPECT_EQ(messages("0009", "mp3"),
             (std::vector<std::string>{"Playing call 0009 as mp3.", "MP3 do not exist - creating...",
                                       "Error - Cannot start /no/such/shell: No such file or "
-                                      "directory"}));
+                                      "directory",
+                                      "Error - Cant make the MP3 of call 0009 !"}));
   EXPECT_EQ(encoder_runs(), 0u);
   // COMSPEC names the shell that runs the command.
   EXPECT_EQ(play("play_mp3=0009", {{"COMSPEC", "/bin/bash"}}).output,

@@ -2,9 +2,9 @@
 //
 // The test walks the pages as a browser would: from each program's main page (and the login
 // form) it follows every href and submits every form with the values the page put into it,
-// in the data view and the trashcan view, with and without a trashcan. A request that no row
-// of its program takes gets no answer at all, so each one must be answered; a redirect's
-// Location is followed too. A key renamed in a table or in a page fails here.
+// in the data view and the trashcan view, with and without a trashcan. Each one must be
+// answered; a redirect's Location is followed too. A key renamed in a table or in a page fails
+// here.
 #include <gtest/gtest.h>
 
 #include <deque>

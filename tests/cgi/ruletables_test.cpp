@@ -274,7 +274,7 @@ TEST(RuleTableEditors, WhoGetsWhat) {
     std::string what;
     std::string config;
     std::string query;
-    std::string output_start;  // "login": the cookies and a 303
+    std::string output_start;  // "login": the cookies and a 303; "list": the list page
     std::string output_has;
     std::string body = "";  // a posted form
   } cases[] = {
@@ -287,9 +287,10 @@ TEST(RuleTableEditors, WhoGetsWhat) {
       {"limited client", limited, "", html_header, "This page is not available from your address."},
       {"limited client, switch", limited, "skipstatus=1", html_header,
        "This page is not available from your address."},
-      {"no such key", editor_config_lines(), "skipstatus", "", ""},
-      {"keys have case", editor_config_lines(), "SKIPSTATUS=1", "", ""},
-      {"logout is the whole word", editor_config_lines(), "logoutx", "", ""},
+      // A query that matches no row gets the list page, and changes nothing.
+      {"no such key", editor_config_lines(), "skipstatus", "list", ""},
+      {"keys have case", editor_config_lines(), "SKIPSTATUS=1", "list", ""},
+      {"logout is the whole word", editor_config_lines(), "logoutx", "list", ""},
   };
   for (const editor_program& editor : all_editors) {
     for (const auto& c : cases) {
@@ -303,8 +304,9 @@ TEST(RuleTableEditors, WhoGetsWhat) {
             << what << "\n"
             << result.output;
         EXPECT_EQ(secret_set_by(result.output).size(), 32u) << what;
-      } else if (c.output_start.empty()) {
-        EXPECT_EQ(result.output, "") << what;
+      } else if (c.output_start == "list") {
+        EXPECT_TRUE(is_list_page(editor, result.output)) << what << "\n" << result.output;
+        EXPECT_EQ(data.messages(), (std::vector<std::string>{editor.list_message})) << what;
       } else {
         EXPECT_TRUE(result.output.starts_with(c.output_start)) << what << "\n" << result.output;
         EXPECT_EQ(result.output.find("One"), std::string::npos) << what;
@@ -319,7 +321,8 @@ TEST(RuleTableEditors, WhoGetsWhat) {
 TEST(RuleTableEditors, EditFormIsTheCallerEditorsOnly) {
   for (const editor_program& editor : {ports_editor, remote_editor}) {
     editor_data data;
-    EXPECT_EQ(data.run(editor.program, "editcaller=0").output, "") << editor.program;
+    EXPECT_TRUE(is_list_page(editor, data.run(editor.program, "editcaller=0").output))
+        << editor.program;
   }
 }
 

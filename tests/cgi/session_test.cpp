@@ -229,6 +229,27 @@ TEST_F(SessionTest, ATokenIsLeastRecentlyUsedByItsLastRequest) {
   EXPECT_TRUE(is_calls_list(run_with(ninth)));
 }
 
+// Browsers that came back within one second are told apart by the nanoseconds of their tokens'
+// last writes; the name decides only between equal times. The least recent is the token whose
+// name sorts last, so neither the name nor the listing's order can pick it by chance.
+TEST_F(SessionTest, TheLeastRecentTokenOfOneSecondGoesFirst) {
+  std::vector<std::string> secrets;
+  for (int i = 0; i < 8; ++i) secrets.push_back(secret_set_by(post_login().output));
+  std::vector<std::string> by_name = secrets;
+  std::ranges::sort(by_name, {}, [&](const std::string& secret) { return token_name(secret); });
+  const std::time_t second = std::time(nullptr) - 5;
+  for (size_t i = 0; i < by_name.size(); ++i) {
+    // The last by name was used first; the others after it, the first by name last of all.
+    long nanoseconds = static_cast<long>((by_name.size() - 1 - i) * 1000);
+    timespec times[2] = {{second, nanoseconds}, {second, nanoseconds}};
+    ASSERT_EQ(utimensat(AT_FDCWD, token_path(token_name(by_name[i])).c_str(), times, 0), 0);
+  }
+  ASSERT_TRUE(is_login(post_login()));
+  EXPECT_EQ(run_with(by_name.back()).output, session_ended_for_cookie);
+  for (size_t i = 0; i + 1 < by_name.size(); ++i)
+    EXPECT_TRUE(is_calls_list(run_with(by_name[i]))) << i;
+}
+
 TEST_F(SessionTest, LoginSweepsExpiredTokensAndTheOldForm) {
   write_session(dir, other_secret);
   age_token(700, token_name(other_secret));
@@ -425,11 +446,12 @@ TEST_F(SessionTest, LogoutPageRemovesTheToken) {
   EXPECT_TRUE(logged("Logout forced !"));
 }
 
-TEST_F(SessionTest, QueriesThatMatchNoRowGetNothing) {
-  for (const char* query : {"logout=1", "CALLSLOG", "Trashcan", "nothing", "sortin"}) {
+TEST_F(SessionTest, QueriesThatMatchNoRowGetTheCallsList) {
+  for (const char* query :
+       {"logout=1", "logout&fbclid=1", "CALLSLOG", "Trashcan", "nothing", "sortin"}) {
     write_session(dir);
     cgi_result result = run_with(test_secret, query);
-    EXPECT_EQ(result.output, "") << query;
+    EXPECT_TRUE(is_calls_list(result)) << query << "\n" << result.output;
     EXPECT_EQ(result.exit_code, 0) << query;
   }
   EXPECT_TRUE(logged("Refresh token for ip !"));  // the session check still ran
