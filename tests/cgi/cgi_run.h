@@ -1,7 +1,10 @@
 // cgi_run.h: runs a built program as a web server would and returns its exact output.
 #pragma once
 
+#include <sys/types.h>
+
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,11 +33,29 @@ struct cgi_call {
 
 cgi_result run_cgi(const cgi_call& call);
 
+// Who owns a fixture directory when a program runs on it.
+enum class fixture_ownership {
+  // Run as root, the tests give the directory and all in it to the unprivileged fixture owner
+  // before each program starts: a program started as root takes its directory's owner, as it
+  // would the web server's user, and stops when that owner is root. As another user, as made.
+  handed_over,
+  // As the test made it and left it (a test of the owner itself).
+  as_made,
+};
+
+// The user and group a program started as root is to run as in the tests: the account
+// "nobody" when the tests run as root, nothing otherwise.
+struct fixture_owner {
+  uid_t user;
+  gid_t group;
+};
+std::optional<fixture_owner> unprivileged_owner();
+
 // A fresh empty directory under the system's temporary directory, removed with its contents
 // when the object goes away.
 class temp_dir {
  public:
-  temp_dir();
+  explicit temp_dir(fixture_ownership ownership = fixture_ownership::handed_over);
   ~temp_dir();
   temp_dir(const temp_dir&) = delete;
   temp_dir& operator=(const temp_dir&) = delete;
