@@ -61,9 +61,9 @@ std::string throttle_key(std::string_view address) {
   return key;
 }
 
-login_throttle::login_throttle(const std::string& data_dir, std::string_view address,
+login_throttle::login_throttle(const std::string& state_dir, std::string_view address,
                                std::string_view device, std::time_t now)
-    : file_(data_dir + "amw_logins.dat", data_dir + "amw_logins.new"),
+    : file_(state_dir + "amw_logins.dat", state_dir + "amw_logins.new"),
       key_(device.empty() ? throttle_key(address) : device_key_mark + std::string(device)),
       device_(!device.empty()),
       now_(now) {

@@ -9,7 +9,7 @@
 // shared budget (20 failures in 15 minutes) instead of pushing another address's count out:
 // a flood of addresses only slows the flooders, and never wipes out a count.
 //
-// The counts are ours alone, in amw_logins.dat in the data directory, one line per key:
+// The counts are ours alone, in amw_logins.dat in the state directory, one line per key:
 // "key|refused until|failure times", times in seconds since 1970, the failure times
 // separated by ','. Keys are an address, "#" and a device id, or "*" for the shared budget.
 // The file is read and replaced under its lock, which is held from the check of a login to
@@ -40,9 +40,9 @@ std::string throttle_key(std::string_view address);
 
 class login_throttle {
  public:
-  // Takes the lock of the data directory's count file and reads it. The device is the id a
+  // Takes the lock of the state directory's count file and reads it. The device is the id a
   // valid device cookie proves; empty when the browser sent none, or none that holds.
-  login_throttle(const std::string& data_dir, std::string_view address,
+  login_throttle(const std::string& state_dir, std::string_view address,
                  std::string_view device = {}, std::time_t now = std::time(nullptr));
 
   // How long the browser must still wait before a login is checked; 0 when it may try.

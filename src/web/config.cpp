@@ -204,11 +204,21 @@ void log_echoes(activity_log& log, std::string_view echoes) {
   }
 }
 
+// The state directory when the configuration names none: the package's (a configuration
+// kept from 1.0.0 names none), a checkout's data directory otherwise.
+#ifdef AMW_DEFAULT_STATE_PATH
+constexpr std::string_view default_state_path = AMW_DEFAULT_STATE_PATH;
+#else
+constexpr std::string_view default_state_path;
+#endif
+
 // The values computed from the lines read.
 void compute_settings(web_config& settings) {
   settings.mp3_enabled = !settings.mp3_encoder.empty();
   if (settings.amw_log_path.empty()) settings.amw_log_path = settings.ansamat_path;
-  if (settings.amw_state_path.empty()) settings.amw_state_path = settings.ansamat_path;
+  if (settings.amw_state_path.empty())
+    settings.amw_state_path =
+        default_state_path.empty() ? settings.ansamat_path : std::string(default_state_path);
   settings.trashcan_enabled = !settings.trashcan_path.empty();
   settings.machine_code_page = &code_page_named(settings.amw_code_page);
 }

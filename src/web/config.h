@@ -66,8 +66,8 @@ struct web_config {
   std::string amw_log_settings;  // "no": the loader does not echo the settings into the log
   // Reverse proxies whose X-Forwarded-For names the client, separated by ','.
   std::string trusted_proxy;
-  // Where the front end keeps its own secret (the device cookies' key); the data directory
-  // when not set. The package sets /var/lib/ansamatweb/.
+  // Where the front end keeps its own state (the device cookies' key, the failed-login
+  // counts); when not set, the data directory, in the package's build /var/lib/ansamatweb/.
   std::string amw_state_path;
   // amw_notify's settings, as written (it checks them itself at its start).
   std::string notify_mail_to;

@@ -207,7 +207,7 @@ void hand_out_device_cookie(request_context& context, const device_check& device
 // count, writes the browser's token, sets its cookies and sends the browser on.
 outcome log_in_counted(request_context& context, const form_fields& form) {
   device_check device = check_device_cookie(context);
-  login_throttle throttle(context.config.ansamat_path, context.request.remote_addr,
+  login_throttle throttle(context.config.amw_state_path, context.request.remote_addr,
                           device.id.value_or(""));
   if (long wait = throttle.seconds_to_wait(); wait > 0)
     return refuse_waiting_login(context, throttle, device, wait);

@@ -60,39 +60,13 @@ std::set<std::string>& handed_over_dirs() {
   return dirs;
 }
 
-// Every entry under the directory, and the directory, belongs to the owner; links are given
-// over themselves, never what they point to.
-void hand_over(const std::string& directory, const fixture_owner& owner) {
-  auto give = [&owner](const std::filesystem::path& entry) {
-    struct stat info;
-    if (::lstat(entry.c_str(), &info) == 0 &&
-        (info.st_uid != owner.user || info.st_gid != owner.group))
-      static_cast<void>(::lchown(entry.c_str(), owner.user, owner.group));
-  };
-  give(directory);
-  std::error_code ignored;
-  for (auto& entry : std::filesystem::recursive_directory_iterator(directory, ignored))
-    give(entry.path());
-}
-
 void hand_over_fixtures() {
-  std::optional<fixture_owner> owner = unprivileged_owner();
-  if (!owner) return;
+  if (!unprivileged_owner()) return;
   std::lock_guard<std::mutex> held(handed_over_lock);
-  for (const std::string& directory : handed_over_dirs()) hand_over(directory, *owner);
+  for (const std::string& directory : handed_over_dirs()) hand_over(directory);
 }
 
 }  // namespace
-
-std::optional<fixture_owner> unprivileged_owner() {
-  static const std::optional<fixture_owner> owner = []() -> std::optional<fixture_owner> {
-    if (::geteuid() != 0) return std::nullopt;
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr) throw std::runtime_error("run as root, the tests need the user nobody");
-    return fixture_owner{nobody->pw_uid, nobody->pw_gid};
-  }();
-  return owner;
-}
 
 cgi_result run_cgi(const cgi_call& call) {
   hand_over_fixtures();

@@ -1,14 +1,12 @@
 // cgi_run.h: runs a built program as a web server would and returns its exact output.
 #pragma once
 
-#include <sys/types.h>
-
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/cgi_environment.h"
+#include "support/fixture_owner.h"
 
 namespace amw::test {
 
@@ -42,14 +40,6 @@ enum class fixture_ownership {
   // As the test made it and left it (a test of the owner itself).
   as_made,
 };
-
-// The user and group a program started as root is to run as in the tests: the account
-// "nobody" when the tests run as root, nothing otherwise.
-struct fixture_owner {
-  uid_t user;
-  gid_t group;
-};
-std::optional<fixture_owner> unprivileged_owner();
 
 // A fresh empty directory under the system's temporary directory, removed with its contents
 // when the object goes away.

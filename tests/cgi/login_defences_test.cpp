@@ -175,6 +175,21 @@ TEST_F(LoginDefencesTest, CrossSiteLoginPostsAreRefusedUncheckedAndCountNothing)
       is_login(post_login("secret", "192.168.1.20", {{"HTTP_SEC_FETCH_SITE", "same-origin"}})));
 }
 
+// The front end's own state goes where amw_state_path= says, so that the answering
+// machine's directory holds none of it: the device key and the failed-login counts.
+TEST_F(LoginDefencesTest, TheStateGoesToTheStateDirectory) {
+  temp_dir state;
+  write_web_config(dir, base_config + "amw_state_path=" + state.path() + "\r\n");
+  EXPECT_EQ(post_login("wrong").output, wrong_login);
+  EXPECT_TRUE(is_login(post_login()));
+  for (const char* name : {"amw_device.key", "amw_logins.dat"}) {
+    EXPECT_TRUE(state.exists(name)) << name;
+    EXPECT_FALSE(dir.exists(name)) << name;
+  }
+  // The session itself stays the data directory's: its token is the address's.
+  EXPECT_EQ(tokens().size(), 1u);
+}
+
 TEST_F(LoginDefencesTest, AKnownDeviceIsNotLockedOutByOthersFailures) {
   std::string known = device_cookie_set_by(post_login().output);
   ASSERT_FALSE(known.empty());

@@ -8,8 +8,11 @@
 // The program gets exactly that environment (see cgi_environment.h) and nothing of this
 // process's own. It runs in this process's place, so that a script's $! is the program's id
 // and a wrapper (strace, stop_request) can stand between amw_request and the program. A
-// body is put on standard input. --print writes the environment instead, one variable a
-// line.
+// body is put on standard input. Run as root, it first gives the data directory to the fixture
+// owner (fixture_owner.h), so that the program, which takes that directory's owner, can run;
+// and so the directory AMW_ENC_DIR names, where the reliability checks' encoder, run by the
+// program, keeps its record.
+// --print writes the environment instead, one variable a line.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "support/cgi_environment.h"
+#include "support/fixture_owner.h"
 
 extern char** environ;
 
@@ -102,6 +106,10 @@ int main(int argc, char** argv) {
     for (const std::string& variable : list) std::printf("%s\n", variable.c_str());
     return 0;
   }
+  if (!command.environment.data_dir.empty()) amw::test::hand_over(command.environment.data_dir);
+  if (auto record = command.environment.variables.find("AMW_ENC_DIR");
+      record != command.environment.variables.end())
+    amw::test::hand_over(record->second);
   if (!command.environment.body.empty()) put_body_on_standard_input(command.environment.body);
   std::vector<char*> variables;
   for (std::string& variable : list) variables.push_back(variable.data());
