@@ -14,6 +14,7 @@
 #include "platform/io_error.h"
 #include "platform/privileges.h"
 #include "web/dispatch.h"
+#include "web/failure_page.h"
 
 namespace amw {
 
@@ -85,7 +86,11 @@ int run_program(const char* program_name, program_block main_block) {
     activity_log log(request.remote_addr);
     loaded_config loaded = load_web_config(settings, request, log);
     std::optional<std::string> refusal;
-    if (as_root && !directory_to_own(settings).empty())
+    // A configuration that failed (no data directory among them) is answered as it is, and
+    // nothing is written as root: its lines are dropped.
+    if (as_root && !loaded.error.empty())
+      log.discard();
+    else if (as_root && !directory_to_own(settings).empty())
       refusal = leave_root_for_owner_of(directory_to_own(settings), program_name);
     if (refusal) log.discard();
     held.release();
@@ -93,7 +98,7 @@ int run_program(const char* program_name, program_block main_block) {
                             {},      false,    {}};
     if (refusal) {
       // The browser gets a whole page that says why; whoever ran us, the line on standard error.
-      answer(context, outcome::answer_line(std::string(cut_text(*refusal))), nullptr, {});
+      answer(context, outcome::answer_line(answer_line_text(cut_text(*refusal))), nullptr, {});
       response.flush();
       std::fprintf(stderr, "%s: %s\n", program_name, refusal->c_str());
       return exit_no_permission;

@@ -96,5 +96,17 @@ TEST_F(PrivilegesTest, EveryProgramStopsOnADirectoryThatRootOwns) {
   }
 }
 
+// The state directory is the one whose owner counts; its name, which the administrator chose,
+// is written on the page as text.
+TEST_F(PrivilegesTest, TheRefusalNamesTheStateDirectoryAsText) {
+  ASSERT_EQ(::mkdir((dir.path() + "st<b>&").c_str(), 0755), 0);
+  write_web_config(dir, base_config + "amw_state_path=" + dir.path() + "st<b>&\r\n");
+  cgi_result result = run("amw_caller", "");
+  EXPECT_EQ(result.exit_code, 77);
+  EXPECT_NE(result.output.find(dir.path() + "st&lt;b&gt;&amp;/ belongs to root"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("<b>"), std::string::npos) << result.output;
+}
+
 }  // namespace
 }  // namespace amw::test
