@@ -20,6 +20,12 @@ namespace amw {
 
 namespace {
 
+#ifdef AMW_FUZZ_BUILD
+constexpr bool fuzz_build = true;
+#else
+constexpr bool fuzz_build = false;
+#endif
+
 // A request whose query or form body exceeds what any form of the pages sends: the refusal's
 // line with the menu bar, nothing done.
 outcome refuse_long_request(request_context& context) {
@@ -81,7 +87,7 @@ int run_program(const char* program_name, program_block main_block) {
     cgi_request request = read_cgi_environment();
     web_config settings;
     // Only the configuration is read as root: it names the directory whose owner to become.
-    const bool as_root = ::geteuid() == 0;
+    const bool as_root = !fuzz_build && ::geteuid() == 0;
     stop_signals_held held(as_root);
     activity_log log(request.remote_addr);
     loaded_config loaded = load_web_config(settings, request, log);
