@@ -60,7 +60,8 @@ check "subjects, attachments and links match the calls on disk ($bad wrong)" tes
 made=$(grep -c "amw_notify - MP3 do not exist - creating" "$DATA/ansamatweb.log" || true)
 mp3s=$(ls "$DATA" | grep -ci '^CALL[0-9]*\.mp3$' || true)
 check "each MP3 made once, kept for playback ($made made, $mp3s there)" test "$made" = "$mp3s"
-first_mp3=$(ls "$DATA" | grep -i '^CALL[0-9]*\.mp3$' | head -1)
+# The simulator's calls are of random kinds: six of them may bring no recording at all.
+first_mp3=$(ls "$DATA" | grep -i '^CALL[0-9]*\.mp3$' | head -1 || true)
 if [ -n "$first_mp3" ]; then
   number=${first_mp3:4:4}
   "$BIN/amw_request" --query "play_mp3=$number" --remote-addr 127.0.0.1 --data-dir "$DATA" \
