@@ -16,11 +16,14 @@ bench_password_hash() {
 }
 
 # simulate_set DIR CALLS LOG_LINES: a data directory with its ansamatweb.cfg, admitting the
-# benchmark's client address without a session token.
+# benchmark's client address without a session token. The settings lines are logged, as an
+# installed configuration does by default: the rows stay comparable with the runs before the
+# simulator wrote amw_log_settings=no; the quiet set has that line.
 simulate_set() {
   local dir=$1 calls=$2 log_lines=$3
   "$simulator" --dir "$dir" --calls "$calls" --log-lines "$log_lines" --web-config \
     --user bench --password-hash "$(bench_password_hash)" --encoder "" >/dev/null
+  sed -i '/^amw_log_settings=/d' "$dir/ansamatweb.cfg"
   echo "free_access_for_ip=$client_addr" >>"$dir/ansamatweb.cfg"
 }
 
