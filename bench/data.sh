@@ -16,11 +16,14 @@ bench_password_hash() {
 }
 
 # simulate_set DIR CALLS LOG_LINES: a data directory with its ansamatweb.cfg, admitting the
-# benchmark's client address without a session token.
+# benchmark's client address without a session token. The settings lines are logged, as an
+# installed configuration does by default: the rows stay comparable with the runs before the
+# simulator wrote amw_log_settings=no; the quiet set has that line.
 simulate_set() {
   local dir=$1 calls=$2 log_lines=$3
   "$simulator" --dir "$dir" --calls "$calls" --log-lines "$log_lines" --web-config \
     --user bench --password-hash "$(bench_password_hash)" --encoder "" >/dev/null
+  sed -i '/^amw_log_settings=/d' "$dir/ansamatweb.cfg"
   echo "free_access_for_ip=$client_addr" >>"$dir/ansamatweb.cfg"
 }
 
@@ -66,6 +69,12 @@ write_four_line_sort_rules() {
     >"$1/sortrule.sem.$client_addr"
 }
 
+# give_to_bench_user PATH...: run as root, the cases run as nobody (bench/run), on files of
+# nobody's.
+give_to_bench_user() {
+  if [ "$(id -u)" = 0 ]; then chown -R nobody: "$@"; fi
+}
+
 # data_set KIND SIZE: prints the directory of the set, making it first when needed; the
 # client's sort rules are the four lines every time.
 data_set() {
@@ -77,6 +86,7 @@ data_set() {
     # empty one, so that a cached set does not grow from run to run.
     : >"$dir/ansamatweb.log"
     write_four_line_sort_rules "$dir"
+    give_to_bench_user "$dir/ansamatweb.log" "$dir/sortrule.sem.$client_addr"
     echo "$dir"
     return
   fi
@@ -92,7 +102,8 @@ data_set() {
     quiet) simulate_set "$dir" 0 0; echo "amw_log_settings=no" >>"$dir/ansamatweb.cfg" ;;
     *) echo "bench: unknown data set $kind" >&2; return 1 ;;
   esac
-  echo "$key" >"$dir.stamp"
   write_four_line_sort_rules "$dir"
+  give_to_bench_user "$dir"
+  echo "$key" >"$dir.stamp"
   echo "$dir"
 }

@@ -1,8 +1,27 @@
 # web.sh: the case through the web server. lighttpd on 127.0.0.1 serves the calls list and a
 # static page of the same size from one CGI directory; wrk with 16 connections measures
 # requests per second of each, interleaved. Sourced by bench/run.
+#
+# The ports tried come from the environment, so that two runs on one machine need not meet:
+# AMW_BENCH_WEB_PORTS for this case, AMW_BENCH_BROWSER_PORTS for the browser's (browser.sh),
+# each a first and a last port ("18480 18499"), or a single port.
 
 web_pid="" web_port=""
+web_ports=${AMW_BENCH_WEB_PORTS:-18480 18499}
+
+# port_range "FIRST LAST" | "PORT": the ports of a range, one a line; a range that is no
+# numbers is an error, told once, not a run of failed starts.
+port_range() {
+  local first last
+  read -r first last <<<"$1"
+  last=${last:-$first}
+  if ! [[ "$first" =~ ^[0-9]+$ && "$last" =~ ^[0-9]+$ ]] || [ "$first" -lt 1 ] ||
+     [ "$last" -gt 65535 ] || [ "$first" -gt "$last" ]; then
+    echo "bench: the port range \"$1\" is not FIRST LAST (or one port) from 1 to 65535" >&2
+    return 1
+  fi
+  seq "$first" "$last"
+}
 
 stop_web_server() {
   if [ -n "$web_pid" ]; then
@@ -13,14 +32,15 @@ stop_web_server() {
 }
 
 # start_web_server STATE_DIR DATA_DIR PAGE_BYTES: lighttpd in the background on a free
-# port (web_port), configured as deploy/lighttpd.conf serves the programs.
+# port of the range (web_port), configured as deploy/lighttpd.conf serves the programs.
 start_web_server() {
-  local state=$1 data_dir=$2 page_bytes=$3 port
+  local state=$1 data_dir=$2 page_bytes=$3 port ports
+  ports=$(port_range "$web_ports") || return 1
   mkdir -p "$state"
   mkdir -p "$state/cgi-bin"
   ln -sf "$bin/ansamatweb" "$state/cgi-bin/ansamatweb"
   ln -sf "$tools/static_page" "$state/cgi-bin/static_page"
-  for port in $(seq 18480 18499); do
+  for port in $ports; do
     cat >"$state/lighttpd.conf" <<EOF
 server.modules += ( "mod_alias", "mod_cgi", "mod_setenv", "mod_access" )
 server.bind          = "127.0.0.1"

@@ -33,23 +33,26 @@ option_assignment decode_assignment(const form_fields& query, std::string_view n
 }
 
 // Copies the file with every option line of the name replaced. A line is judged by the
-// 255 characters the page shows of it; lines that stay are written back whole. Returns the
+// 255 characters the page shows of it; lines that stay are copied as their bytes. Returns the
 // page's row of the first such line (rows count option lines, as the page does), 0 when none:
-// the copy reads every line anyway, so the row needs no second read of the file.
+// the copy reads every line anyway, so the row needs no second read of the file. Only the
+// lines before that row are counted; after it only a line that begins with the name and '='
+// can be one to replace.
 int write_updated_copy(line_reader& current, line_writer& updated,
                        const option_assignment& assignment) {
-  std::string line;
+  const std::string_view name = assignment.name.text;
   int row = 0, found = 0;
-  while (current.next_whole_line(line)) {
+  auto names_the_option = [&](std::string_view line) {
+    if (found != 0 && !(line.starts_with(name) && line.substr(name.size()).starts_with('=')))
+      return false;
     std::optional<option_line> option = parse_option_line(cut_text(line));
-    if (option) ++row;
-    if (option && option->name == assignment.name.text) {
-      if (found == 0) found = row;
-      updated.line(assignment.line.text);
-    } else {
-      updated.whole_line(line);
-    }
-  }
+    if (option && found == 0) ++row;
+    if (!option || option->name != name) return false;
+    if (found == 0) found = row;
+    return true;
+  };
+  current.copy_lines(updated, names_the_option,
+                     [&](std::string_view) { updated.line(assignment.line.text); });
   return found;
 }
 

@@ -27,18 +27,13 @@ std::string switched_entry(activity_log& log, const rule_table& table, std::stri
   return join_table_fields(fields);
 }
 
-// Copies the table with the entries of the key switched. Lines are read whole and written
-// back whole, so no stored line is shortened.
+// Copies the table with the entries of the key switched. Every other line is copied as its
+// bytes, and none is shortened.
 void write_switched_copy(activity_log& log, const rule_table& table, line_reader& current,
                          line_writer& updated, std::string_view key) {
-  std::string line;
-  while (current.next_whole_line(line)) {
-    if (is_entry_of(line, key)) {
-      updated.whole_line(switched_entry(log, table, line));
-    } else {
-      updated.whole_line(line);
-    }
-  }
+  current.copy_lines(
+      updated, [&](std::string_view line) { return is_entry_of(line, key); },
+      [&](std::string_view line) { updated.whole_line(switched_entry(log, table, line)); });
 }
 
 }  // namespace

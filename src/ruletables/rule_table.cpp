@@ -57,6 +57,11 @@ bool skipped_by_lists(std::string_view line) { return line.empty() || line.front
 bool kept_by_toggle(std::string_view line) { return skipped_by_lists(line) || line.front() == ' '; }
 
 bool is_entry_of(std::string_view line, std::string_view key) {
+  // An entry of the key begins with it: the one look most lines of a long table get, at the
+  // key's last character first, where numbers of one length differ most.
+  if (line.size() < key.size() || (!key.empty() && line[key.size() - 1] != key.back()) ||
+      !line.starts_with(key))
+    return false;
   std::string_view seen = cut_text(line);
   return !kept_by_toggle(seen) && table_key(seen) == key;
 }

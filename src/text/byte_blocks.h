@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace amw {
 
 inline constexpr size_t byte_block_size = 16;
@@ -19,6 +23,13 @@ using byte_mask = signed char __attribute__((vector_size(byte_block_size)));
 
 // The index of the first lane from lane skip on that the mask sets, or byte_block_size.
 inline size_t first_lane(byte_mask mask, size_t skip = 0) {
+#if defined(__SSE2__)
+  // One instruction gathers the lanes' top bits: a block with no mark, the common case of a
+  // long scan, costs a test.
+  unsigned lanes = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+  lanes &= 0xffffu << skip;
+  return lanes != 0 ? static_cast<size_t>(std::countr_zero(lanes)) : byte_block_size;
+#else
   if constexpr (std::endian::native == std::endian::little) {
     uint64_t low, high;
     std::memcpy(&low, &mask, sizeof low);
@@ -37,6 +48,7 @@ inline size_t first_lane(byte_mask mask, size_t skip = 0) {
     while (lane < byte_block_size && mask[lane] == 0) ++lane;
     return lane;
   }
+#endif
 }
 
 // The first byte of [at, end) that marks (byte_block -> byte_mask) sets a lane for, or end.

@@ -2,6 +2,7 @@
 #include "text/text.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -143,6 +144,80 @@ bool line_reader::next(std::string& line, size_t limit) {
   }
 }
 
+// A line that the copy does not hand on and whose CR LF is in the block stays in the run of
+// bytes [run, position_) that goes out unchanged; every other line ends the run before it and
+// is written on its own. The run is written before the block is read again, and so is a line
+// begun in the block, which goes on in carry.
+void line_reader::copy_lines(line_writer& out, const std::function<bool(std::string_view)>& picks,
+                             const std::function<void(std::string_view)>& change) {
+  std::string carry;       // the start of a line that goes on in the next block
+  bool carried = false;    // carry holds a line begun in an earlier block
+  size_t run = position_;  // the first byte of the block not written yet
+  auto write_run = [&](size_t end) {
+    if (end > run) out.raw_run(std::string_view(buffer_ + run, end - run));
+    run = end;
+  };
+  for (;;) {
+    if (position_ == length_) {
+      write_run(position_);
+      if (!fill()) break;
+      run = 0;
+    }
+    const char* begin = buffer_ + position_;
+    const char* end = buffer_ + length_;
+    const char* stop = first_line_mark(begin, end);
+    const size_t start = position_;
+    position_ = static_cast<size_t>(stop - buffer_);
+    if (!carried) carry.clear();
+    if (stop == end) {
+      write_run(start);
+      carry.append(begin, stop);
+      carried = true;
+      run = position_;
+      continue;
+    }
+    const char mark = *stop;
+    ++position_;
+    if (!carried && mark == '\r' && position_ < length_ && buffer_[position_] == '\n') {
+      ++position_;
+      std::string_view line(begin, static_cast<size_t>(stop - begin));
+      if (!picks(line)) continue;  // it stays in the run
+      write_run(start);
+      change(line);
+      run = position_;
+      continue;
+    }
+    write_run(start);
+    carry.append(begin, stop);
+    const bool have_text = carried || stop != begin;
+    carried = false;
+    if (mark == '\r') {
+      // CR LF is one line end, even when the LF comes with the next block.
+      if (position_ == length_) fill();
+      if (position_ < length_ && buffer_[position_] == '\n') ++position_;
+    }
+    run = position_;
+    if (mark == end_of_file_mark) {
+      if (have_text) copy_line(out, carry, picks, change);
+      at_end_ = true;
+      length_ = position_ = 0;
+      return;
+    }
+    copy_line(out, carry, picks, change);
+  }
+  if (carried) copy_line(out, carry, picks, change);  // the last line, without a line end
+}
+
+void line_reader::copy_line(line_writer& out, std::string_view line,
+                            const std::function<bool(std::string_view)>& picks,
+                            const std::function<void(std::string_view)>& change) {
+  if (picks(line)) {
+    change(line);
+  } else {
+    out.whole_line(line);
+  }
+}
+
 bool write_all(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t count =
@@ -227,6 +302,28 @@ void line_writer::line(std::string_view text) {
 void line_writer::whole_line(std::string_view text) {
   raw(text);
   raw(line_end);
+}
+
+// What is buffered goes out in the same call as the run: one write per run, as a plain copy
+// of the file makes one per block.
+void line_writer::raw_run(std::string_view bytes) {
+  if (used_ + bytes.size() <= capacity_) {
+    append(bytes);
+    return;
+  }
+  std::string_view pending(buffer_.get(), used_);
+  used_ = 0;
+  if (!pending.empty()) {
+    iovec parts[2] = {{const_cast<char*>(pending.data()), pending.size()},
+                      {const_cast<char*>(bytes.data()), bytes.size()}};
+    ssize_t count = retry_interrupted([&] { return ::writev(descriptor_, parts, 2); });
+    if (count < 0) throw_io_error("write", name_);
+    size_t sent = static_cast<size_t>(count);
+    if (sent < pending.size() && !write_all(descriptor_, pending.substr(sent)))
+      throw_io_error("write", name_);
+    bytes.remove_prefix(std::min(bytes.size(), sent - std::min(sent, pending.size())));
+  }
+  if (!write_all(descriptor_, bytes)) throw_io_error("write", name_);
 }
 
 void line_writer::flush() {

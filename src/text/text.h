@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -40,6 +41,8 @@ void cut_text_in_place(std::string& text);
 void append_printable(std::string& line, std::string_view text);
 
 // Reads a text file (or any descriptor) line by line through one buffer.
+class line_writer;
+
 class line_reader {
  public:
   // Opens a file for reading; the name is looked up without regard to case when it does not
@@ -74,9 +77,20 @@ class line_reader {
   // The next line whole, however long: for rewriting a file without shortening its lines.
   bool next_whole_line(std::string& line);
 
+  // Copies the rest of the file to out as next_whole_line and whole_line would, each line
+  // ended with CR LF, but hands each line (whole) for which picks is true to change instead,
+  // which writes what stands in its place. The lines that already end with CR LF go out as
+  // runs of the read block's bytes, never one by one: a table of ten thousand lines with one
+  // of them changed costs little more than its copy. The views live for the call only.
+  void copy_lines(line_writer& out, const std::function<bool(std::string_view)>& picks,
+                  const std::function<void(std::string_view)>& change);
+
  private:
   bool next(std::string& line, size_t limit);
   bool fill();
+  void copy_line(line_writer& out, std::string_view line,
+                 const std::function<bool(std::string_view)>& picks,
+                 const std::function<void(std::string_view)>& change);
 
   unique_fd descriptor_;
   std::string name_;
@@ -125,6 +139,9 @@ class line_writer {
     }
     raw_beyond_room(bytes);
   }
+  // Bytes as they are, like raw; a run larger than the room left goes out in a write of its
+  // own after what is buffered, not copied into the buffer first.
+  void raw_run(std::string_view bytes);
   // Hands everything buffered to the descriptor; a failure throws io_error.
   void flush();
   // Forgets what is buffered (a run that ends with an error keeps what was sent only).

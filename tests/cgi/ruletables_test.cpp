@@ -144,6 +144,46 @@ TEST(EntryToggle, PortsChangeOnlyTheirFlag) {
   EXPECT_EQ(data.messages(), (std::vector<std::string>{"Aktivating port \"B\x81ro\"."}));
 }
 
+// A table larger than the reader's block of 64 KiB, as an owner's port table may grow: the
+// lines the toggle does not switch go out as runs of bytes, and must come out byte for byte,
+// also where a block ends inside a long line, inside the switched entry or between its CR and
+// LF; a lone LF is still made CR LF.
+TEST(EntryToggle, ALargeTableKeepsEveryOtherLineByteForByte) {
+  const size_t block = 64 * 1024;
+  const std::string entry = "4930999999|Switched|*|0|*|*|1|*|note|after";
+  auto port = [](size_t n) { return "49301" + std::to_string(10000 + n) + "|Port|*|0|*|*|1|*|*"; };
+  std::string before, after;
+  auto add = [&](const std::string& line_before, const std::string& line_after) {
+    before += line_before + "\r\n";
+    after += line_after + "\r\n";
+  };
+  size_t n = 0;
+  // Up to just before the first block's end, then the entry across it.
+  while (before.size() < block - 20) add(port(n), port(n)), ++n;
+  add(entry, "4930999999|Switched|*|0|*|*|0|*|note|after");
+  add("4930999998|Long|*|0|*|*|1|*|" + std::string(block, 'x'),
+      "4930999998|Long|*|0|*|*|1|*|" + std::string(block, 'x'));
+  add("# " + std::string(300, '#'), "# " + std::string(300, '#'));
+  // The next block's end between a line's CR and its LF.
+  while (before.size() % block != block - 1) {
+    const std::string line =
+        port(n++).substr(0, std::min<size_t>(30, block - 3 - before.size() % block));
+    add(line, line);
+  }
+  add("4930999999x|Not the key|*|0|*|*|1|*|*", "4930999999x|Not the key|*|0|*|*|1|*|*");
+  add(entry, "4930999999|Switched|*|0|*|*|0|*|note|after");
+  before += "lone LF\n";
+  after += "lone LF\r\n";
+  add(port(n), port(n));
+  editor_data data({{"ansamat.prt", before}});
+  EXPECT_TRUE(
+      is_redirect_to_list(ports_editor, data.run("amw_ports", "skipstatus=4930999999").output));
+  EXPECT_EQ(data.dir.read("ansamat.prt"), after);
+  EXPECT_EQ(data.dir.read("am-prt.old"), before);
+  EXPECT_EQ(data.messages(), (std::vector<std::string>{"Deaktivating port \"Switched\".",
+                                                       "Deaktivating port \"Switched\"."}));
+}
+
 TEST(EntryToggle, RemoteActionsNameTheirNumberAndKeepTextAfterTheFlag) {
   const std::vector<std::string> actions = {
       "*5|PlayNew| |0|0|1",

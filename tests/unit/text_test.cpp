@@ -77,6 +77,57 @@ TEST(LineReader, CrLfSplitAcrossBlocks) {
   EXPECT_EQ(lines[1], "b");
 }
 
+// The copy that changes a few lines must write what reading every line whole and writing it
+// back with CR LF writes, but for the picked lines: its runs of bytes, taken straight from the
+// read block, must neither lose, repeat nor join a line at a block's edge, nor keep a line end
+// that is not CR LF.
+TEST(LineReader, CopyWithChangedLinesIsTheLineByLineCopy) {
+  const size_t block = 64 * 1024;
+  const std::string long_line(300, 'l');
+  const std::string huge_line(block + 100, 'h');  // longer than a block
+  auto filler = [](size_t bytes) { return std::string(bytes, 'f'); };
+  const std::string cases[] = {
+      "",
+      "a\r\nPICK 1\r\nb\r\n",
+      "PICK first\r\nlast without end",
+      "a\nb\rc\r\n\r\nPICK\n\r\nd",
+      "a\r\nb\x1a"
+      "PICK after the end\r\n",
+      "a\r\n\x1a"
+      "b\r\n",
+      long_line + "\r\nPICK " + long_line + "\r\n" + long_line,
+      // A line, a picked line and a CR LF across the first block's edge.
+      filler(block - 5) + "\r\nPICK across\r\nz\r\n",
+      filler(block - 1) + "\r\nPICK\r\n",
+      filler(block - 2) + "\r\n" + "PICK\r\n",
+      filler(block - 3) +
+          "\r\nPI"
+          "CK\r\n",
+      filler(block - 1) + "\rPICK\r\n",
+      huge_line + "\r\nPICK\r\n" + huge_line + "\r\n" + filler(block) + "\r\n",
+  };
+  auto picked = [](std::string_view line) { return line.starts_with("PICK"); };
+  for (const std::string& content : cases) {
+    test::temp_dir dir;
+    dir.write("in.txt", content);
+    std::string expected;
+    line_reader lines(dir.path() + "in.txt");
+    for (std::string line; lines.next_whole_line(line);)
+      expected += (picked(line) ? "changed " + line.substr(4) : line) + "\r\n";
+
+    line_reader reader(dir.path() + "in.txt");
+    {
+      unique_fd out(::open((dir.path() + "out.txt").c_str(), O_WRONLY | O_CREAT, 0600));
+      line_writer writer(out.get(), "out.txt");
+      reader.copy_lines(writer, picked, [&](std::string_view line) {
+        writer.whole_line("changed " + std::string(line.substr(4)));
+      });
+      writer.flush();
+    }
+    EXPECT_EQ(dir.read("out.txt"), expected) << content.substr(0, 60);
+  }
+}
+
 TEST(LineReader, MissingFileIsNotOpen) {
   line_reader reader("/nonexistent/amw/file");
   EXPECT_FALSE(reader.is_open());

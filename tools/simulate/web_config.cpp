@@ -74,6 +74,9 @@ std::vector<std::string> web_config_lines(const web_config_settings& s) {
           "html_body_line=<link rel=\"stylesheet\" href=\"/amw.css\"><script src=\"/amw.js\" "
           "defer></script><body class=\"amw\">",
           "session_timeout=900",
+          // A sample directory serves demos and load tests: the settings echoed into the log
+          // by every request would only grow it.
+          "amw_log_settings=no",
       });
   if (s.user.empty()) {
     lines.emplace_back(

@@ -215,7 +215,7 @@ void check_web_config(const std::string& dir, const std::string& pic_dir) {
        {"ansamat_path", "trashcan_path", "amw_calls_log", "welcome_wav_path", "ringing_wav_path",
         "cgi_exe_name_amweb", "cgi_exe_name_caller", "cgi_exe_name_ports", "cgi_exe_name_remote",
         "cgi_exe_name_config", "logout_link", "html_table_color", "html_body_line",
-        "session_timeout", "mp3_encoder"})
+        "session_timeout", "mp3_encoder", "amw_log_settings"})
     if (!keys.contains(key)) problem(path, std::string("no ") + key + "= line");
   if (std::count_if(keys.begin(), keys.end(),
                     [](const std::string& k) { return k.ends_with("_pic"); }) != 21)
