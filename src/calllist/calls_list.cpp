@@ -387,6 +387,8 @@ void show_calls_list_with(request_context& context, const call_notice* notice,
   write_call_rows(context, lines, window);
   write_summary_caption(lines, window);
   out.line("</table>");
+  // The same links below the last row: on a phone a page of cards is long.
+  if (window.paged() && window.matching() != 0) write_page_links(context, lines, window);
   write_page_end(out, "</BODY> </HTML>");
 }
 

@@ -95,6 +95,11 @@ std::string link(const std::string& label, int page, const std::string& end) {
          end;
 }
 
+// A link that would lead nowhere: plain text, marked.
+std::string off(const std::string& label, const std::string& end) {
+  return "<span class=\"off\">" + label + "</span>" + end;
+}
+
 // The page numbers: "1", "2"... each a link but the current one.
 std::string number(int page, int current) {
   const std::string digits = std::to_string(page);
@@ -115,7 +120,7 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        "1",
        1,
        100,
-       {"Calls 1&ndash;100 of 250 &nbsp;", "First |", "Previous |",
+       {"Calls 1&ndash;100 of 250 &nbsp;", off("First", " |"), off("Previous", " |"),
         number(1, 1) + " " + number(2, 1) + " " + number(3, 1) + " |", link("Next", 2, " |"),
         link("Last", 3, "")}},
       {"a middle page",
@@ -134,7 +139,8 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        201,
        250,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 2, " |"),
-        number(1, 3) + " " + number(2, 3) + " " + number(3, 3) + " |", "Next |", "Last"}},
+        number(1, 3) + " " + number(2, 3) + " " + number(3, 3) + " |", off("Next", " |"),
+        off("Last", "")}},
       {"a page past the end shows the last",
        "0",
        "200",
@@ -142,7 +148,7 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        201,
        250,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
-        number(1, 2) + " " + number(2, 2) + " |", "Next |", "Last"}},
+        number(1, 2) + " " + number(2, 2) + " |", off("Next", " |"), off("Last", "")}},
       {"newest first",
        "1",
        "50",
@@ -150,7 +156,8 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        200,
        151,
        {"Calls 51&ndash;100 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
-        number(1, 2) + " " + number(2, 2) + " " + number(3, 2) + " &hellip; " + number(5, 2) + " |",
+        number(1, 2) + " " + number(2, 2) + " " + number(3, 2) + " " + number(4, 2) + " " +
+            number(5, 2) + " |",
         link("Next", 3, " |"), link("Last", 5, "")}},
       {"newest first, last page",
        "1",
@@ -159,7 +166,8 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        50,
        1,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 4, " |"),
-        number(1, 5) + " &hellip; " + number(4, 5) + " " + number(5, 5) + " |", "Next |", "Last"}},
+        number(1, 5) + " &hellip; " + number(3, 5) + " " + number(4, 5) + " " + number(5, 5) + " |",
+        off("Next", " |"), off("Last", "")}},
       {"newest first, all rows", "1", "0", "3", 250, 1, {}},
       {"oldest first, all rows", "0", "0", "1", 1, 250, {}},
   };
@@ -172,6 +180,9 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
     EXPECT_EQ(rows.back(), "caller-" + number_text(c.last_caller)) << c.what;
     EXPECT_EQ(rows.size(), size_t(std::abs(c.last_caller - c.first_caller) + 1)) << c.what;
     EXPECT_EQ(page_links(shown), c.links) << c.what;
+    // The same links again below the last row.
+    const std::string below = shown.substr(shown.find("</table>", shown.find("class=\"calls\"")));
+    EXPECT_EQ(page_links(below), c.links) << c.what << ", below the rows";
   }
 }
 
