@@ -383,14 +383,17 @@ std::string question_start(const std::string& heading, bool limited = false) {
          crlf_lines({"<main>", "<h1 class=\"heading\">" + heading + "</h1>", "<br><br><br>"});
 }
 
-// Yes posts the key with its value, No leads back to the list.
+const std::string cannot_be_undone =
+    "<p class=\"lasting\" align=center><b>This cannot be undone.</b></p>";
+
+// No leads back to the list, first and focused; "Yes, delete" posts the key with its value.
 std::vector<std::string> answers(const std::string& key, const std::string& value) {
   return {"<p>",
           "</center>",
           "<form method=post action=\"/cgi-bin/ansamatweb\" accept-charset=\"utf-8\">",
           "<input type=hidden name=\"" + key + "\" value=\"" + value + "\">",
-          "<center><input class=\"answer\" type=submit value=\"Yes\"> &nbsp; <a class=\"answer\" "
-          "href=\"/cgi-bin/ansamatweb\">No</a></center>",
+          "<center><a class=\"answer\" href=\"/cgi-bin/ansamatweb\" autofocus>No</a> &nbsp; "
+          "<input class=\"answer deletes\" type=submit value=\"Yes, delete\"></center>",
           "</form>",
           "</main>"};
 }
@@ -405,7 +408,7 @@ TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLin
       crlf_lines(
           {"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete "
            "the call ?&nbsp;</b></h2></td></tr></table>",
-           "<center><br><br><br>",
+           cannot_be_undone, "<center><br><br><br>",
            "<h3>07.03.2003 / 09:05:41 <br> &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; <br> Office"}) +
       crlf_lines(answers("deletecall", "0042"));
   auto no_call = [](bool limited) {
@@ -513,20 +516,20 @@ TEST_F(CallActionsTest, EmptyingTheTrashcanAsksWithTheNumberOfCalls) {
   auto question = [&](const std::string& calls) {
     return question_start("Empty the trashcan") +
            crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to "
-                       "delete all " +
-                           calls + " in the trashcan ?&nbsp;</b></h2></td></tr></table>",
-                       "<center><br><br><br>"}) +
+                       "delete " +
+                           calls + " in the trashcan?&nbsp;</b></h2></td></tr></table>",
+                       cannot_be_undone, "<center><br><br><br>"}) +
            crlf_lines(answers("del_trash", ""));
   };
-  EXPECT_EQ(run("ask_del_trash").output, question("0 calls"));
+  EXPECT_EQ(run("ask_del_trash").output, question("all 0 calls"));
   // Counted by call number, whatever members a call has; other files are not calls.
   for (const char* name : {"CALL0001.IDX", "call0001.wav", "CALL0002.MP3",
                            "sortrule.sem.192.168.1.20", "notes.txt", "CALL0003.TXT"})
     dir.write(std::string("trash/") + name, "x");
   auto before = snapshot(dir.path());
-  EXPECT_EQ(run("ask_del_trash").output, question("2 calls"));
+  EXPECT_EQ(run("ask_del_trash").output, question("all 2 calls"));
   fs::remove(dir.path() + "trash/CALL0002.MP3");
-  EXPECT_EQ(run("ask_del_trash").output, question("1 call"));
+  EXPECT_EQ(run("ask_del_trash").output, question("the 1 call"));
   EXPECT_EQ(messages("Ask for deleting all files in trashcan."),
             (std::vector<std::string>{"Ask for deleting all files in trashcan."}));
   before.erase("trash/CALL0002.MP3");

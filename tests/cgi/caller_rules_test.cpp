@@ -305,19 +305,20 @@ TEST(CallerRuleForm, IsFilledWithTheStoredRuleOrAsSent) {
 TEST(CallerRuleDelete, AsksFirst) {
   caller_rules rules;
   cgi_result result = rules.data.run("amw_caller", "deletecaller=0304444");
-  EXPECT_EQ(result.output,
-            page_start("Ansamat-(Web)-Caller-List", "") +
-                crlf_lines({"<center><h1>Delete caller</h1></center>", "<p>",
-                            "<center>Delete the rule for <b>0304444</b> &quot;J&ouml;rg&quot;?"
-                            "</center>",
-                            "<p>",
-                            "<form method=post action=\"/cgi-bin/amw_caller\" "
-                            "accept-charset=\"utf-8\">",
-                            "<input type=hidden name=\"removecaller\" value=\"0304444\">",
-                            "<center><input class=\"answer\" type=submit value=\"Yes\"> "
-                            "&nbsp; <a class=\"answer\" href=\"/cgi-bin/amw_caller\">No</a>"
-                            "</center>",
-                            "</form>", "</main>", "</body></html>"}));
+  EXPECT_EQ(
+      result.output,
+      page_start("Ansamat-(Web)-Caller-List", "") +
+          crlf_lines({"<center><h1>Delete caller</h1></center>", "<p>",
+                      "<center>Delete the rule for <b>0304444</b> &quot;J&ouml;rg&quot;?"
+                      "</center>",
+                      "<p class=\"lasting\" align=center><b>This cannot be undone.</b></p>", "<p>",
+                      "<form method=post action=\"/cgi-bin/amw_caller\" "
+                      "accept-charset=\"utf-8\">",
+                      "<input type=hidden name=\"removecaller\" value=\"0304444\">",
+                      "<center><a class=\"answer\" href=\"/cgi-bin/amw_caller\" "
+                      "autofocus>No</a> &nbsp; <input class=\"answer deletes\" type=submit "
+                      "value=\"Yes, delete\"></center>",
+                      "</form>", "</main>", "</body></html>"}));
   EXPECT_EQ(rules.data.messages(), (std::vector<std::string>{"Delete Caller."}));
   // A number without a rule: the list, where it is not either.
   EXPECT_TRUE(

@@ -320,7 +320,8 @@ TEST_F(CallsListPagesTest, ChangesComeBackToThePageShown) {
                    "trashcan_path=\r\n");
   std::string question = page("askdelete=0101&page=3");
   EXPECT_NE(question.find("<input type=hidden name=\"page\" value=\"3\">"), std::string::npos);
-  EXPECT_NE(question.find("href=\"/cgi-bin/ansamatweb?page=3\">No</a>"), std::string::npos);
+  EXPECT_NE(question.find("href=\"/cgi-bin/ansamatweb?page=3\" autofocus>No</a>"),
+            std::string::npos);
   EXPECT_EQ(page("deletecall=0101&page=3"), see_other("/cgi-bin/ansamatweb?page=3"));
 }
 
