@@ -317,7 +317,11 @@ outcome show_calls_list_page(request_context& context, const form_fields& input)
 outcome show_call_not_found(request_context& context, std::string_view call_number,
                             const form_fields& input) {
   context.log.write("Call " + std::string(call_number) + " not found.");
-  const call_notice notice{call_notice_kind::gone, std::string(call_number)};
+  return show_call_notice(context, {call_notice_kind::gone, std::string(call_number)}, input);
+}
+
+outcome show_call_notice(request_context& context, const call_notice& notice,
+                         const form_fields& input) {
   show_calls_list_with(context, &notice, nullptr, requested_page(input));
   return outcome::page_written();
 }

@@ -458,9 +458,12 @@ TEST_F(CallActionsTest, RestoreMovesEachMemberBackUnderItsName) {
   dir.write("trashcan.sem", "");
   EXPECT_EQ(run("restore_call=0005").output, see_other("/cgi-bin/ansamatweb?restored=0005#notice"));
   EXPECT_EQ(dir.read("CALL0005.MP3"), "mp3 of 0005");
-  // A call that is no longer in the trashcan: nothing to do, the list says so.
+  // A second undo finds the call back already, and says so; a call in neither directory is
+  // no longer there. Nothing changes.
   auto after = snapshot(dir.path());
-  EXPECT_NE(run("restore_call=0005").output.find("That call is no longer there"),
+  EXPECT_NE(run("restore_call=0005").output.find("is back in the calls list already.</b></p>"),
+            std::string::npos);
+  EXPECT_NE(run("restore_call=0009").output.find("That call is no longer there"),
             std::string::npos);
   EXPECT_EQ(snapshot(dir.path()), after);
 }
@@ -549,9 +552,11 @@ TEST_F(CallActionsTest, NoticesNameOnlyAFourDigitCallNumber) {
     page.insert(page.find(before_table) + 2, line + "\r\n");
     return page;
   };
-  EXPECT_EQ(run("moved=0004").output,
-            with_notice("<p id=\"notice\" align=center><b>Call 0004 moved to the trashcan.</b> "
-                        "<a href=\"/cgi-bin/ansamatweb?restore_call=0004\">Undo</a></p>"));
+  EXPECT_EQ(
+      run("moved=0004").output,
+      with_notice("<p id=\"notice\" align=center><b>Call 0004 moved to the trashcan.</b> "
+                  "<a class=\"answer undo\" href=\"/cgi-bin/ansamatweb?restore_call=0004\">Undo</a>"
+                  "</p>"));
   EXPECT_EQ(run("restored=0004").output,
             with_notice("<p id=\"notice\" align=center><b>Call 0004 restored.</b></p>"));
   EXPECT_EQ(run("not_restored=0004").output,
@@ -561,6 +566,48 @@ TEST_F(CallActionsTest, NoticesNameOnlyAFourDigitCallNumber) {
   for (const char* query :
        {"moved=<b>1</b>", "moved=%3Cb%3E", "restored=12", "moved=", "restored=0004%22"})
     EXPECT_EQ(run(query).output, plain_list) << query;
+}
+
+// A notice names the call as the owner knows it: who called and when. Once the call is back
+// (Back to the notice after its Undo) the notice says so and offers no second Undo.
+TEST_F(CallActionsTest, MoveNoticeNamesCallerDateAndTimeAndKnowsWhenTheCallIsBack) {
+  add_call(dir, "", {.number = "0001"});
+  add_call(dir, "trash/",
+           {.caller = "Anna M\x81ller <a>",
+            .date = "14.06.2003",
+            .time = "13:05:41",
+            .rec_time = "5",
+            .number = "0016"});
+  add_call(dir, "trash/", {.caller = "", .rec_time = "0", .number = "0017"});
+  const std::string plain_list = run("").output;
+  const std::string before_table = "\r\n\n\r<!--  BEGIN CALLS TABLE  //-->";
+  auto notice_of = [&](const std::string& query) {
+    const std::string page = run(query).output;
+    const size_t start = page.find("<p id=\"notice\"");
+    return start == std::string::npos ? "" : page.substr(start, page.find(before_table) - start);
+  };
+  const std::string undo =
+      "<a class=\"answer undo\" href=\"/cgi-bin/ansamatweb?restore_call=0016\">Undo</a>";
+  EXPECT_EQ(notice_of("moved=0016"),
+            "<p id=\"notice\" align=center><b>Message from Anna M&uuml;ller &lt;a&gt;, 14.06. "
+            "13:05, moved to the trashcan.</b> " +
+                undo + "</p>");
+  EXPECT_EQ(notice_of("moved=0017"),
+            "<p id=\"notice\" align=center><b>Call from an unknown caller, 07.03. 09:05, moved "
+            "to the trashcan.</b> <a class=\"answer undo\" "
+            "href=\"/cgi-bin/ansamatweb?restore_call=0017\">Undo</a></p>");
+  ASSERT_EQ(run("restore_call=0016").output,
+            see_other("/cgi-bin/ansamatweb?restored=0016#call0016"));
+  EXPECT_EQ(notice_of("restored=0016"),
+            "<p id=\"notice\" align=center><b>Message from Anna M&uuml;ller &lt;a&gt;, 14.06. "
+            "13:05, restored.</b></p>");
+  const std::string back =
+      "<p id=\"notice\" align=center><b>Message from Anna M&uuml;ller &lt;a&gt;, 14.06. 13:05, "
+      "is back in the calls list already.</b></p>";
+  EXPECT_EQ(notice_of("moved=0016"), back);
+  auto files = snapshot(dir.path());
+  EXPECT_EQ(notice_of("restore_call=0016"), back);
+  EXPECT_EQ(snapshot(dir.path()), files);
 }
 
 // The in-page player's report: a posted "heard=NNNN" sets the flag of a new recording, leaves
