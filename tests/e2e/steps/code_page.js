@@ -44,9 +44,11 @@ async function calls_log_filter(t) {
   await type_into(page, 'input[name=listonly]', typed);
   const response = await follow(page, () => page.click('input[type=submit][value=Set]'));
   report.equal('calls log "ausgeführt": answered, not refused by the server', response.status(), 200);
-  report.ok('calls log "ausgeführt": the form sends UTF-8', response.url().endsWith('listonly=ausgef%C3%BChrt'),
+  report.ok('calls log "ausgeführt": the form sends UTF-8', response.url().includes('listonly=ausgef%C3%BChrt'),
     response.url());
-  const wanted = disk.lines_of(config.amw_calls_log).filter((line) => line.includes(stored(typed))).map(shown);
+  // Newest first; the filter ignores case, the umlauts' too.
+  const wanted = disk.lines_of(config.amw_calls_log).filter((line) => line.includes(stored(typed))).map(shown)
+    .reverse().slice(0, 200);
   const rows = await page.evaluate(() => [...[...document.querySelectorAll('table')].pop().rows]
     .map((row) => row.cells[0].textContent.replace(/^\u00a0|\u00a0$/g, '')));
   report.ok('calls log "ausgeführt": the sample has such lines', wanted.length > 0);

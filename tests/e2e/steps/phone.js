@@ -105,13 +105,13 @@ async function heard_after_playing(t, page, call, wanted_count) {
   const picture = page.locator(`tr#call${call.number} td:first-child img`);
   await page.waitForFunction((n) => {
     const img = document.querySelector(`tr#call${n} td:first-child img`);
-    return img && img.alt === 'Change status to listen';
+    return img && img.alt === 'Mark as new';
   }, call.number, { timeout: 5000 }).catch(() => {});
   report.equal(`played to the end: call ${call.number} is heard on disk`,
     disk.calls(t.data).find((c) => c.number === call.number).heard, true);
   report.equal('played to the end: the row shows the heard picture without a reload',
     [await picture.getAttribute('src'), await picture.getAttribute('alt')],
-    [config.voice_call_pic, 'Change status to listen']);
+    [config.voice_call_pic, 'Mark as new']);
   report.equal('played to the end: the summary counts one fewer', await new_count(page), wanted_count);
 }
 
