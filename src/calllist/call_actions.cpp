@@ -190,8 +190,12 @@ outcome move_call(request_context& context, const form_fields& input) {
   // Always from the data directory, also when the request comes in trashcan mode.
   if (!settings.trashcan_enabled || !call_acceptable(context, settings.ansamat_path, number))
     return outcome::main_page();
-  // Without its index the call is not listed (nor finished, when the machine is recording it).
-  if (!plain_file_exists(call_file_name(settings.ansamat_path, number, ".IDX")))
+  // Gone: nothing of it is left in the data directory, or it has an index in neither
+  // directory (a recording the machine is still making is not listed). A move cut short, its
+  // index already in the trashcan, is finished by its repeat.
+  const bool indexed = plain_file_exists(call_file_name(settings.ansamat_path, number, ".IDX")) ||
+                       plain_file_exists(call_file_name(settings.trashcan_path, number, ".IDX"));
+  if (!indexed || !holds_call(settings.ansamat_path, number))
     return show_call_not_found(context, number, input);
   call_locks locks = lock_both_directories(settings);
   if (!locks.problem.empty()) return outcome::warning(locks.problem);

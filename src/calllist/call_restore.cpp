@@ -18,12 +18,6 @@ namespace amw {
 
 namespace {
 
-// Any entry of the directory named after the call, in any case: on the answering machine's
-// file system a restored member would replace it.
-bool holds_call(const std::string& directory, std::string_view call_number) {
-  return any_entry_matches(directory + "CALL" + std::string(call_number) + ".*");
-}
-
 // Moves every member the trashcan holds under the name it has there; a member that is missing
 // (a call without a recording) is nothing to restore. A member that is not a regular file (a
 // link, a directory) is not moved out of the trashcan and stays behind, as does one that cannot

@@ -16,6 +16,10 @@
 
 namespace amw {
 
+bool holds_call(const std::string& directory, std::string_view call_number) {
+  return any_entry_matches(directory + "CALL" + std::string(call_number) + ".*");
+}
+
 namespace {
 
 // False when the file or directory cannot be opened or flushed.

@@ -14,6 +14,10 @@ inline constexpr std::string_view call_extensions[] = {".WAV", ".IDX", ".ALW", "
 // "CALL" + four digits + one of the call file extensions, in any case.
 [[nodiscard]] bool is_call_file(std::string_view name);
 
+// Any entry of the directory named after the call ("CALLnnnn.*"), in any case: on the
+// answering machine's file system a member moved there would replace it.
+[[nodiscard]] bool holds_call(const std::string& directory, std::string_view call_number);
+
 // True when both names lead to the same file or directory, whatever their texts say.
 [[nodiscard]] bool same_entry(const std::string& a, const std::string& b);
 

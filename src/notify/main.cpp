@@ -18,6 +18,7 @@
 #include "platform/environment.h"
 #include "platform/file_lock.h"
 #include "platform/io_error.h"
+#include "platform/privileges.h"
 #include "store/file_helpers.h"
 #include "web/config.h"
 
@@ -65,6 +66,10 @@ int fail(std::string_view message, int code) {
       notify_settings_from(config, machine_host_name());
   if (auto* wrong = std::get_if<std::string>(&checked)) return fail(*wrong, exit_config);
   notify_settings& settings = std::get<notify_settings>(checked);
+  // Its state lives in the data directory: started as root, it becomes that directory's owner
+  // before it touches a file there, so the service can still open what a hand run left.
+  if (auto refusal = leave_root_for_owner_of(settings.data_directory, "amw_notify"))
+    return fail(*refusal, exit_no_permission);
   if (how == mode::test) {
     if (!settings.sender_warning.empty())
       std::fprintf(stderr, "amw_notify: warning: %s\n", settings.sender_warning.c_str());
@@ -78,7 +83,10 @@ int fail(std::string_view message, int code) {
   auto lock = file_lock::take(lock_name, file_lock::waiting::give_up);
   if (auto* failure = std::get_if<file_lock::failure>(&lock)) {
     if (failure->failed == file_lock::failure::step::open)
-      return fail(failure_text("open", lock_name, failure->error_number), exit_temporary);
+      return fail(
+          failure_text("open", lock_name, failure->error_number),
+          // No rights: a restart mends nothing, the service stops (RestartPreventExitStatus=).
+          lacks_rights(failure->error_number) ? exit_no_permission : exit_temporary);
     if (how == mode::once)
       return fail("another amw_notify is running on " + settings.data_directory + ": it mails", 0);
     log.write("Waiting for the other amw_notify on " + settings.data_directory + " to end.");
@@ -131,6 +139,6 @@ int main(int argc, char** argv) {
   } catch (const io_error& failure) {
     std::fprintf(stderr, "amw_notify: %s %s: %s\n", failure.operation().c_str(),
                  failure.file().c_str(), std::strerror(failure.error_number()));
-    return failure.error_number();
+    return lacks_rights(failure.error_number()) ? exit_no_permission : failure.error_number();
   }
 }

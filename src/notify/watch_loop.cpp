@@ -12,6 +12,7 @@
 
 #include "platform/directory.h"
 #include "platform/io_error.h"
+#include "platform/privileges.h"
 #include "platform/unique_fd.h"
 #include "store/file_helpers.h"
 
@@ -109,6 +110,8 @@ int watch_data_directory(web_config& config, notify_settings& settings, activity
         next_rescan = std::chrono::steady_clock::now() + rescan_interval;
       } catch (const io_error& failure) {
         log.write("Error - " + failure_text(failure) + " !");
+        // A state file it may not open stays so: the program ends, naming it, not to retry.
+        if (lacks_rights(failure.error_number())) throw;
         next_rescan = std::chrono::steady_clock::now() + pause_after_error;
       }
     }

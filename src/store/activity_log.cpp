@@ -142,6 +142,14 @@ void activity_log::write(std::string_view message) {
   }
 }
 
+void activity_log::discard() {
+  published_name_.store(nullptr);
+  pending_size_.store(0);
+  log_name_.clear();
+  followed_directory_ = nullptr;
+  opened_ = true;  // with no descriptor: nothing is ever written
+}
+
 // Called with lines gathered (more than the first array holds).
 void activity_log::raise_capacity() {
   writing_.store(true);  // a stop signal waits until the array is whole again

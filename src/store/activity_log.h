@@ -48,6 +48,10 @@ class activity_log {
   // for long, so that its lines are on disk before then.
   void flush();
 
+  // Drops the gathered lines and every later one: the log is never opened. For a program that
+  // must stop before it may touch a file (one started as root whose switch failed).
+  void discard();
+
   // What the stop signals' handler does: the gathered lines go out, then the signal ends us.
   void flush_on_signal(int signal_number);
 

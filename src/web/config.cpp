@@ -14,6 +14,7 @@
 #include "text/html.h"
 #include "text/text.h"
 #include "web/client_address.h"
+#include "web/failure_page.h"
 
 namespace amw {
 
@@ -184,14 +185,6 @@ std::string data_directory_key(const config_read& found) {
   return found.data_dir_from_file
              ? std::string(data_dir_key) + " in " + found.config_dir + "ansamatweb.cfg"
              : std::string("the ANSAMAT variable");
-}
-
-// The one-line page's text, made safe for it: one line (the directory may come from the
-// environment), escaped after the cut, so no entity is cut.
-std::string answer_line_text(std::string_view text) {
-  std::string printable;
-  append_printable(printable, text);
-  return html_text(printable, code_page_named(""));
 }
 
 // Why no data directory can be used: none named at all, or the one named is not there. Every

@@ -1,19 +1,30 @@
 // startup.cpp: the fixed start-up order and the one place that reports run-time errors.
 #include "web/startup.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/io_error.h"
+#include "platform/privileges.h"
 #include "web/dispatch.h"
+#include "web/failure_page.h"
 
 namespace amw {
 
 namespace {
+
+#ifdef AMW_FUZZ_BUILD
+constexpr bool fuzz_build = true;
+#else
+constexpr bool fuzz_build = false;
+#endif
 
 // A request whose query or form body exceeds what any form of the pages sends: the refusal's
 // line with the menu bar, nothing done.
@@ -33,6 +44,38 @@ void run_request(request_context& context, const std::string& config_error,
     main_block(context);
 }
 
+// The stop signals held back while a program started as root reads its configuration: their
+// handler would open the activity log as root. They are let through once the program runs as
+// the state directory's owner, or has dropped its lines.
+class stop_signals_held {
+ public:
+  explicit stop_signals_held(bool hold) : held_(hold) {
+    if (!held_) return;
+    sigset_t stop;
+    sigemptyset(&stop);
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stop, signal_number);
+    ::sigprocmask(SIG_BLOCK, &stop, &previous_);
+  }
+  ~stop_signals_held() { release(); }
+  stop_signals_held(const stop_signals_held&) = delete;
+  stop_signals_held& operator=(const stop_signals_held&) = delete;
+
+  void release() {
+    if (held_) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    held_ = false;
+  }
+
+ private:
+  bool held_;
+  sigset_t previous_{};
+};
+
+// The directory whose owner a program started as root becomes: the state directory, or the
+// data directory while the state directory is not computed (a configuration that failed).
+const std::string& directory_to_own(const web_config& settings) {
+  return settings.amw_state_path.empty() ? settings.ansamat_path : settings.amw_state_path;
+}
+
 }  // namespace
 
 int run_program(const char* program_name, program_block main_block) {
@@ -43,10 +86,29 @@ int run_program(const char* program_name, program_block main_block) {
   try {
     cgi_request request = read_cgi_environment();
     web_config settings;
+    // Only the configuration is read as root: it names the directory whose owner to become.
+    const bool as_root = !fuzz_build && ::geteuid() == 0;
+    stop_signals_held held(as_root);
     activity_log log(request.remote_addr);
     loaded_config loaded = load_web_config(settings, request, log);
+    std::optional<std::string> refusal;
+    // A configuration that failed (no data directory among them) is answered as it is, and
+    // nothing is written as root: its lines are dropped.
+    if (as_root && !loaded.error.empty())
+      log.discard();
+    else if (as_root && !directory_to_own(settings).empty())
+      refusal = leave_root_for_owner_of(directory_to_own(settings), program_name);
+    if (refusal) log.discard();
+    held.release();
     request_context context{request, settings, response, log, std::move(loaded.access),
                             {},      false,    {}};
+    if (refusal) {
+      // The browser gets a whole page that says why; whoever ran us, the line on standard error.
+      answer(context, outcome::answer_line(answer_line_text(cut_text(*refusal))), nullptr, {});
+      response.flush();
+      std::fprintf(stderr, "%s: %s\n", program_name, refusal->c_str());
+      return exit_no_permission;
+    }
     run_request(context, loaded.error, main_block);
     // The lines before the answer: a browser that follows a redirect at once starts its next
     // request only after this one's lines are in the log.

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -48,9 +52,24 @@ void drain(int out_fd, int err_fd, size_t output_limit, cgi_result& result) {
   }
 }
 
+// The directories handed over to the fixture owner while they live. Tests that run programs
+// side by side (concurrent_run) start them from several threads.
+std::mutex handed_over_lock;
+std::set<std::string>& handed_over_dirs() {
+  static std::set<std::string> dirs;
+  return dirs;
+}
+
+void hand_over_fixtures() {
+  if (!unprivileged_owner()) return;
+  std::lock_guard<std::mutex> held(handed_over_lock);
+  for (const std::string& directory : handed_over_dirs()) hand_over(directory);
+}
+
 }  // namespace
 
 cgi_result run_cgi(const cgi_call& call) {
+  hand_over_fixtures();
   // The address the web server says the program has, unless the test says otherwise.
   std::map<std::string, std::string> variables = call.environment;
   variables.emplace("SCRIPT_NAME", "/cgi-bin/" + call.program);
@@ -98,13 +117,20 @@ cgi_result run_cgi(const cgi_call& call) {
   return result;
 }
 
-temp_dir::temp_dir() {
+temp_dir::temp_dir(fixture_ownership ownership) {
   std::string pattern = (std::filesystem::temp_directory_path() / "amw-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
   path_ = pattern + "/";
+  if (ownership != fixture_ownership::handed_over) return;
+  std::lock_guard<std::mutex> held(handed_over_lock);
+  handed_over_dirs().insert(path_);
 }
 
 temp_dir::~temp_dir() {
+  {
+    std::lock_guard<std::mutex> held(handed_over_lock);
+    handed_over_dirs().erase(path_);
+  }
   std::error_code ignored;
   // A test may have made a directory read-only; give the rights back before removing.
   for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))

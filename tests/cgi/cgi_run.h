@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/cgi_environment.h"
+#include "support/fixture_owner.h"
 
 namespace amw::test {
 
@@ -30,11 +31,21 @@ struct cgi_call {
 
 cgi_result run_cgi(const cgi_call& call);
 
+// Who owns a fixture directory when a program runs on it.
+enum class fixture_ownership {
+  // Run as root, the tests give the directory and all in it to the unprivileged fixture owner
+  // before each program starts: a program started as root takes its directory's owner, as it
+  // would the web server's user, and stops when that owner is root. As another user, as made.
+  handed_over,
+  // As the test made it and left it (a test of the owner itself).
+  as_made,
+};
+
 // A fresh empty directory under the system's temporary directory, removed with its contents
 // when the object goes away.
 class temp_dir {
  public:
-  temp_dir();
+  explicit temp_dir(fixture_ownership ownership = fixture_ownership::handed_over);
   ~temp_dir();
   temp_dir(const temp_dir&) = delete;
   temp_dir& operator=(const temp_dir&) = delete;

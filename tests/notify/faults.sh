@@ -130,4 +130,35 @@ check "$kills kills: every one of $calls calls mailed ($mailed)" test "$mailed" 
 check "$kills kills: at most one duplicate per kill ($duplicates)" test "$duplicates" -le "$kills"
 check "$kills kills: the state file is whole" grep -qx "end $((calls + 16))" <(tr -d "\r" <"$DATA/amw_notify.dat")
 
+# --- Files it may not open: a permanent fault, which a restart of the service cannot mend.
+new_mail_set rights
+notify --once 2>/dev/null
+# A lock file that its user may not open (root's, as a hand run as root once left it).
+rm -f "$DATA/.amw_notify.lock"
+: >"$DATA/.amw_notify.lock"
+chmod 000 "$DATA/.amw_notify.lock"
+[ "$(id -u)" -ne 0 ] || chown root: "$DATA/.amw_notify.lock"
+code=0
+if [ "$(id -u)" -ne 0 ]; then
+  err=$(ANSAMAT=$DATA "$BIN/amw_notify" --once 2>&1) || code=$?
+else
+  err=$(notify --once 2>&1) || code=$?
+fi
+check "a lock it may not open: exit 77 ($code), not 75 for ever" test "$code" = 77
+check "... naming the lock file" grep -qF "Cant open .amw_notify.lock: Permission denied" <<<"$err"
+if [ "$(id -u)" -eq 0 ]; then
+  # Started as root on a data directory that root owns, it takes no file there.
+  chown -R root: "$DATA"
+  rm -f "$DATA/.amw_notify.lock"
+  before=$(ls -la "$DATA")
+  code=0
+  err=$(ANSAMAT=$DATA "$BIN/amw_notify" --once 2>&1) || code=$?
+  check "as root on root's data directory: exit 77 ($code)" test "$code" = 77
+  check "... naming the directory and how to run it" \
+    grep -qF "$DATA/ belongs to root: run it as the web server's user: runuser -u www-data -- amw_notify" <<<"$err"
+  check "... and no file made" test "$(ls -la "$DATA")" = "$before"
+else
+  echo "  skip  as root on root's data directory: the suite does not run as root"
+fi
+
 [ "$failures" = 0 ]

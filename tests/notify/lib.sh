@@ -56,6 +56,7 @@ new_mail_set() {
   printf 'account default\nhost 127.0.0.1\nport %s\nauth off\ntls off\nfrom amw@example.org\n' \
     "$SMTP_PORT" >"$WORK/$name.msmtprc"
   chmod 600 "$WORK/$name.msmtprc"
+  give_to_programs "$WORK/$name.msmtprc"  # msmtp, run by amw_notify, reads it as its user
   {
     printf 'notify_mail_to=owner@example.org, second@example.net\r\n'
     printf 'notify_mail_from=amw@example.org\r\n'
@@ -73,8 +74,19 @@ set_option() {
   mv "$file.tmp" "$file"
 }
 
-notify() { ANSAMAT=$DATA "$BIN/amw_notify" "$@"; }
+# give_to_programs PATH...: run as root, the paths and all in them belong to nobody, whom
+# amw_notify becomes (the owner of its data directory); otherwise nothing. A call the simulator
+# adds meanwhile may be gone before its turn.
+give_to_programs() {
+  [ "$(id -u)" -ne 0 ] || chown -R nobody: "$@" 2>/dev/null || true
+}
+
+notify() {
+  give_to_programs "$DATA"
+  ANSAMAT=$DATA "$BIN/amw_notify" "$@"
+}
 start_notify() {
+  give_to_programs "$DATA"
   ANSAMAT=$DATA "$BIN/amw_notify" 2>>"$WORK/notify.err" &
   NOTIFY_PID=$!
 }

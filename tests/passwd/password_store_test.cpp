@@ -97,13 +97,17 @@ TEST(ConfigPassword, KeepsOwnerGroupAndMode) {
   std::string file = dir.path() + "ansamatweb.cfg";
   dir.write("ansamatweb.cfg", "amw_password=\n");
   ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-  // As root the file can be given the web server's group, as the package does.
-  gid_t group = ::geteuid() == 0 ? 33 : ::getegid();
-  ASSERT_EQ(::chown(file.c_str(), ::geteuid(), group), 0);
+  // As root the file can be given another owner and the web server's group: the command,
+  // which stays root, must not hand the replaced file to root.
+  const bool as_root = ::geteuid() == 0;
+  uid_t owner = as_root ? 65534 : ::geteuid();
+  gid_t group = as_root ? 33 : ::getegid();
+  ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
   store_password_hash(file, "HASH", dir.path() + "passwd.lock");
   struct stat after;
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, owner);
   EXPECT_EQ(after.st_gid, group);
 }
 

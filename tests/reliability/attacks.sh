@@ -398,6 +398,7 @@ check_read_only() {
     read -r program query <<<"$entry"
     tried=$((tried + 1))
     : >"$logs/ansamatweb.log"
+    give_to_programs "$logs"
     case $query in
       login) post "$program" "name=user&password=secret" >"$WORK/out" 2>"$WORK/err" ;;
       renewal) cgi "$program" "" "HTTP_COOKIE=amw_session=$secret" >"$WORK/out" 2>"$WORK/err" ;;

@@ -24,6 +24,12 @@ cgi() {
   "${CMD[@]}"
 }
 
+# give_to_programs PATH...: run as root, the paths and all in them belong to nobody, whom the
+# programs become (amw_request does so for the data directory); otherwise nothing.
+give_to_programs() {
+  [ "$(id -u)" -ne 0 ] || chown -R nobody: "$@"
+}
+
 # new_data_dir NAME [simulator options...]: a fresh demo data directory made by the simulator,
 # with an ansamatweb.cfg that admits $ADDR freely and logs into the directory. Sets DATA.
 new_data_dir() {

@@ -10,8 +10,13 @@
 // process's own. It runs in this process's place, so that a script's $! is the program's id
 // and a wrapper (strace, stop_request) can stand between amw_request and the program. A
 // body is put on standard input. --print writes the environment instead, one variable a
-// line, and runs nothing. A usage error exits 64 (EX_USAGE, as sysexits has it).
+// line, and runs nothing. A usage error exits 64 (EX_USAGE, as sysexits has it). Run as root,
+// it first gives a data directory that root owns to the fixture owner (fixture_owner.h), so
+// that the program, which takes that directory's owner, can run; and so the directory
+// AMW_ENC_DIR names, where the reliability checks' encoder, run by the program, keeps its
+// record. A directory someone else owns (the demo's, www-data's) is left as it is.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +29,7 @@
 #include <vector>
 
 #include "support/cgi_environment.h"
+#include "support/fixture_owner.h"
 
 extern char** environ;
 
@@ -125,6 +131,12 @@ void put_body_on_standard_input(const std::string& body) {
   close(ends[0]);
 }
 
+// A directory that root owns would stop the program (exit 77): it goes to the fixture owner.
+void hand_over_from_root(const std::string& directory) {
+  struct stat info;
+  if (::stat(directory.c_str(), &info) == 0 && info.st_uid == 0) amw::test::hand_over(directory);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,6 +146,10 @@ int main(int argc, char** argv) {
     for (const std::string& variable : list) std::printf("%s\n", variable.c_str());
     return 0;
   }
+  if (!command.environment.data_dir.empty()) hand_over_from_root(command.environment.data_dir);
+  if (auto record = command.environment.variables.find("AMW_ENC_DIR");
+      record != command.environment.variables.end())
+    hand_over_from_root(record->second);
   if (!command.environment.body.empty()) put_body_on_standard_input(command.environment.body);
   std::vector<char*> variables;
   for (std::string& variable : list) variables.push_back(variable.data());
