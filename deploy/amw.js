@@ -7,7 +7,9 @@
 (function () {
   'use strict';
 
-  var NEW_ALT = 'Change status to unlisten';  // the heard switch's picture of a new recording
+  // The heard switch's words on a new recording and on a heard one (the calls list's alt).
+  var NEW_ALT = 'Mark as heard';
+  var HEARD_ALT = 'Mark as new';
 
   // "3 new recordings" one fewer, in the page's wording.
   function one_fewer(caption) {
@@ -32,7 +34,8 @@
       if (answer.trim() !== 'ok' || picture.alt !== NEW_ALT) return;
       var table = row.closest('table');
       picture.src = table.getAttribute('data-heard-picture');
-      picture.alt = 'Change status to listen';
+      picture.alt = HEARD_ALT;
+      picture.title = HEARD_ALT;
       var caption = table.querySelector('caption');
       if (caption) one_fewer(caption);
     }).catch(function () {});
