@@ -98,8 +98,10 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
                       " &nbsp; &nbsp;");
   out.line("</td>");
   out.line("<td valign=\"center\"> <label for=\"target\"><font size=1>Target</font></label><br>");
-  if (refusal && refusal->field == "target") write_refusal_line(out, *refusal);
-  out.line("<select id=\"target\" name=\"target\" size=1>");
+  const bool target_refused = refusal && refusal->field == "target";
+  if (target_refused) write_refusal_line(out, *refusal, "target");
+  lines.write({"<select id=\"target\" name=\"target\" size=1",
+               target_refused ? refused_field_attributes("target") : "", ">"});
   write_target_options(context, rules);
   out.line("</select></td>");
   write_list_choice_fields(lines, rules, *settings.machine_code_page,

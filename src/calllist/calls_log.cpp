@@ -116,11 +116,11 @@ void write_filter_form(request_context& context, std::string_view file_name,
            "\" method=get accept-charset=\"utf-8\"> <font size=2> ");
   out.line(form_indent + "<input type=hidden name=\"" + std::string(calls_keys::calls_log) +
            "\" value=\"\">");
-  if (refusal) write_refusal_line(out, *refusal);
+  if (refusal) write_refusal_line(out, *refusal, "listonly");
   out.whole_line(
       "  <label for=\"listonly\">List all entry's with this string only:</label> &#160; "
-      "<input id=\"listonly\" type=text name=\"listonly\" "
-      "value=\"" +
+      "<input id=\"listonly\" type=text name=\"listonly\"" +
+      (refusal ? refused_field_attributes("listonly") : std::string()) + " value=\"" +
       (refusal ? refusal->typed : html_attr(filter.text, page)) + "\">");
   write_order_choice(out, view);
   out.line(form_indent + "<input type=submit value=\"Set\">");

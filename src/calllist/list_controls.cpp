@@ -54,9 +54,11 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules, cons
   }
   out.line("</select></td>");
   write_field_label(lines, "Search caller", "search");
-  if (search_refusal) write_refusal_line(out, *search_refusal);
+  if (search_refusal) write_refusal_line(out, *search_refusal, "search");
   std::string& text = lines.start();
-  text.append("<input type=search id=\"search\" name=\"search\" size=12 value=\"");
+  text.append("<input type=search id=\"search\" name=\"search\" size=12");
+  if (search_refusal) text.append(refused_field_attributes("search"));
+  text.append(" value=\"");
   if (search_refusal)
     text.append(search_refusal->typed);
   else

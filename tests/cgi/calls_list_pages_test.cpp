@@ -231,8 +231,8 @@ TEST_F(CallsListPagesTest, ChoicesComeFromTheFormAndPagesFromTheLinks) {
   // Decoded from UTF-8 like the target: a character code page 437 lacks is refused by name.
   std::string refused =
       page("sorting=&display=data&target=All&order=oldest&rows=50&search=%E2%82%AC");
-  EXPECT_NE(refused.find("Refused: the value of search holds a character that code page 437 "
-                         "lacks. Nothing was changed."),
+  EXPECT_NE(refused.find("Refused: the value of search holds &#8364;, which the answering machine "
+                         "cannot store. Nothing was changed."),
             std::string::npos);
   EXPECT_EQ(stored_rules(), before);
 }
@@ -280,9 +280,11 @@ TEST_F(CallsListPagesTest, RefusedSearchIsToldAtItsFieldWithTheTextKept) {
   std::string shown =
       page("sorting=&display=voice&target=All+targets&order=newest&rows=100&search=5+%E2%82%AC");
   EXPECT_NE(shown.find("<label for=\"search\"><font size=1>Search caller</font></label><br>\r\n"
-                       "<font class=\"refusal\" color=red><b>Refused: the value of search holds a "
-                       "character that code page 437 lacks. Nothing was changed.</b></font><br>\r\n"
+                       "<font id=\"search-refusal\" class=\"refusal\" color=red><b>Refused: the "
+                       "value of search holds &#8364;, which the answering machine cannot store. "
+                       "Nothing was changed.</b></font><br>\r\n"
                        "<input type=search id=\"search\" name=\"search\" size=12 "
+                       "aria-invalid=\"true\" aria-describedby=\"search-refusal\" autofocus "
                        "value=\"5 &#8364;\"></td>"),
             std::string::npos);
   EXPECT_NE(shown.find(" <option value=\"newest\" selected>Newest first"), std::string::npos);

@@ -179,23 +179,29 @@ TEST_F(CallsLogTest, FilterFoldsTheUmlautsOfTheCodePage) {
 }
 
 // A filter text the code page cannot hold is refused inside the form, above its field, which
-// keeps what was typed; no line is listed.
+// keeps what was typed, is marked and has the focus; the refusal names the character, and the
+// log its code point; no line is listed.
 TEST_F(CallsLogTest, RefusedFilterIsToldInTheFormWithTheTextKept) {
   cgi_result result = run_cgi({.program = "ansamatweb",
                                .query = "callslog=&listonly=5+%E2%82%AC+%3Cb%3E",
                                .environment = {{"ANSAMAT", dir.path()}}});
   const std::string refusal =
-      "Refused: the value of listonly holds a character that code page 437 lacks. Nothing was "
-      "changed.";
+      "Refused: the value of listonly holds &#8364;, which the answering machine cannot store. "
+      "Nothing was changed.";
   std::string expected = page_body("calls.log", "5 &#8364; &lt;b&gt;", "");
+  expected.insert(expected.find(" value=\"5 &#8364;"),
+                  " aria-invalid=\"true\" aria-describedby=\"listonly-refusal\" autofocus");
   expected.insert(expected.rfind("<table"),
                   "<p class=\"pages\" align=center>\r\nNo lines\r\n</p>\r\n");
   expected.insert(expected.find("  <label for=\"listonly\">"),
-                  "<font class=\"refusal\" color=red><b>" + refusal + "</b></font><br>\r\n");
+                  "<font id=\"listonly-refusal\" class=\"refusal\" color=red><b>" + refusal +
+                      "</b></font><br>\r\n");
   const size_t menu = result.output.find(menu_end);
   ASSERT_NE(menu, std::string::npos);
   EXPECT_EQ(result.output.substr(menu + menu_end.size()), expected);
-  EXPECT_EQ(logged_messages(dir.path() + "ansamatweb.log").back(), refusal);
+  EXPECT_EQ(logged_messages(dir.path() + "ansamatweb.log").back(),
+            "Refused: the value of listonly holds U+20AC, which code page 437 lacks. Nothing was "
+            "changed.");
 }
 
 // The numbered lines "line 0001" to "line <count>", in the file's order.

@@ -4,7 +4,7 @@
 
 const disk = require('../lib/disk');
 const { launch, follow, Pages } = require('../lib/browser');
-const { check_target_sizes } = require('../lib/page_checks');
+const { check_target_sizes, check_refusal_in_view } = require('../lib/page_checks');
 
 const PHONE = {
   viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
@@ -175,6 +175,21 @@ async function phone(t) {
         await page.goto(`${base}${url}`);
         await pages.look(name);
       }
+      // A refused value far down the page: the answer opens at its row, not at the top.
+      await page.goto(`${base}${config.cgi_exe_name_config}`);
+      const last = page.locator('table.options input[type=text]').last();
+      const last_id = await last.getAttribute('id');
+      await last.fill('„Gruß“ – 5');
+      await follow(page, () => page.tap(`tr:has(#${last_id}) input[type=submit]`));
+      await check_refusal_in_view(page, report, 'phone: the last option refused', `#${last_id}`, '„ “ –');
+      await pages.look('configuration-refused');
+      // The caller form's refusal beside its field, which has the focus.
+      await page.goto(`${base}${config.cgi_exe_name_caller}?editcaller=0`);
+      await page.fill('#number', '0309');
+      await page.fill('#name', '„Anna“');
+      await follow(page, () => page.tap('input[type=submit][value=Save]'));
+      await check_refusal_in_view(page, report, 'phone: the caller form refused', '#name', '„ “');
+      await pages.look('caller-form-refused');
       await follow(page, () => page.tap(`a[href="${amweb}?logout"]`));
       await pages.look('logout');
       report.equal('phone: no request failed', pages.bad_responses, []);
