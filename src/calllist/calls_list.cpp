@@ -88,8 +88,13 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
                calls_keys::trashcan, "\"><img src=\"", settings.trashcan_pic, "\" alt=\"",
                switch_words, "\" title=\"", switch_words, "\" border=0></a></td>"});
   out.line("<td align=center>");
-  lines.write(
-      {"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get accept-charset=\"utf-8\">"});
+  // On a phone amw.js folds the form behind this button, so the newest calls come first on the
+  // screen; without the script the button stays hidden and the form shown.
+  out.line(
+      "<button type=button class=\"fold\" aria-controls=\"filter\" aria-expanded=\"true\" "
+      "hidden>Filter</button>");
+  lines.write({"<form id=\"filter\" action=\"", settings.cgi_exe_name_amweb,
+               "\" method=get accept-charset=\"utf-8\">"});
   out.line("<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>");
   lines.write({"<input type=hidden name=\"", calls_keys::sorting, "\" value=\"\">"});
   write_kind_checkbox(lines, "voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;");

@@ -91,7 +91,9 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
        "src=\"/pic/amw_trashcan.gif\" alt=\"" +
            switch_words + "\" title=\"" + switch_words + "\" border=0></a></td>",
        "<td align=center>",
-       "<form action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\">",
+       "<button type=button class=\"fold\" aria-controls=\"filter\" aria-expanded=\"true\" "
+       "hidden>Filter</button>",
+       "<form id=\"filter\" action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\">",
        "<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>",
        "<input type=hidden name=\"sorting\" value=\"\">",
        "<label><input type=checkbox name=display value=\"voice\" checked><font "

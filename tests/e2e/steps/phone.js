@@ -56,6 +56,33 @@ async function check_touch_targets(t, page, number) {
   }
 }
 
+// The first screen of the list: the menu in one row, the filter folded behind its button, and
+// the newest call's card within the first third of the screen; the button opens the filter.
+async function check_first_screen(t, page, pages) {
+  const { report } = t;
+  const screen = await page.evaluate(() => {
+    const tops = [...document.querySelectorAll('nav a')].map((a) => Math.round(a.getBoundingClientRect().top));
+    const card = document.querySelector('table.calls tr[id^="call"]');
+    const word = document.querySelector('nav a img');
+    return { menu_rows: new Set(tops).size, card_top: card && Math.round(card.getBoundingClientRect().top),
+      filter_shown: document.getElementById('filter').checkVisibility(),
+      word_height: word && Math.round(word.getBoundingClientRect().height), height: window.innerHeight };
+  });
+  report.equal('phone: the menu takes one row', screen.menu_rows, 1);
+  report.ok('phone: the menu buttons keep their words at full size', screen.word_height >= 32,
+    JSON.stringify(screen));
+  report.equal('phone: the filter is folded', screen.filter_shown, false);
+  report.ok('phone: the newest card starts within the first third of the screen',
+    screen.card_top !== null && screen.card_top < screen.height / 3, JSON.stringify(screen));
+  await check_target_sizes(page, report, 'phone: the filter button', 'button.fold', { count: 1 });
+  await page.tap('button.fold');
+  report.equal('phone: the filter button opens the filter',
+    [await page.isVisible('#filter'), await page.getAttribute('button.fold', 'aria-expanded')], [true, 'true']);
+  await pages.look('calls-list-filter-open');
+  await page.tap('button.fold');
+  report.equal('phone: and folds it again', await page.isVisible('#filter'), false);
+}
+
 // Taps the play button, seeks near the end and waits for the audio element to end.
 async function play_in_row(t, page, call) {
   const { report, config } = t;
@@ -130,6 +157,7 @@ async function phone(t) {
       await check_target_sizes(page, report, 'phone: the menu buttons', 'nav a', { width: 1, count: 6 });
       await check_target_sizes(page, report, 'phone: the trashcan switch and the calls log link',
         `a[href="${amweb}?trashcan"], a[href="${amweb}?callslog"]`, { count: 2 });
+      await check_first_screen(t, page, pages);
     });
 
     await report.step('12b. phone: a recording played inside its row', async () => {
