@@ -3,11 +3,15 @@
    link puts an audio player into the row's action cell and starts or pauses it. The player
    asks for the recording with Range requests, so it can seek. A new recording played to its
    end is heard: the script posts "heard=NNNN" to the program, and on its "ok" shows the row's
-   picture and the summary as a reload would. */
+   picture and the summary as a reload would.
+   On a phone's screen it also folds the calls list's filter form behind its "Filter" button, so
+   that the newest calls stand on the first screen; a form with a refused field stays open. */
 (function () {
   'use strict';
 
-  var NEW_ALT = 'Change status to unlisten';  // the heard switch's picture of a new recording
+  // The heard switch's words on a new recording and on a heard one (the calls list's alt).
+  var NEW_ALT = 'Mark as heard';
+  var HEARD_ALT = 'Mark as new';
 
   // "3 new recordings" one fewer, in the page's wording.
   function one_fewer(caption) {
@@ -32,7 +36,8 @@
       if (answer.trim() !== 'ok' || picture.alt !== NEW_ALT) return;
       var table = row.closest('table');
       picture.src = table.getAttribute('data-heard-picture');
-      picture.alt = 'Change status to listen';
+      picture.alt = HEARD_ALT;
+      picture.title = HEARD_ALT;
       var caption = table.querySelector('caption');
       if (caption) one_fewer(caption);
     }).catch(function () {});
@@ -59,6 +64,26 @@
     for (var i = 0; i < players.length; i++) {
       if (players[i] !== current) players[i].pause();
     }
+  }
+
+  // The filter form folded behind its button on a small screen; the button opens and folds it.
+  function fold_filter() {
+    var button = document.querySelector('button.fold[aria-controls]');
+    var form = button && document.getElementById(button.getAttribute('aria-controls'));
+    if (!form) return;
+    var show = function (open) {
+      form.hidden = !open;
+      button.setAttribute('aria-expanded', open ? 'true' : 'false');
+    };
+    button.addEventListener('click', function () { show(form.hidden); });
+    if (!window.matchMedia('(max-width: 599px)').matches) return;
+    button.hidden = false;
+    show(form.querySelector('[aria-invalid="true"]') !== null);
+  }
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', fold_filter);
+  } else {
+    fold_filter();
   }
 
   document.addEventListener('click', function (event) {

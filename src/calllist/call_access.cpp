@@ -54,19 +54,20 @@ bool call_allowed(const request_context& context, const std::string& directory,
 }
 
 void write_question_start(request_context& context, std::string_view heading,
-                          std::string_view question) {
+                          std::string_view question, question_kind kind) {
   write_page_top(context, "AnsaMat-(Web)-Calls-List", heading);
   line_writer& out = context.response;
   out.line("<br><br><br>");
   out.line(std::string("<table border=1 align=center><tr><td><h2><br><b>&nbsp;")
                .append(question)
                .append("&nbsp;</b></h2></td></tr></table>"));
+  if (kind == question_kind::deletes) write_cannot_be_undone(out);
   out.line("<center><br><br><br>");
 }
 
 void write_no_call_page(request_context& context, std::string_view heading,
                         std::string_view sentence) {
-  write_question_start(context, heading, sentence);
+  write_question_start(context, heading, sentence, question_kind::tells);
   line_writer& out = context.response;
   out.line("<a class=\"answer\" href=\"" + context.config.cgi_exe_name_amweb + "\">Back</a>");
   out.line("</center>");

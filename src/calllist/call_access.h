@@ -52,9 +52,10 @@ std::string call_number_argument(const form_fields& input, std::string_view key)
                                                         std::string_view call_number);
 
 // The page of a question, up to its own lines: the calls list's frame with the heading, and
-// the question in its box.
+// the question in its box; under a question that deletes, that it cannot be undone.
+enum class question_kind { deletes, tells };
 void write_question_start(request_context& context, std::string_view heading,
-                          std::string_view question);
+                          std::string_view question, question_kind kind = question_kind::deletes);
 
 // The answer for a call that is gone, was refused or may not be shown to this client: the
 // sentence ("This call cannot be shown.") and a link back to the list; it names no call.

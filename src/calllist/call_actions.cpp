@@ -95,9 +95,8 @@ size_t calls_in_trashcan(const std::string& trashcan) {
 }
 
 std::string empty_trashcan_question(size_t calls) {
-  std::string question = "Are you sure to delete all ";
-  question.append(std::to_string(calls)).append(calls == 1 ? " call" : " calls");
-  return question.append(" in the trashcan ?");
+  if (calls == 1) return "Are you sure to delete the 1 call in the trashcan?";
+  return "Are you sure to delete all " + std::to_string(calls) + " calls in the trashcan?";
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "calllist/call_notices.h"
 
 #include <ctime>
+#include <optional>
 
+#include "calllist/call_access.h"
 #include "calllist/calls_list_keys.h"
 #include "machine/call_index.h"
 #include "store/notify_state_file.h"
@@ -16,7 +18,7 @@ struct notice_text {
   std::string_view key;
   std::string_view before_number;
   std::string_view after_number;
-  bool names_call = true;  // the call number stands between the two texts
+  bool names_call = true;  // the call (its number, or who called when) stands between the texts
 };
 
 constexpr notice_text notice_texts[] = {
@@ -27,7 +29,61 @@ constexpr notice_text notice_texts[] = {
     {calls_keys::restored_in_part_notice, "Call ",
      " restored in part: the activity log names what stayed."},
     {"", "That call is no longer there: it was deleted or moved", "", false},
+    {"", "", " is back in the calls list already."},
 };
+
+// "14.06.2003" as "14.06.", "13:05:41" as "13:05": the day and the minute, as a person names
+// a call; a value of another form is shown whole.
+std::string_view short_date(std::string_view date) {
+  return date.size() == 10 && date[2] == '.' && date[5] == '.' ? date.substr(0, 6) : date;
+}
+std::string_view short_time(std::string_view time) {
+  return time.size() == 8 && time[2] == ':' ? time.substr(0, 5) : time;
+}
+
+// Who called and when: "Message from Anna Müller, 14.06. 13:05" (a call without a recording is
+// a "Call from"), escaped; the caller's letters converted as in the list.
+void append_call_description(std::string& line, const call_record& record, const code_page& page) {
+  line.append(record.has_recording() ? "Message from " : "Call from ");
+  if (record.caller.empty())
+    line.append("an unknown caller");
+  else
+    append_machine_text(line, record.caller, page);
+  line.append(", ");
+  append_html_text(line, short_date(record.call_date), page);
+  line.append(" ");
+  append_html_text(line, short_time(record.call_time), page);
+  line.append(",");
+}
+
+// Where the call of a notice is to be found now, and whether its Undo still applies: a moved
+// call that is back in the data directory (Back after Undo) is told so, without an Undo.
+struct noticed_call {
+  call_notice_kind kind;
+  std::optional<call_record> record;
+};
+
+noticed_call find_noticed_call(const request_context& context, const call_notice& notice) {
+  const web_config& settings = context.config;
+  auto record_in = [&](const std::string& directory) {
+    return allowed_record(context.access, directory, notice.call_number);
+  };
+  switch (notice.kind) {
+    case call_notice_kind::moved: {
+      std::optional<call_record> record;
+      if (settings.trashcan_enabled) record = record_in(settings.trashcan_path);
+      if (record) return {notice.kind, std::move(record)};
+      record = record_in(settings.ansamat_path);
+      if (record) return {call_notice_kind::already_back, std::move(record)};
+      return {notice.kind, std::nullopt};
+    }
+    case call_notice_kind::restored:
+    case call_notice_kind::already_back:
+      return {notice.kind, record_in(settings.ansamat_path)};
+    default:
+      return {notice.kind, std::nullopt};
+  }
+}
 
 const notice_text& text_of(call_notice_kind kind) {
   return notice_texts[static_cast<size_t>(kind)];
@@ -47,14 +103,20 @@ std::string_view notice_name(call_notice_kind kind) { return field_name(notice_k
 
 void write_call_notice(request_context& context, const call_notice& notice, size_t page_shown) {
   if (!is_call_number(notice.call_number)) return;
-  const notice_text& text = text_of(notice.kind);
+  const noticed_call found = find_noticed_call(context, notice);
+  const notice_text& text = text_of(found.kind);
   std::string line = "<p id=\"notice\" align=center><b>";
-  line.append(text.before_number);
-  if (text.names_call)
-    append_html_text(line, notice.call_number, *context.config.machine_code_page);
+  if (text.names_call && found.record) {
+    // "Call 0016 moved…" becomes "Message from Anna Müller, 14.06. 13:05, moved…".
+    append_call_description(line, *found.record, *context.config.machine_code_page);
+  } else {
+    line.append(text.before_number);
+    if (text.names_call)
+      append_html_text(line, notice.call_number, *context.config.machine_code_page);
+  }
   line.append(text.after_number).append("</b>");
-  if (notice.kind == call_notice_kind::moved) {
-    line.append(" <a href=\"")
+  if (found.kind == call_notice_kind::moved) {
+    line.append(" <a class=\"answer undo\" href=\"")
         .append(context.config.cgi_exe_name_amweb)
         .append("?")
         .append(calls_keys::restore_call)

@@ -14,9 +14,10 @@
 
 namespace amw {
 
-// gone: an action named a call that is not there (a stale link, a second tab); it has no query
-// of its own, the action's answer shows it.
-enum class call_notice_kind { moved, restored, not_restored, restored_in_part, gone };
+// gone: an action named a call that is not there (a stale link, a second tab); already_back: an
+// undo of a call that is back in the data directory. Neither has a query of its own, the
+// action's answer shows it.
+enum class call_notice_kind { moved, restored, not_restored, restored_in_part, gone, already_back };
 
 struct call_notice {
   call_notice_kind kind;
@@ -35,7 +36,8 @@ std::string_view notice_key(call_notice_kind kind);
 std::string_view notice_name(call_notice_kind kind);
 
 // The notice as one line, with the undo link after a move; nothing for a call number that is
-// not four digits.
+// not four digits. A moved or restored call is named by who called and when, as the list
+// shows it; a moved call that is back in the data directory already is told so, without undo.
 // The undo link carries the page shown (not 0), as every change's link does.
 void write_call_notice(request_context& context, const call_notice& notice, size_t page_shown = 0);
 

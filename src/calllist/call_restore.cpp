@@ -49,8 +49,12 @@ outcome restore_call(request_context& context, const form_fields& input) {
   // Always from the trashcan, whichever directory the list shows.
   if (!settings.trashcan_enabled || !call_acceptable(context, settings.trashcan_path, number))
     return outcome::main_page();
-  if (!holds_call(settings.trashcan_path, number))
+  if (!holds_call(settings.trashcan_path, number)) {
+    // A second undo (Back to the notice, a second tab) finds the call restored already.
+    if (allowed_record(context.access, settings.ansamat_path, number))
+      return show_call_notice(context, {call_notice_kind::already_back, number}, input);
     return show_call_not_found(context, number, input);
+  }
   // Both directories' calls change, as for a move: a flip racing the restore cannot leave the
   // call in both.
   call_locks locks = lock_both_directories(settings);

@@ -31,6 +31,7 @@ class call_window {
               std::string_view visible_target);
 
   bool paged() const { return page_rows_ != 0; }
+  size_t page_rows() const { return page_rows_; }
   // With pages, known from the start; with all rows, once for_each_row has run.
   size_t matching() const { return matching_; }
   size_t new_recordings() const { return new_recordings_; }

@@ -82,12 +82,19 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   const web_config& settings = context.config;
   line_writer& out = context.response;
   out.line("<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>");
+  const std::string_view switch_words =
+      context.calls.trashcan_mode ? "Back to the calls" : "Show trashcan";
   lines.write({"<tr><td valign=top>&nbsp;&nbsp;<a href=\"", settings.cgi_exe_name_amweb, "?",
-               calls_keys::trashcan, "\"><img src=\"", settings.trashcan_pic,
-               "\" alt=\"De- Aktivating Trashcan\" border=0></a></td>"});
+               calls_keys::trashcan, "\"><img src=\"", settings.trashcan_pic, "\" alt=\"",
+               switch_words, "\" title=\"", switch_words, "\" border=0></a></td>"});
   out.line("<td align=center>");
-  lines.write(
-      {"<form action=\"", settings.cgi_exe_name_amweb, "\" method=get accept-charset=\"utf-8\">"});
+  // On a phone amw.js folds the form behind this button, so the newest calls come first on the
+  // screen; without the script the button stays hidden and the form shown.
+  out.line(
+      "<button type=button class=\"fold\" aria-controls=\"filter\" aria-expanded=\"true\" "
+      "hidden>Filter</button>");
+  lines.write({"<form id=\"filter\" action=\"", settings.cgi_exe_name_amweb,
+               "\" method=get accept-charset=\"utf-8\">"});
   out.line("<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>");
   lines.write({"<input type=hidden name=\"", calls_keys::sorting, "\" value=\"\">"});
   write_kind_checkbox(lines, "voice", rules.list_voice_call, "Voice", " &nbsp; &nbsp;");
@@ -96,8 +103,10 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
                       " &nbsp; &nbsp;");
   out.line("</td>");
   out.line("<td valign=\"center\"> <label for=\"target\"><font size=1>Target</font></label><br>");
-  if (refusal && refusal->field == "target") write_refusal_line(out, *refusal);
-  out.line("<select id=\"target\" name=\"target\" size=1>");
+  const bool target_refused = refusal && refusal->field == "target";
+  if (target_refused) write_refusal_line(out, *refusal, "target");
+  lines.write({"<select id=\"target\" name=\"target\" size=1",
+               target_refused ? refused_field_attributes("target") : "", ">"});
   write_target_options(context, rules);
   out.line("</select></td>");
   write_list_choice_fields(lines, rules, *settings.machine_code_page,
@@ -107,11 +116,11 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   if (context.calls.trashcan_mode) {
     lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb, "?",
                  calls_keys::ask_empty_trashcan, "\"><img src=\"", settings.delete_trashcan_pic,
-                 "\" border=0 alt=\"Delete ALL Calls !\"></a></td>"});
+                 "\" border=0 alt=\"Empty trashcan\" title=\"Empty trashcan\"></a></td>"});
   } else if (!settings.amw_calls_log.empty()) {
     lines.write({"<td valign=top><a href=\"", settings.cgi_exe_name_amweb, "?",
                  calls_keys::calls_log, "\"><img src=\"", settings.calls_log_pic,
-                 "\" border=0 alt=\"Calls Log\"></a></td>"});
+                 "\" border=0 alt=\"Calls Log\" title=\"Calls Log\"></a></td>"});
   }
   out.line("</tr></table>");
 }
@@ -167,9 +176,11 @@ std::string picture_cell(std::string_view picture, std::string_view alt) {
   return text;
 }
 
-std::string link_picture(std::string_view picture, std::string_view alt) {
+// A picture link says what it does in its alt text and, for the pointer, in its title.
+std::string link_picture(std::string_view picture, std::string_view action) {
   std::string text;
-  append_pieces(text, {"\"><img src=\"", picture, "\" border=0 alt=\"", alt, "\"></a>"});
+  append_pieces(text, {"\"><img src=\"", picture, "\" border=0 alt=\"", action, "\" title=\"",
+                       action, "\"></a>"});
   return text;
 }
 
@@ -186,12 +197,13 @@ numbered_lines action_links(const request_context& context, const std::string& p
   const std::string cell = "<td class=\"actions\">";
   if (settings.trashcan_enabled && !context.calls.trashcan_mode)
     return {{{cell + call_link_start(settings, calls_keys::move_call, "delete"),
-              page_suffix + link_picture(settings.call_delete_pic, "Move Call to Trashcan")}}};
-  numbered_line ask = {call_link_start(settings, calls_keys::ask_delete, "delete"),
-                       page_suffix + link_picture(settings.call_delete_pic, "Delete Call")};
+              page_suffix + link_picture(settings.call_delete_pic, "Move to trashcan")}}};
+  // Deleting for good is marked apart from the move (amw.css): it cannot be undone.
+  numbered_line ask = {call_link_start(settings, calls_keys::ask_delete, "delete lasting"),
+                       page_suffix + link_picture(settings.call_delete_pic, "Delete for good")};
   if (!context.calls.trashcan_mode) return {{{cell + ask.before, ask.after}}};
   return {{{cell + call_link_start(settings, calls_keys::restore_call, "restore"),
-            page_suffix + link_picture(settings.restore_pic, "Restore Call")},
+            page_suffix + link_picture(settings.restore_pic, "Restore")},
            ask}};
 }
 
@@ -211,9 +223,8 @@ row_parts make_row_parts(const request_context& context, size_t page_shown) {
   const std::string page_suffix =
       page_shown == 0 ? std::string() : "&amp;page=" + std::to_string(page_shown);
   parts.change_link[0] =
-      change_link(settings, settings.voice_record_pic, "Change status to unlisten", page_suffix);
-  parts.change_link[1] =
-      change_link(settings, settings.voice_call_pic, "Change status to listen", page_suffix);
+      change_link(settings, settings.voice_record_pic, "Mark as heard", page_suffix);
+  parts.change_link[1] = change_link(settings, settings.voice_call_pic, "Mark as new", page_suffix);
   parts.action_start = action_links(context, page_suffix);
   parts.action_cell = parts.action_start;
   parts.action_cell.lines.back().after.append("</td>");
@@ -223,7 +234,7 @@ row_parts make_row_parts(const request_context& context, size_t page_shown) {
                       "play"),
       "\">"};
   append_pieces(parts.play_picture, {"<img src=\"", settings.play_call_pic,
-                                     "\" border=0 alt=\"Listen Call\"></a></td>"});
+                                     "\" border=0 alt=\"Play\" title=\"Play\"></a></td>"});
   return parts;
 }
 
@@ -317,7 +328,11 @@ outcome show_calls_list_page(request_context& context, const form_fields& input)
 outcome show_call_not_found(request_context& context, std::string_view call_number,
                             const form_fields& input) {
   context.log.write("Call " + std::string(call_number) + " not found.");
-  const call_notice notice{call_notice_kind::gone, std::string(call_number)};
+  return show_call_notice(context, {call_notice_kind::gone, std::string(call_number)}, input);
+}
+
+outcome show_call_notice(request_context& context, const call_notice& notice,
+                         const form_fields& input) {
   show_calls_list_with(context, &notice, nullptr, requested_page(input));
   return outcome::page_written();
 }
@@ -387,6 +402,8 @@ void show_calls_list_with(request_context& context, const call_notice* notice,
   write_call_rows(context, lines, window);
   write_summary_caption(lines, window);
   out.line("</table>");
+  // The same links below the last row: on a phone a page of cards is long.
+  if (window.paged() && window.matching() != 0) write_page_links(context, lines, window);
   write_page_end(out, "</BODY> </HTML>");
 }
 

@@ -53,13 +53,15 @@ outcome set_sort_rules(request_context& context, const form_fields& form);
 outcome show_call_not_found(request_context& context, std::string_view call_number,
                             const form_fields& input);
 
+// The list at the page the action came from, with the notice: nothing changed.
+outcome show_call_notice(request_context& context, const call_notice& notice,
+                         const form_fields& input);
+
 // The dispatcher's handler of a notice's query: the list with the notice of the call number
 // in the key's field.
 template <call_notice_kind kind>
 outcome show_calls_list_with_notice(request_context& context, const form_fields& input) {
-  const call_notice notice{kind, std::string(input.encoded(notice_name(kind)))};
-  show_calls_list_with(context, &notice, nullptr, requested_page(input));
-  return outcome::page_written();
+  return show_call_notice(context, {kind, std::string(input.encoded(notice_name(kind)))}, input);
 }
 
 }  // namespace amw

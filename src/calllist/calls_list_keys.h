@@ -20,6 +20,7 @@ inline constexpr std::string_view restore_call = "restore_call";
 inline constexpr std::string_view trashcan = "trashcan";
 inline constexpr std::string_view calls_log = "callslog";
 inline constexpr std::string_view calls_log_filter = "listonly";  // the calls log form's text
+inline constexpr std::string_view log_order = "order";  // the calls log's: "oldest" or newest
 inline constexpr std::string_view sorting = "sorting";
 // The fields of the sorting form after its key.
 inline constexpr std::string_view sorting_fields[] = {"display", "target", "order", "rows",

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "calllist/calls_list_keys.h"
+#include "calllist/pager.h"
 #include "text/html.h"
 
 namespace amw {
@@ -24,37 +25,6 @@ void write_field_label(line_builder& lines, std::string_view label, std::string_
 void write_choice_start(line_builder& lines, std::string_view label, std::string_view name) {
   write_field_label(lines, label, name);
   lines.write({"<select id=\"", name, "\" name=\"", name, "\" size=1>"});
-}
-
-void write_page_link(const request_context& context, line_builder& lines, std::string_view label,
-                     size_t page, bool linked, std::string_view end) {
-  if (!linked) {
-    lines.write({label, end});
-    return;
-  }
-  lines.write({"<a href=\"", context.config.cgi_exe_name_amweb, "?", calls_keys::page_shown, "=",
-               std::to_string(page), "\">", label, "</a>", end});
-}
-
-// The numbers of the first and last page and of those around the current one, with an
-// ellipsis where pages are left out: "1 … 4 5 6 … 100". The current page is no link.
-void write_page_numbers(const request_context& context, line_builder& lines, size_t page,
-                        size_t pages) {
-  std::string& text = lines.start();
-  size_t last_shown = 0;
-  for (size_t number : {size_t{1}, page - 1, page, page + 1, pages}) {
-    if (number < 1 || number > pages || number <= last_shown) continue;
-    if (last_shown != 0) text.append(number > last_shown + 1 ? " &hellip; " : " ");
-    const std::string digits = std::to_string(number);
-    if (number == page)
-      append_pieces(text, {"<b aria-current=\"page\">", digits, "</b>"});
-    else
-      append_pieces(text, {"<a href=\"", context.config.cgi_exe_name_amweb, "?",
-                           calls_keys::page_shown, "=", digits, "\">", digits, "</a>"});
-    last_shown = number;
-  }
-  text.append(" |");
-  lines.write_whole();
 }
 
 }  // namespace
@@ -84,9 +54,11 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules, cons
   }
   out.line("</select></td>");
   write_field_label(lines, "Search caller", "search");
-  if (search_refusal) write_refusal_line(out, *search_refusal);
+  if (search_refusal) write_refusal_line(out, *search_refusal, "search");
   std::string& text = lines.start();
-  text.append("<input type=search id=\"search\" name=\"search\" size=12 value=\"");
+  text.append("<input type=search id=\"search\" name=\"search\" size=12");
+  if (search_refusal) text.append(refused_field_attributes("search"));
+  text.append(" value=\"");
   if (search_refusal)
     text.append(search_refusal->typed);
   else
@@ -97,25 +69,10 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules, cons
 
 void write_page_links(const request_context& context, line_builder& lines,
                       const call_window& window) {
-  line_writer& out = lines.out();
-  const size_t page = window.page();
-  const size_t pages = window.pages();
-  // One page holds every row: nothing to go to, and the caption counts what is new.
-  if (window.matching() != 0 && pages == 1) return;
-  out.line("<p class=\"pages\" align=center>");
-  if (window.matching() == 0) {
-    out.line("No calls");
-    out.line("</p>");
-    return;
-  }
-  lines.write({"Calls ", count_text(window.first_row()), "&ndash;", count_text(window.last_row()),
-               " of ", count_text(window.matching()), " &nbsp;"});
-  write_page_link(context, lines, "First", 1, page > 1, " |");
-  write_page_link(context, lines, "Previous", page - 1, page > 1, " |");
-  write_page_numbers(context, lines, page, pages);
-  write_page_link(context, lines, "Next", page + 1, page < pages, " |");
-  write_page_link(context, lines, "Last", pages, page < pages, "");
-  out.line("</p>");
+  const std::string address =
+      context.config.cgi_exe_name_amweb + "?" + std::string(calls_keys::page_shown) + "=";
+  write_pager(lines, {window.page(), window.page_rows(), window.matching()}, {"Calls", "No calls"},
+              address);
 }
 
 void write_summary_caption(line_builder& lines, const call_window& window) {

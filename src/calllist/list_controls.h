@@ -23,10 +23,8 @@ std::string count_text(size_t count);
 void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page,
                               const refused_field* search_refusal = nullptr);
 
-// Above a list of pages: "Calls 101–200 of 5,000", the first and previous links, the page
-// numbers around the current one ("1 … 4 5 6 … 100"), the next and last links, each to
-// "?page=N"; at an edge the two links that would lead nowhere are plain words. "No calls" when
-// nothing matches; nothing at all when one page holds every row.
+// Above and below a list of pages: the range and the page links (pager.h), each to "?page=N";
+// "No calls" when nothing matches; nothing at all when one page holds every row.
 void write_page_links(const request_context& context, line_builder& lines,
                       const call_window& window);
 

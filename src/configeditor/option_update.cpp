@@ -96,8 +96,9 @@ outcome update_option(request_context& context, const form_fields& query) {
     // Told at the option's row, the field keeping what was typed; an option the page no
     // longer lists gets the refusal's page.
     int row = option_row_of(context.config, assignment.name.text);
-    if (row == 0) return refuse_form_value(context, assignment.name.text, assignment.line.fault);
     const std::string_view typed = std::string_view(query.raw()).substr(name->size() + 1);
+    if (row == 0)
+      return refuse_form_value(context, assignment.name.text, assignment.line.fault, typed);
     show_options_with(
         context, {row, refuse_field(context, assignment.name.text, typed, assignment.line.fault)});
     return outcome::page_written();

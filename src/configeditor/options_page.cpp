@@ -35,16 +35,23 @@ void write_options_top(request_context& context) {
   out.line("<tr><td role=columnheader>Option</td><td role=columnheader>Value</td></tr>");
 }
 
-// One option as a form of its own, beginning with the row start (the same for every option).
+// The start of every option's row, up to the form's address; after it the row's own field id
+// as the address's fragment, so that the answer to the form opens at its row.
+struct option_row_start {
+  std::string before_fragment, after_fragment;
+};
+
+// One option as a form of its own, beginning with the row start.
 // The name and value lines are written whole: a line cut at 255 characters would break the
 // field and send a shortened value back with "Set". The name labels the field, which is
 // found by its row's place in the page: an option's name may hold a space.
-void write_option_row(line_builder& lines, std::string_view row_start, const option_line& option,
-                      int row, const code_page& page, const option_notice& notice) {
+void write_option_row(line_builder& lines, const option_row_start& row_start,
+                      const option_line& option, int row, const code_page& page,
+                      const option_notice& notice) {
   const bool refused = notice.row == row && notice.refusal;
   line_writer& out = lines.out();
   const std::string field_id = "option" + std::to_string(row);
-  out.line(row_start);
+  lines.write({row_start.before_fragment, "#", field_id, row_start.after_fragment});
   std::string& name = lines.start();
   append_pieces(name, {" <td>&#160;<label for=\"", field_id, "\">"});
   append_html_text(name, option.name, page);
@@ -53,7 +60,9 @@ void write_option_row(line_builder& lines, std::string_view row_start, const opt
   std::string& field = lines.start();
   append_pieces(field, {" <td><input id=\"", field_id, "\" type=text name=\""});
   append_html_text(field, option.name, page);
-  field.append("\" value=\"");
+  field.append("\"");
+  if (refused) field.append(refused_field_attributes(field_id));
+  field.append(" value=\"");
   if (refused)
     field.append(notice.refusal->typed);
   else
@@ -67,7 +76,7 @@ void write_option_row(line_builder& lines, std::string_view row_start, const opt
   // it now, or why the value typed was refused.
   out.line("<tr><td class=\"notice\" colspan=3 role=\"status\">");
   if (refused) {
-    write_refusal_line(out, *notice.refusal);
+    write_refusal_line(out, *notice.refusal, field_id);
   } else {
     std::string& saved = lines.start();
     saved.append("<b>Saved:</b> ");
@@ -124,9 +133,10 @@ void show_options_with(request_context& context, const option_notice& notice) {
     return;
   }
   write_options_top(context);
-  std::string row_start;
-  append_pieces(row_start, {"<tr bgcolor=", settings.html_table_color, "> <form action=\"",
-                            form_action(settings), "\" method=post accept-charset=\"utf-8\">"});
+  option_row_start row_start;
+  append_pieces(row_start.before_fragment, {"<tr bgcolor=", settings.html_table_color,
+                                            "> <form action=\"", form_action(settings)});
+  row_start.after_fragment = "\" method=post accept-charset=\"utf-8\">";
   line_builder lines(context.response);
   std::string line;
   int row = 0;

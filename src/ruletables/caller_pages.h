@@ -11,6 +11,7 @@
 namespace amw {
 
 struct caller_form_fields;
+struct field_refusal;
 
 // The keys of amw_caller's queries and posted forms: defined once for the dispatch rows and
 // for every link and form that leads to them.
@@ -26,9 +27,10 @@ inline constexpr std::string_view delete_rule = "removecaller=";  // posted: the
 // after a "New Caller" link.
 void show_caller_list(request_context& context);
 
-// The form of a caller rule, filled with the fields given, the refusals above it.
+// The form of a caller rule, filled with the fields given; each refused field marked, its
+// message beside it, the first one focused.
 void write_caller_form(request_context& context, const caller_form_fields& form,
-                       std::span<const std::string> refusals);
+                       std::span<const field_refusal> refusals);
 
 // The empty form for a new caller rule, with the sound files the machine offers.
 void show_caller_form(request_context& context);

@@ -9,6 +9,7 @@
 #include "ruletables/caller_pages.h"
 #include "ruletables/list_page.h"
 #include "ruletables/rule_table.h"
+#include "text/html.h"
 #include "text/text.h"
 #include "web/request.h"
 
@@ -37,7 +38,8 @@ void take_sent_field(caller_form_fields& form, const form_pair& pair, const code
   for (const sent_field& sent : sent_fields) {
     if (sent.name != pair.encoded_name) continue;
     form_value value = decode_form_value(pair.encoded_value, page);
-    if (value.fault != form_fault::none) form.unreadable.emplace_back(sent.name, value.fault);
+    if (value.fault != form_fault::none)
+      form.unreadable.push_back({sent.name, value.fault, std::string(pair.encoded_value)});
     form.*sent.field = std::move(value.text);
   }
 }
@@ -66,7 +68,8 @@ std::string shown_reaction(std::string_view stored) {
 // A form field as the table stores it, or why it cannot be stored.
 struct stored_field {
   std::string text;
-  std::string fault;  // empty: stored
+  std::string fault;           // empty: stored
+  bool fault_escaped = false;  // the fault's words are markup already (fault_words)
 };
 
 stored_field refused(std::string_view sent, std::string_view fault) {
@@ -138,10 +141,11 @@ struct checked_field {
 // A value the form could not read is refused for that, whatever else holds.
 void refuse_unreadable(std::span<checked_field> fields, const caller_form_fields& form,
                        const code_page& page) {
-  for (const auto& [name, fault] : form.unreadable)
+  for (const unreadable_field& sent : form.unreadable)
     for (checked_field& field : fields)
-      if (field.sent_name == name)
-        field.stored.fault = fault_words(fault, page, fault_wording::rule_field);
+      if (field.sent_name == sent.name)
+        field.stored = {
+            {}, fault_words(sent.fault, sent.sent, page, fault_wording::rule_field), true};
 }
 
 // The longest typed field not refused yet takes the blame for a line that is too long.
@@ -216,9 +220,13 @@ checked_rule check_caller_rule(const caller_form_fields& form, const web_config&
   for (const checked_field& field : fields) line_fields[field.place - 1] = field.stored.text;
   checked_rule rule{join_table_fields(line_fields), {}};
   refuse_long_line(fields, rule.line.size());
-  for (const checked_field& field : fields)
-    if (!field.stored.fault.empty())
-      rule.refusals.push_back(std::string(field.label) + ": " + field.stored.fault + ".");
+  for (const checked_field& field : fields) {
+    if (field.stored.fault.empty()) continue;
+    const std::string fault = field.stored.fault_escaped
+                                  ? field.stored.fault
+                                  : html_text(field.stored.fault, *settings.machine_code_page);
+    rule.refusals.push_back({field.sent_name, std::string(field.label) + ": " + fault + "."});
+  }
   if (!rule.refusals.empty()) rule.line.clear();
   return rule;
 }

@@ -18,6 +18,14 @@
 
 namespace amw {
 
+// A sent field that could not be read into the code page: its name in the form, why not, and
+// its value as it was sent (form-encoded), so that the form can show it again as typed.
+struct unreadable_field {
+  std::string_view name;
+  form_fault fault;
+  std::string sent;
+};
+
 // The fields of the caller form, in the machine's code page.
 struct caller_form_fields {
   std::string mode = "add";  // "add": a new number; "change": the rule of the number
@@ -29,9 +37,8 @@ struct caller_form_fields {
   std::string reaction = "Default";  // one of reaction_choices
   std::string max_record;            // empty or "Default": the default
   std::string answer_delay;
-  // The sent fields that could not be read into the machine's code page (left empty above),
-  // by their names in the form.
-  std::vector<std::pair<std::string_view, form_fault>> unreadable;
+  // The sent fields that could not be read into the machine's code page (left empty above).
+  std::vector<unreadable_field> unreadable;
 };
 
 // The form's reaction choices, in the order of the table's values "*", "0" to "3".
@@ -52,10 +59,17 @@ caller_form_fields parse_caller_form(const form_fields& form, const code_page& p
 // The form filled with the nine fields of a stored rule, to change it.
 caller_form_fields form_of_rule(const std::vector<std::string>& fields, const web_config& settings);
 
+// Why a field of the form was refused: its name (and id) in the form, and the message,
+// escaped for the page.
+struct field_refusal {
+  std::string_view field;
+  std::string text;
+};
+
 // A sent form checked against the table: the table line it makes, or why it is refused.
 struct checked_rule {
-  std::string line;                   // empty when refused
-  std::vector<std::string> refusals;  // one message per refused field
+  std::string line;                     // empty when refused
+  std::vector<field_refusal> refusals;  // one per refused field, in the order of the form
 };
 
 // Checks the form and forms the rule's line with the given active flag. number_exists tells

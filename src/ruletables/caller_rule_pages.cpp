@@ -60,6 +60,7 @@ outcome show_delete_question(request_context& context, const form_fields& input)
   write_paragraph(out);
   out.whole_line("<center>Delete the rule for <b>" + html_text(key, page) + "</b> &quot;" +
                  machine_text((*rule)[1], page) + "&quot;?</center>");
+  write_cannot_be_undone(out);
   write_paragraph(out);
   write_delete_form(context, key);
   write_page_end(out);

@@ -18,9 +18,9 @@ void write_page_start(request_context& context, std::string_view log_message,
 switch_cell::switch_cell(const web_config& settings, const entry_switch& links) {
   append_pieces(before_key_, {"<td><a href=\"", settings.*links.program, "?", toggle_key});
   append_pieces(after_key_[0], {"\"><img src=\"", settings.*links.off_picture,
-                                "\" border=0 alt=\"Aktivate Entry\"></a></td>"});
+                                "\" border=0 alt=\"Switch on\" title=\"Switch on\"></a></td>"});
   append_pieces(after_key_[1], {"\"><img src=\"", settings.*links.on_picture,
-                                "\" border=0 alt=\"Deaktivate Entry\"></a></td>"});
+                                "\" border=0 alt=\"Switch off\" title=\"Switch off\"></a></td>"});
 }
 
 void switch_cell::write(line_builder& lines, std::string_view key, bool active) const {

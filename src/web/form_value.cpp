@@ -1,6 +1,7 @@
 // form_value.cpp: decoding a form's value into the machine's code page, or refusing it.
 #include "web/form_value.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "text/html.h"
@@ -21,7 +22,8 @@ form_value decode_form_value(std::string_view encoded, const code_page& page, si
 
 namespace {
 
-// The words of each fault, in the order of form_fault; '#' stands for the code page's number.
+// The words of each fault, in the order of form_fault; '#' stands for the characters that the
+// code page lacks, named as the page shows them.
 struct fault_text {
   std::string_view value_refusal;
   std::string_view rule_field;
@@ -30,17 +32,61 @@ constexpr fault_text fault_texts[] = {
     {"", ""},
     {"holds a control character", "may not hold control characters"},
     {"is not UTF-8 text", "is not UTF-8 text"},
-    {"holds a character that code page # lacks", "holds a character that code page # lacks"},
+    {"holds #, which the answering machine cannot store",
+     "holds #, which the answering machine cannot store"},
     {"does not fit its line of 255 characters", "makes the rule longer than 255 characters"},
 };
 
+// The characters, as character references, one space apart.
+std::string character_references(std::u32string_view characters) {
+  std::string text;
+  for (char32_t c : characters) {
+    if (!text.empty()) text.push_back(' ');
+    text.append("&#").append(std::to_string(static_cast<unsigned long>(c))).append(";");
+  }
+  return text;
+}
+
+// The same characters for the activity log, which holds the code page's bytes: U+2013 U+201E.
+std::string code_points(std::u32string_view characters) {
+  std::string text;
+  char digits[16];
+  for (char32_t c : characters) {
+    std::snprintf(digits, sizeof digits, "%sU+%04lX", text.empty() ? "" : " ",
+                  static_cast<unsigned long>(c));
+    text.append(digits);
+  }
+  return text;
+}
+
+// The log's line of a refusal: the page's words, with the characters that the code page lacks
+// as code points and the code page named.
+std::string refusal_log_line(std::string_view field, form_fault fault, std::string_view sent,
+                             const code_page& page) {
+  if (fault != form_fault::not_in_code_page) return refusal_text(field, fault, sent, page);
+  return "Refused: the value of " + std::string(field) + " holds " +
+         code_points(lacking_characters(sent, page)) + ", which code page " +
+         std::string(page.number) + " lacks. Nothing was changed.";
+}
+
 }  // namespace
 
-std::string fault_words(form_fault fault, const code_page& page, fault_wording wording) {
+std::u32string lacking_characters(std::string_view encoded, const code_page& page) {
+  std::u32string lacking;
+  std::optional<std::u32string> characters = decode_utf8(url_decode_fully(encoded));
+  if (!characters) return lacking;
+  for (char32_t c : *characters)
+    if (!byte_of(page, c) && lacking.find(c) == std::u32string::npos) lacking.push_back(c);
+  return lacking;
+}
+
+std::string fault_words(form_fault fault, std::string_view sent, const code_page& page,
+                        fault_wording wording) {
   const fault_text& texts = fault_texts[static_cast<size_t>(fault)];
   std::string words(wording == fault_wording::value_refusal ? texts.value_refusal
                                                             : texts.rule_field);
-  if (size_t at = words.find('#'); at != std::string::npos) words.replace(at, 1, page.number);
+  if (size_t at = words.find('#'); at != std::string::npos)
+    words.replace(at, 1, character_references(lacking_characters(sent, page)));
   return words;
 }
 
@@ -65,29 +111,49 @@ std::string typed_text_attr(std::string_view encoded) {
   return text;
 }
 
-std::string refusal_text(std::string_view field, form_fault fault, const code_page& page) {
+std::string refusal_text(std::string_view field, form_fault fault, std::string_view sent,
+                         const code_page& page) {
   std::string text = "Refused: the value of " + html_text(field, page);
   if (fault != form_fault::none)
-    text.append(" ").append(fault_words(fault, page, fault_wording::value_refusal));
+    text.append(" ").append(fault_words(fault, sent, page, fault_wording::value_refusal));
   return text + ". Nothing was changed.";
 }
 
-outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault) {
+outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault,
+                          std::string_view sent) {
   const code_page& page = *context.config.machine_code_page;
-  std::string text = refusal_text(field, fault, page);
-  context.log.write(text);
-  return outcome::refused(std::move(text));
+  context.log.write(refusal_log_line(field, fault, sent, page));
+  return outcome::refused(refusal_text(field, fault, sent, page));
 }
 
 refused_field refuse_field(request_context& context, std::string_view field,
                            std::string_view sent_value, form_fault fault) {
-  std::string text = refusal_text(field, fault, *context.config.machine_code_page);
-  context.log.write(text);
-  return {std::string(field), std::move(text), typed_text_attr(sent_value)};
+  const code_page& page = *context.config.machine_code_page;
+  context.log.write(refusal_log_line(field, fault, sent_value, page));
+  return {std::string(field), refusal_text(field, fault, sent_value, page),
+          typed_text_attr(sent_value)};
 }
 
-void write_refusal_line(line_writer& out, const refused_field& refusal) {
-  out.whole_line("<font class=\"refusal\" color=red><b>" + refusal.text + "</b></font><br>");
+namespace {
+
+std::string refusal_id(std::string_view field_id) { return std::string(field_id) + "-refusal"; }
+
+}  // namespace
+
+std::string refusal_markup(std::string_view text, std::string_view field_id) {
+  std::string markup;
+  append_pieces(markup, {"<font id=\"", refusal_id(field_id), "\" class=\"refusal\" color=red><b>",
+                         text, "</b></font>"});
+  return markup;
+}
+
+void write_refusal_line(line_writer& out, const refused_field& refusal, std::string_view field_id) {
+  out.whole_line(refusal_markup(refusal.text, field_id) + "<br>");
+}
+
+std::string refused_field_attributes(std::string_view field_id, bool focused) {
+  return " aria-invalid=\"true\" aria-describedby=\"" + refusal_id(field_id) + "\"" +
+         (focused ? " autofocus" : "");
 }
 
 }  // namespace amw

@@ -39,8 +39,15 @@ form_value decode_form_value(std::string_view encoded, const code_page& page,
 // shown again (where a value too long makes the rule too long).
 enum class fault_wording { value_refusal, rule_field };
 
-// What is wrong with the value, as the words after the field's name; empty for none.
-std::string fault_words(form_fault fault, const code_page& page, fault_wording wording);
+// The characters of a form-encoded value that the code page lacks, each once, in the order
+// they were typed; nothing for a value that is not UTF-8.
+std::u32string lacking_characters(std::string_view encoded, const code_page& page);
+
+// What is wrong with the value sent (form-encoded), as the words after the field's name, ready
+// for a page: a character the code page lacks is named, as a character reference ("holds
+// &#8211; &#8222;, which the answering machine cannot store"). Empty for none.
+std::string fault_words(form_fault fault, std::string_view sent, const code_page& page,
+                        fault_wording wording);
 
 // A value as the browser sent it, for its field shown again: fully decoded, each character of
 // its UTF-8 as a numeric reference and & < > " ' escaped, so that the field holds what was
@@ -48,8 +55,9 @@ std::string fault_words(form_fault fault, const code_page& page, fault_wording w
 // byte beyond ASCII of a value that is not UTF-8.
 std::string typed_text_attr(std::string_view encoded);
 
-// The one line that says why the field's value was refused.
-std::string refusal_text(std::string_view field, form_fault fault, const code_page& page);
+// The one line of the page that says why the field's value (sent form-encoded) was refused.
+std::string refusal_text(std::string_view field, form_fault fault, std::string_view sent,
+                         const code_page& page);
 
 // A value refused at its field: the field's name, the line that says why (escaped), and what
 // was typed, ready for the field's value attribute. The form is shown again with the line
@@ -64,10 +72,20 @@ struct refused_field {
 refused_field refuse_field(request_context& context, std::string_view field,
                            std::string_view sent_value, form_fault fault);
 
-// The line of a refusal, in red, for its place at the field.
-void write_refusal_line(line_writer& out, const refused_field& refusal);
+// The message of a refusal (escaped already), in red, for its place at the field of the id:
+// it has the id that the field's refused_field_attributes point to.
+std::string refusal_markup(std::string_view text, std::string_view field_id);
+
+// The same message as a line of its own.
+void write_refusal_line(line_writer& out, const refused_field& refusal, std::string_view field_id);
+
+// The attributes of a field whose value was refused: marked invalid and described by the
+// message that says why; focused, when the page opens, so that the browser brings it into view
+// (the first refused field of a page).
+std::string refused_field_attributes(std::string_view field_id, bool focused = true);
 
 // Logs the refusal and returns the answer that tells it on a page with the menu bar.
-outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault);
+outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault,
+                          std::string_view sent);
 
 }  // namespace amw

@@ -107,11 +107,17 @@ void write_question_answers(line_writer& out, std::string_view program, std::str
     out.line(text);
     text.clear();
   }
-  append_pieces(text, {"<center><input class=\"answer\" type=submit value=\"Yes\"> &nbsp; <a "
-                       "class=\"answer\" href=\"",
-                       program, back_field.empty() ? "" : "?", back_field, "\">No</a></center>"});
+  // No first, focused, as the plain answer; the one that deletes says so and comes second.
+  append_pieces(text, {"<center><a class=\"answer\" href=\"", program,
+                       back_field.empty() ? "" : "?", back_field,
+                       "\" autofocus>No</a> &nbsp; <input class=\"answer deletes\" type=submit "
+                       "value=\"Yes, delete\"></center>"});
   out.line(text);
   out.line("</form>");
+}
+
+void write_cannot_be_undone(line_writer& out) {
+  out.line("<p class=\"lasting\" align=center><b>This cannot be undone.</b></p>");
 }
 
 void write_page_top(request_context& context, std::string_view title, std::string_view heading) {

@@ -41,12 +41,16 @@ void write_main_start(line_writer& out, std::string_view heading);
 // "</main>" and the page's closing line (none where the page has never had one).
 void write_page_end(line_writer& out, std::string_view closing_line = "</body></html>");
 
-// The answers of a question page: Yes, a button that posts field=value (the value escaped
-// already) to the program, and No, a link back to the program's page. Both are buttons of
-// at least 44 x 44 px (class "answer" in amw.css). A back field ("page=3", safe as it is)
-// goes along with Yes and into No's address, so both lead back to the page asked from.
+// The answers of a deleting question: No, a link back to the program's page, first and
+// focused, then "Yes, delete", a button that posts field=value (the value escaped already) to
+// the program. Both are buttons of at least 44 x 44 px (class "answer" in amw.css). A back field
+// ("page=3", safe as it is) goes along with Yes and into No's address, so both lead back to the
+// page asked from.
 void write_question_answers(line_writer& out, std::string_view program, std::string_view field,
                             std::string_view escaped_value, std::string_view back_field = {});
+
+// The line under a deleting question that says that what it deletes is gone for good.
+void write_cannot_be_undone(line_writer& out);
 
 // The header, the head with its title, the banner, the menu bar and the start of the main
 // content with its heading: how most pages begin.

@@ -383,14 +383,17 @@ std::string question_start(const std::string& heading, bool limited = false) {
          crlf_lines({"<main>", "<h1 class=\"heading\">" + heading + "</h1>", "<br><br><br>"});
 }
 
-// Yes posts the key with its value, No leads back to the list.
+const std::string cannot_be_undone =
+    "<p class=\"lasting\" align=center><b>This cannot be undone.</b></p>";
+
+// No leads back to the list, first and focused; "Yes, delete" posts the key with its value.
 std::vector<std::string> answers(const std::string& key, const std::string& value) {
   return {"<p>",
           "</center>",
           "<form method=post action=\"/cgi-bin/ansamatweb\" accept-charset=\"utf-8\">",
           "<input type=hidden name=\"" + key + "\" value=\"" + value + "\">",
-          "<center><input class=\"answer\" type=submit value=\"Yes\"> &nbsp; <a class=\"answer\" "
-          "href=\"/cgi-bin/ansamatweb\">No</a></center>",
+          "<center><a class=\"answer\" href=\"/cgi-bin/ansamatweb\" autofocus>No</a> &nbsp; "
+          "<input class=\"answer deletes\" type=submit value=\"Yes, delete\"></center>",
           "</form>",
           "</main>"};
 }
@@ -405,7 +408,7 @@ TEST_F(CallActionsTest, AskDeleteShowsTheCallEscapedWithTheRecordsNumberInTheLin
       crlf_lines(
           {"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to delete "
            "the call ?&nbsp;</b></h2></td></tr></table>",
-           "<center><br><br><br>",
+           cannot_be_undone, "<center><br><br><br>",
            "<h3>07.03.2003 / 09:05:41 <br> &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; <br> Office"}) +
       crlf_lines(answers("deletecall", "0042"));
   auto no_call = [](bool limited) {
@@ -455,9 +458,12 @@ TEST_F(CallActionsTest, RestoreMovesEachMemberBackUnderItsName) {
   dir.write("trashcan.sem", "");
   EXPECT_EQ(run("restore_call=0005").output, see_other("/cgi-bin/ansamatweb?restored=0005#notice"));
   EXPECT_EQ(dir.read("CALL0005.MP3"), "mp3 of 0005");
-  // A call that is no longer in the trashcan: nothing to do, the list says so.
+  // A second undo finds the call back already, and says so; a call in neither directory is
+  // no longer there. Nothing changes.
   auto after = snapshot(dir.path());
-  EXPECT_NE(run("restore_call=0005").output.find("That call is no longer there"),
+  EXPECT_NE(run("restore_call=0005").output.find("is back in the calls list already.</b></p>"),
+            std::string::npos);
+  EXPECT_NE(run("restore_call=0009").output.find("That call is no longer there"),
             std::string::npos);
   EXPECT_EQ(snapshot(dir.path()), after);
 }
@@ -513,20 +519,20 @@ TEST_F(CallActionsTest, EmptyingTheTrashcanAsksWithTheNumberOfCalls) {
   auto question = [&](const std::string& calls) {
     return question_start("Empty the trashcan") +
            crlf_lines({"<table border=1 align=center><tr><td><h2><br><b>&nbsp;Are you sure to "
-                       "delete all " +
-                           calls + " in the trashcan ?&nbsp;</b></h2></td></tr></table>",
-                       "<center><br><br><br>"}) +
+                       "delete " +
+                           calls + " in the trashcan?&nbsp;</b></h2></td></tr></table>",
+                       cannot_be_undone, "<center><br><br><br>"}) +
            crlf_lines(answers("del_trash", ""));
   };
-  EXPECT_EQ(run("ask_del_trash").output, question("0 calls"));
+  EXPECT_EQ(run("ask_del_trash").output, question("all 0 calls"));
   // Counted by call number, whatever members a call has; other files are not calls.
   for (const char* name : {"CALL0001.IDX", "call0001.wav", "CALL0002.MP3",
                            "sortrule.sem.192.168.1.20", "notes.txt", "CALL0003.TXT"})
     dir.write(std::string("trash/") + name, "x");
   auto before = snapshot(dir.path());
-  EXPECT_EQ(run("ask_del_trash").output, question("2 calls"));
+  EXPECT_EQ(run("ask_del_trash").output, question("all 2 calls"));
   fs::remove(dir.path() + "trash/CALL0002.MP3");
-  EXPECT_EQ(run("ask_del_trash").output, question("1 call"));
+  EXPECT_EQ(run("ask_del_trash").output, question("the 1 call"));
   EXPECT_EQ(messages("Ask for deleting all files in trashcan."),
             (std::vector<std::string>{"Ask for deleting all files in trashcan."}));
   before.erase("trash/CALL0002.MP3");
@@ -546,9 +552,11 @@ TEST_F(CallActionsTest, NoticesNameOnlyAFourDigitCallNumber) {
     page.insert(page.find(before_table) + 2, line + "\r\n");
     return page;
   };
-  EXPECT_EQ(run("moved=0004").output,
-            with_notice("<p id=\"notice\" align=center><b>Call 0004 moved to the trashcan.</b> "
-                        "<a href=\"/cgi-bin/ansamatweb?restore_call=0004\">Undo</a></p>"));
+  EXPECT_EQ(
+      run("moved=0004").output,
+      with_notice("<p id=\"notice\" align=center><b>Call 0004 moved to the trashcan.</b> "
+                  "<a class=\"answer undo\" href=\"/cgi-bin/ansamatweb?restore_call=0004\">Undo</a>"
+                  "</p>"));
   EXPECT_EQ(run("restored=0004").output,
             with_notice("<p id=\"notice\" align=center><b>Call 0004 restored.</b></p>"));
   EXPECT_EQ(run("not_restored=0004").output,
@@ -558,6 +566,48 @@ TEST_F(CallActionsTest, NoticesNameOnlyAFourDigitCallNumber) {
   for (const char* query :
        {"moved=<b>1</b>", "moved=%3Cb%3E", "restored=12", "moved=", "restored=0004%22"})
     EXPECT_EQ(run(query).output, plain_list) << query;
+}
+
+// A notice names the call as the owner knows it: who called and when. Once the call is back
+// (Back to the notice after its Undo) the notice says so and offers no second Undo.
+TEST_F(CallActionsTest, MoveNoticeNamesCallerDateAndTimeAndKnowsWhenTheCallIsBack) {
+  add_call(dir, "", {.number = "0001"});
+  add_call(dir, "trash/",
+           {.caller = "Anna M\x81ller <a>",
+            .date = "14.06.2003",
+            .time = "13:05:41",
+            .rec_time = "5",
+            .number = "0016"});
+  add_call(dir, "trash/", {.caller = "", .rec_time = "0", .number = "0017"});
+  const std::string plain_list = run("").output;
+  const std::string before_table = "\r\n\n\r<!--  BEGIN CALLS TABLE  //-->";
+  auto notice_of = [&](const std::string& query) {
+    const std::string page = run(query).output;
+    const size_t start = page.find("<p id=\"notice\"");
+    return start == std::string::npos ? "" : page.substr(start, page.find(before_table) - start);
+  };
+  const std::string undo =
+      "<a class=\"answer undo\" href=\"/cgi-bin/ansamatweb?restore_call=0016\">Undo</a>";
+  EXPECT_EQ(notice_of("moved=0016"),
+            "<p id=\"notice\" align=center><b>Message from Anna M&uuml;ller &lt;a&gt;, 14.06. "
+            "13:05, moved to the trashcan.</b> " +
+                undo + "</p>");
+  EXPECT_EQ(notice_of("moved=0017"),
+            "<p id=\"notice\" align=center><b>Call from an unknown caller, 07.03. 09:05, moved "
+            "to the trashcan.</b> <a class=\"answer undo\" "
+            "href=\"/cgi-bin/ansamatweb?restore_call=0017\">Undo</a></p>");
+  ASSERT_EQ(run("restore_call=0016").output,
+            see_other("/cgi-bin/ansamatweb?restored=0016#call0016"));
+  EXPECT_EQ(notice_of("restored=0016"),
+            "<p id=\"notice\" align=center><b>Message from Anna M&uuml;ller &lt;a&gt;, 14.06. "
+            "13:05, restored.</b></p>");
+  const std::string back =
+      "<p id=\"notice\" align=center><b>Message from Anna M&uuml;ller &lt;a&gt;, 14.06. 13:05, "
+      "is back in the calls list already.</b></p>";
+  EXPECT_EQ(notice_of("moved=0016"), back);
+  auto files = snapshot(dir.path());
+  EXPECT_EQ(notice_of("restore_call=0016"), back);
+  EXPECT_EQ(snapshot(dir.path()), files);
 }
 
 // The in-page player's report: a posted "heard=NNNN" sets the flag of a new recording, leaves

@@ -29,11 +29,11 @@ const std::string caller_rules =
 
 std::vector<std::string> switch_cell(const std::string& link_key, bool active) {
   return {active ? "<td><a href=\"/cgi-bin/amw_caller?skipstatus=" + link_key +
-                       "\"><img src=\"/pic/amw_caller1.gif\" border=0 alt=\"Deaktivate "
-                       "Entry\"></a></td>"
+                       "\"><img src=\"/pic/amw_caller1.gif\" border=0 alt=\"Switch off\" "
+                       "title=\"Switch off\"></a></td>"
                  : "<td><a href=\"/cgi-bin/amw_caller?skipstatus=" + link_key +
-                       "\"><img src=\"/pic/amw_caller0.gif\" border=0 alt=\"Aktivate "
-                       "Entry\"></a></td>"};
+                       "\"><img src=\"/pic/amw_caller0.gif\" border=0 alt=\"Switch on\" "
+                       "title=\"Switch on\"></a></td>"};
 }
 
 // The first three cells: switch, Number and Name, as the page shows an (in)active entry.

@@ -176,11 +176,29 @@ TEST(CallerRuleSave, DeleteOfANumberWithoutRuleChangesNothing) {
   EXPECT_EQ(rules.data.dir.read("am-nam.old"), "an older table\r\n");
 }
 
-// A refusal as the form page writes it.
-std::string refusal_line(std::string message) {
+// The id of the form's field that a refusal's message names by its label.
+std::string field_of_label(std::string_view message) {
+  static const std::map<std::string, std::string, std::less<>> ids = {
+      {"Phone number of caller", "number"}, {"Presented string", "name"},
+      {"Welcome Soundfile", "welcome"},     {"Ringing Soundfile", "ringing"},
+      {"Callback number", "callb"},         {"Reaction", "react"},
+      {"Max Record Time", "maxrec"},        {"Answer Delay", "adelay"}};
+  return ids.find(message.substr(0, message.find(':')))->second;
+}
+
+// A refusal beside its field, as the form page writes it.
+std::string refusal_markup(std::string_view field, std::string_view message) {
   std::string escaped;
   for (char c : message) escaped += c == '"' ? std::string("&quot;") : std::string(1, c);
-  return "<center><font color=red><b>" + escaped + "</b></font></center>\r\n";
+  return "<font id=\"" + std::string(field) + "-refusal\" class=\"refusal\" color=red><b>" +
+         escaped + "</b></font>";
+}
+
+// The start of the tag of the form's field of the id, up to its closing '>'.
+std::string field_tag(const std::string& page, const std::string& id) {
+  const size_t start = page.find(" id=\"" + id + "\"");
+  if (start == std::string::npos) return {};
+  return page.substr(start, page.find('>', start) - start);
 }
 
 TEST(CallerRuleSave, RefusedFormsAreShownAgainAndWriteNothing) {
@@ -191,11 +209,15 @@ TEST(CallerRuleSave, RefusedFormsAreShownAgainAndWriteNothing) {
     std::map<std::string, std::string> fields;
     std::vector<std::string> refusals;
     std::string number_shown = "0309";  // the number field as the form is filled again
+    std::string kept = "";              // more of the form filled again
   } cases[] = {
       {{{"name", "a%7Cb"}}, {"Presented string: may not hold \"|\"."}},
       {{{"name", "two%0D%0Alines"}}, {"Presented string: may not hold control characters."}},
-      {{{"name", "5+%E2%82%AC"}},
-       {"Presented string: holds a character that code page 437 lacks."}},
+      // The characters are named, and what was typed stays in the field.
+      {{{"name", "5+%E2%82%AC+%E2%80%9E"}},
+       {"Presented string: holds &#8364; &#8222;, which the answering machine cannot store."},
+       "0309",
+       "name=\"name\" size=25 maxlength=45 value=\"5 &#8364; &#8222;\""},
       {{{"name", "M%FCller"}}, {"Presented string: is not UTF-8 text."}},
       {{{"callb", "0401%09"}}, {"Callback number: may not hold control characters."}},
       {{{"callb", "0401%7C1"}}, {"Callback number: may not hold \"|\"."}},
@@ -236,17 +258,39 @@ TEST(CallerRuleSave, RefusedFormsAreShownAgainAndWriteNothing) {
     cgi_result result = rules.post(body);
     EXPECT_EQ(result.exit_code, 0) << body;
     EXPECT_TRUE(result.output.starts_with(page_start("Ansamat-(Web)-Caller-List", ""))) << body;
-    std::string refusals;
-    for (const std::string& refusal : c.refusals) refusals += refusal_line(refusal);
-    EXPECT_NE(result.output.find("<p>\r\n\r\n" + refusals + "<form method=post"), std::string::npos)
-        << body << "\n"
-        << result.output;
-    const std::string number_input = "name=\"number\" size=15 maxlength=20";
-    EXPECT_NE(result.output.find(c.number_shown.empty()
-                                     ? number_input + ">"
-                                     : number_input + " value=\"" + c.number_shown + "\">"),
-              std::string::npos)
-        << body;
+    // Each message stands beside its field, which is marked and tied to it; the first refused
+    // field has the focus, and nothing stands above the form.
+    EXPECT_NE(result.output.find("<p>\r\n\r\n<form method=post"), std::string::npos) << body;
+    for (const std::string& refusal : c.refusals) {
+      const std::string id = field_of_label(refusal);
+      const std::string tag = field_tag(result.output, id);
+      EXPECT_NE(tag.find(" aria-invalid=\"true\" aria-describedby=\"" + id + "-refusal\""),
+                std::string::npos)
+          << body << ": " << tag;
+      EXPECT_EQ(tag.ends_with(" autofocus"), &refusal == &c.refusals.front())
+          << body << ": " << tag;
+      const size_t message = result.output.find(refusal_markup(id, refusal));
+      EXPECT_TRUE(message != std::string::npos && message > result.output.find(tag) &&
+                  result.output.substr(result.output.find(tag), message - result.output.find(tag))
+                          .find("</td>") == std::string::npos)
+          << body << ": " << refusal << "\n"
+          << result.output;
+    }
+    size_t marked = 0;
+    for (size_t at = 0; (at = result.output.find("aria-invalid", at)) != std::string::npos; ++at)
+      ++marked;
+    EXPECT_EQ(marked, c.refusals.size()) << body;
+    // The number field holds what was sent, and nothing more (its marks may follow).
+    const std::string number_input =
+        "name=\"number\" size=15 maxlength=20" +
+        (c.number_shown.empty() ? std::string() : " value=\"" + c.number_shown + "\"");
+    const size_t number_at = result.output.find(number_input);
+    ASSERT_NE(number_at, std::string::npos) << body;
+    const std::string after_number = result.output.substr(number_at + number_input.size(), 2);
+    EXPECT_TRUE(after_number.starts_with(">") || after_number == " a") << body;
+    if (!c.kept.empty()) {
+      EXPECT_NE(result.output.find(c.kept), std::string::npos) << body;
+    }
     EXPECT_EQ(rules.table(), original_table) << body;
     EXPECT_EQ(rules.data.dir.read("am-nam.old"), "an older table\r\n") << body;
     EXPECT_FALSE(rules.data.dir.exists("am-nam.new")) << body;
@@ -305,19 +349,20 @@ TEST(CallerRuleForm, IsFilledWithTheStoredRuleOrAsSent) {
 TEST(CallerRuleDelete, AsksFirst) {
   caller_rules rules;
   cgi_result result = rules.data.run("amw_caller", "deletecaller=0304444");
-  EXPECT_EQ(result.output,
-            page_start("Ansamat-(Web)-Caller-List", "") +
-                crlf_lines({"<center><h1>Delete caller</h1></center>", "<p>",
-                            "<center>Delete the rule for <b>0304444</b> &quot;J&ouml;rg&quot;?"
-                            "</center>",
-                            "<p>",
-                            "<form method=post action=\"/cgi-bin/amw_caller\" "
-                            "accept-charset=\"utf-8\">",
-                            "<input type=hidden name=\"removecaller\" value=\"0304444\">",
-                            "<center><input class=\"answer\" type=submit value=\"Yes\"> "
-                            "&nbsp; <a class=\"answer\" href=\"/cgi-bin/amw_caller\">No</a>"
-                            "</center>",
-                            "</form>", "</main>", "</body></html>"}));
+  EXPECT_EQ(
+      result.output,
+      page_start("Ansamat-(Web)-Caller-List", "") +
+          crlf_lines({"<center><h1>Delete caller</h1></center>", "<p>",
+                      "<center>Delete the rule for <b>0304444</b> &quot;J&ouml;rg&quot;?"
+                      "</center>",
+                      "<p class=\"lasting\" align=center><b>This cannot be undone.</b></p>", "<p>",
+                      "<form method=post action=\"/cgi-bin/amw_caller\" "
+                      "accept-charset=\"utf-8\">",
+                      "<input type=hidden name=\"removecaller\" value=\"0304444\">",
+                      "<center><a class=\"answer\" href=\"/cgi-bin/amw_caller\" "
+                      "autofocus>No</a> &nbsp; <input class=\"answer deletes\" type=submit "
+                      "value=\"Yes, delete\"></center>",
+                      "</form>", "</main>", "</body></html>"}));
   EXPECT_EQ(rules.data.messages(), (std::vector<std::string>{"Delete Caller."}));
   // A number without a rule: the list, where it is not either.
   EXPECT_TRUE(

@@ -95,6 +95,11 @@ std::string link(const std::string& label, int page, const std::string& end) {
          end;
 }
 
+// A link that would lead nowhere: plain text, marked.
+std::string off(const std::string& label, const std::string& end) {
+  return "<span class=\"off\">" + label + "</span>" + end;
+}
+
 // The page numbers: "1", "2"... each a link but the current one.
 std::string number(int page, int current) {
   const std::string digits = std::to_string(page);
@@ -115,7 +120,7 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        "1",
        1,
        100,
-       {"Calls 1&ndash;100 of 250 &nbsp;", "First |", "Previous |",
+       {"Calls 1&ndash;100 of 250 &nbsp;", off("First", " |"), off("Previous", " |"),
         number(1, 1) + " " + number(2, 1) + " " + number(3, 1) + " |", link("Next", 2, " |"),
         link("Last", 3, "")}},
       {"a middle page",
@@ -134,7 +139,8 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        201,
        250,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 2, " |"),
-        number(1, 3) + " " + number(2, 3) + " " + number(3, 3) + " |", "Next |", "Last"}},
+        number(1, 3) + " " + number(2, 3) + " " + number(3, 3) + " |", off("Next", " |"),
+        off("Last", "")}},
       {"a page past the end shows the last",
        "0",
        "200",
@@ -142,7 +148,7 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        201,
        250,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
-        number(1, 2) + " " + number(2, 2) + " |", "Next |", "Last"}},
+        number(1, 2) + " " + number(2, 2) + " |", off("Next", " |"), off("Last", "")}},
       {"newest first",
        "1",
        "50",
@@ -150,7 +156,8 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        200,
        151,
        {"Calls 51&ndash;100 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 1, " |"),
-        number(1, 2) + " " + number(2, 2) + " " + number(3, 2) + " &hellip; " + number(5, 2) + " |",
+        number(1, 2) + " " + number(2, 2) + " " + number(3, 2) + " " + number(4, 2) + " " +
+            number(5, 2) + " |",
         link("Next", 3, " |"), link("Last", 5, "")}},
       {"newest first, last page",
        "1",
@@ -159,7 +166,8 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
        50,
        1,
        {"Calls 201&ndash;250 of 250 &nbsp;", link("First", 1, " |"), link("Previous", 4, " |"),
-        number(1, 5) + " &hellip; " + number(4, 5) + " " + number(5, 5) + " |", "Next |", "Last"}},
+        number(1, 5) + " &hellip; " + number(3, 5) + " " + number(4, 5) + " " + number(5, 5) + " |",
+        off("Next", " |"), off("Last", "")}},
       {"newest first, all rows", "1", "0", "3", 250, 1, {}},
       {"oldest first, all rows", "0", "0", "1", 1, 250, {}},
   };
@@ -172,6 +180,9 @@ TEST_F(CallsListPagesTest, OrderAndPages) {
     EXPECT_EQ(rows.back(), "caller-" + number_text(c.last_caller)) << c.what;
     EXPECT_EQ(rows.size(), size_t(std::abs(c.last_caller - c.first_caller) + 1)) << c.what;
     EXPECT_EQ(page_links(shown), c.links) << c.what;
+    // The same links again below the last row.
+    const std::string below = shown.substr(shown.find("</table>", shown.find("class=\"calls\"")));
+    EXPECT_EQ(page_links(below), c.links) << c.what << ", below the rows";
   }
 }
 
@@ -220,8 +231,8 @@ TEST_F(CallsListPagesTest, ChoicesComeFromTheFormAndPagesFromTheLinks) {
   // Decoded from UTF-8 like the target: a character code page 437 lacks is refused by name.
   std::string refused =
       page("sorting=&display=data&target=All&order=oldest&rows=50&search=%E2%82%AC");
-  EXPECT_NE(refused.find("Refused: the value of search holds a character that code page 437 "
-                         "lacks. Nothing was changed."),
+  EXPECT_NE(refused.find("Refused: the value of search holds &#8364;, which the answering machine "
+                         "cannot store. Nothing was changed."),
             std::string::npos);
   EXPECT_EQ(stored_rules(), before);
 }
@@ -269,9 +280,11 @@ TEST_F(CallsListPagesTest, RefusedSearchIsToldAtItsFieldWithTheTextKept) {
   std::string shown =
       page("sorting=&display=voice&target=All+targets&order=newest&rows=100&search=5+%E2%82%AC");
   EXPECT_NE(shown.find("<label for=\"search\"><font size=1>Search caller</font></label><br>\r\n"
-                       "<font class=\"refusal\" color=red><b>Refused: the value of search holds a "
-                       "character that code page 437 lacks. Nothing was changed.</b></font><br>\r\n"
+                       "<font id=\"search-refusal\" class=\"refusal\" color=red><b>Refused: the "
+                       "value of search holds &#8364;, which the answering machine cannot store. "
+                       "Nothing was changed.</b></font><br>\r\n"
                        "<input type=search id=\"search\" name=\"search\" size=12 "
+                       "aria-invalid=\"true\" aria-describedby=\"search-refusal\" autofocus "
                        "value=\"5 &#8364;\"></td>"),
             std::string::npos);
   EXPECT_NE(shown.find(" <option value=\"newest\" selected>Newest first"), std::string::npos);
@@ -309,7 +322,8 @@ TEST_F(CallsListPagesTest, ChangesComeBackToThePageShown) {
                    "trashcan_path=\r\n");
   std::string question = page("askdelete=0101&page=3");
   EXPECT_NE(question.find("<input type=hidden name=\"page\" value=\"3\">"), std::string::npos);
-  EXPECT_NE(question.find("href=\"/cgi-bin/ansamatweb?page=3\">No</a>"), std::string::npos);
+  EXPECT_NE(question.find("href=\"/cgi-bin/ansamatweb?page=3\" autofocus>No</a>"),
+            std::string::npos);
   EXPECT_EQ(page("deletecall=0101&page=3"), see_other("/cgi-bin/ansamatweb?page=3"));
 }
 

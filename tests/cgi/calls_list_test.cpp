@@ -77,6 +77,9 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
                           const std::vector<std::string>& options,
                           const std::vector<std::string>& corner_link,
                           const std::vector<std::string>& rows, const std::string& caption) {
+  // The switch says where it leads: into the trashcan, or out of it.
+  const std::string switch_words =
+      menu_or_heading == trashcan_heading ? "Back to the calls" : "Show trashcan";
   std::vector<std::string> top = joined(
       joined({"<!DOCTYPE html>", "<html lang=\"en\">", "<head>",
               " <meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
@@ -85,9 +88,12 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
              menu_or_heading),
       {"<br><table align=center width=100% border=0 cellspacing=0 cellpadding=0>",
        "<tr><td valign=top>&nbsp;&nbsp;<a href=\"/cgi-bin/ansamatweb?trashcan\"><img "
-       "src=\"/pic/amw_trashcan.gif\" alt=\"De- Aktivating Trashcan\" border=0></a></td>",
+       "src=\"/pic/amw_trashcan.gif\" alt=\"" +
+           switch_words + "\" title=\"" + switch_words + "\" border=0></a></td>",
        "<td align=center>",
-       "<form action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\">",
+       "<button type=button class=\"fold\" aria-controls=\"filter\" aria-expanded=\"true\" "
+       "hidden>Filter</button>",
+       "<form id=\"filter\" action=\"/cgi-bin/ansamatweb\" method=get accept-charset=\"utf-8\">",
        "<table align=center border=1 cellspacing=0 cellpadding=2><tr><td>",
        "<input type=hidden name=\"sorting\" value=\"\">",
        "<label><input type=checkbox name=display value=\"voice\" checked><font "
@@ -221,7 +227,9 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
   auto move_link = [](const std::string& number, const std::string& end) {
     return "<td class=\"actions\"><a class=\"delete\" href=\"/cgi-bin/ansamatweb?move_call=" +
            number +
-           "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Move Call to Trashcan\"></a>" + end;
+           "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Move to trashcan\" title=\"Move to "
+           "trashcan\"></a>" +
+           end;
   };
   std::vector<std::string> rows = {
       row("0001"),
@@ -236,7 +244,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
 
       row("0002"),
       "<td><a href=\"/cgi-bin/ansamatweb?change=0002\"><img src=\"/pic/amw_voicerecord.gif\" "
-      "border=0 alt=\"Change status to unlisten\"></a></td>",
+      "border=0 alt=\"Mark as heard\" title=\"Mark as heard\"></a></td>",
       "<td>07.03.2003</td>",
       "<td>09:05:41</td>",
       "<td>M&uuml;ller &amp; S&ouml;hne</td>",
@@ -244,12 +252,12 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td align=center><b>12 sec.</b></td>",
       move_link("0002", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0002\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
       "</tr>",
 
       row("0003"),
       "<td><a href=\"/cgi-bin/ansamatweb?change=0003\"><img src=\"/pic/amw_voicecall.gif\" "
-      "border=0 alt=\"Change status to listen\"></a></td>",
+      "border=0 alt=\"Mark as new\" title=\"Mark as new\"></a></td>",
       "<td>08.03.2003</td>",
       "<td>&lt;b&gt;</td>",
       "<td>heard</td>",
@@ -257,7 +265,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td align=center><b>00 sec.</b></td>",
       move_link("0003", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0003\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
       "</tr>",
 
       row("0004"),
@@ -302,11 +310,13 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
   };
   cgi_result result = run("");
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.output,
-            expected_page(full_menu, joined({" <option>All targets"}, all_port_options),
-                          {"<td valign=top><a href=\"/cgi-bin/ansamatweb?callslog\"><img "
-                           "src=\"/pic/amw_log.gif\" border=0 alt=\"Calls Log\"></a></td>"},
-                          rows, "2 new recordings"));
+  EXPECT_EQ(
+      result.output,
+      expected_page(
+          full_menu, joined({" <option>All targets"}, all_port_options),
+          {"<td valign=top><a href=\"/cgi-bin/ansamatweb?callslog\"><img "
+           "src=\"/pic/amw_log.gif\" border=0 alt=\"Calls Log\" title=\"Calls Log\"></a></td>"},
+          rows, "2 new recordings"));
   EXPECT_TRUE(logged("Display calling list."));
 }
 
@@ -320,9 +330,13 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   auto delete_link = [](const std::string& number, const std::string& end) {
     return "<td class=\"actions\"><a class=\"restore\" href=\"/cgi-bin/ansamatweb?restore_call=" +
            number +
-           "\"><img src=\"/pic/amw_restore.gif\" border=0 alt=\"Restore Call\"></a>\r\n"
-           "<a class=\"delete\" href=\"/cgi-bin/ansamatweb?askdelete=" +
-           number + "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Delete Call\"></a>" + end;
+           "\"><img src=\"/pic/amw_restore.gif\" border=0 alt=\"Restore\" "
+           "title=\"Restore\"></a>\r\n"
+           "<a class=\"delete lasting\" href=\"/cgi-bin/ansamatweb?askdelete=" +
+           number +
+           "\"><img src=\"/pic/amw_delete.gif\" border=0 alt=\"Delete for good\" title=\"Delete "
+           "for good\"></a>" +
+           end;
   };
   auto row = [](const std::string& number) {
     return "<tr id=\"call" + number + "\" bgcolor=\"#E0E0E0\">";
@@ -330,7 +344,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   std::vector<std::string> rows = {
       row("0009"),
       "<td><a href=\"/cgi-bin/ansamatweb?change=0009\"><img src=\"/pic/amw_voicecall.gif\" "
-      "border=0 alt=\"Change status to listen\"></a></td>",
+      "border=0 alt=\"Mark as new\" title=\"Mark as new\"></a></td>",
       "<td>07.03.2003</td>",
       "<td>09:05:41</td>",
       "<td>trashed</td>",
@@ -338,7 +352,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
       "<td align=center><b>4 sec.</b></td>",
       delete_link("0009", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0009\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Listen Call\"></a></td>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
       "</tr>",
 
       row("0010"),
@@ -355,7 +369,8 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
   EXPECT_EQ(result.output,
             expected_page(trashcan_heading, joined({" <option>All targets"}, all_port_options),
                           {"<td valign=top><a href=\"/cgi-bin/ansamatweb?ask_del_trash\"><img "
-                           "src=\"/pic/amw_trash.gif\" border=0 alt=\"Delete ALL Calls !\"></a>"
+                           "src=\"/pic/amw_trash.gif\" border=0 alt=\"Empty trashcan\" "
+                           "title=\"Empty trashcan\"></a>"
                            "</td>"},
                           rows, "No new recordings"));
 }
@@ -370,10 +385,11 @@ TEST_F(CallsListTest, LinksFollowTheConfiguration) {
   std::string page = run("").output;
   EXPECT_NE(page.find("<a class=\"play\" href=\"?play_mp3=0001\">"), std::string::npos);
   EXPECT_EQ(page.find("?playwave="), std::string::npos);
-  EXPECT_NE(page.find("<td class=\"actions\"><a class=\"delete\" href=\"?askdelete=0002\"><img "
-                      "src=\"/pic/amw_delete.gif\" border=0 "
-                      "alt=\"Delete Call\"></a></td>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("<td class=\"actions\"><a class=\"delete lasting\" href=\"?askdelete=0002\"><img "
+                "src=\"/pic/amw_delete.gif\" border=0 "
+                "alt=\"Delete for good\" title=\"Delete for good\"></a></td>"),
+      std::string::npos);
   EXPECT_EQ(page.find("move_call"), std::string::npos);
   EXPECT_EQ(page.find("restore_call"), std::string::npos);
   EXPECT_EQ(page.find("callslog"), std::string::npos);

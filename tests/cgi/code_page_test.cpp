@@ -129,30 +129,37 @@ TEST_F(CodePageTest, CodePage850IsChosenByTheConfiguration) {
   EXPECT_TRUE(has(list.output, "<td>Wei&szlig; &#216;</td>"));
   // Pi is in 437 only.
   cgi_result refused = run("amw_config", "greeting_text=%CF%80");
-  EXPECT_TRUE(has(refused.output, "code page 850 lacks"));
+  EXPECT_TRUE(has(refused.output, "holds &#960;, which the answering machine cannot store"));
+  EXPECT_TRUE(has(dir.read("ansamatweb.log"), "holds U+03C0, which code page 850 lacks"));
 }
 
 // What the code page cannot hold, and what is not UTF-8, is refused with one line naming the
-// field; nothing is stored.
+// field (and the characters the code page lacks; the log names their code points); nothing is
+// stored.
 TEST_F(CodePageTest, ValuesTheCodePageCannotHoldAreRefusedAndNothingChanges) {
   const std::string rules = crlf_lines(
       {"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=Privat"});
   const std::string config = dir.read("ansamat.cfg");
   struct {
     std::string program, query, answer;
+    std::string logged = answer;
   } cases[] = {
       {"ansamatweb", "sorting=&display=voice&target=5+" + euro,
-       "Refused: the value of target holds a character that code page 437 lacks."},
+       "Refused: the value of target holds &#8364;, which the answering machine cannot store.",
+       "Refused: the value of target holds U+20AC, which code page 437 lacks."},
       {"ansamatweb", "sorting=&display=voice&target=B%FCro",
        "Refused: the value of target is not UTF-8 text."},
       {"ansamatweb", "sorting=&display=voice&target=%C0%AF",
        "Refused: the value of target is not UTF-8 text."},
       {"ansamatweb", "callslog=&listonly=" + euro,
-       "Refused: the value of listonly holds a character that code page 437 lacks."},
+       "Refused: the value of listonly holds &#8364;, which the answering machine cannot store.",
+       "Refused: the value of listonly holds U+20AC, which code page 437 lacks."},
       {"ansamatweb", "callslog=&listonly=M%FCller",
        "Refused: the value of listonly is not UTF-8 text."},
-      {"amw_config", "greeting_text=5+" + euro,
-       "Refused: the value of greeting_text holds a character that code page 437 lacks."},
+      {"amw_config", "greeting_text=5+" + euro + "%E2%80%9E" + euro,
+       "Refused: the value of greeting_text holds &#8364; &#8222;, which the answering machine "
+       "cannot store.",
+       "Refused: the value of greeting_text holds U+20AC U+201E, which code page 437 lacks."},
       {"amw_config", "greeting_text=%ED%A0%80",
        "Refused: the value of greeting_text is not UTF-8 text."},
       {"amw_config", "greeting_text=" + repeated(u_umlaut, 300),
@@ -170,7 +177,7 @@ TEST_F(CodePageTest, ValuesTheCodePageCannotHoldAreRefusedAndNothingChanges) {
     EXPECT_EQ(sort_rules(), rules) << c.query;
     EXPECT_EQ(dir.read("ansamat.cfg"), config) << c.query;
     std::vector<std::string> logged = logged_messages(dir.path() + "ansamatweb.log");
-    EXPECT_NE(std::find(logged.begin(), logged.end(), c.answer + " Nothing was changed."),
+    EXPECT_NE(std::find(logged.begin(), logged.end(), c.logged + " Nothing was changed."),
               logged.end())
         << c.query;
   }

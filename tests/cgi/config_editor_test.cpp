@@ -90,15 +90,20 @@ const std::string page_end = crlf_lines({"</table>", "</main>", "</body></html>"
 
 // The five lines of the option in the given row (counted from 1), name and value as the
 // page must show them.
+// The form's address ends with the row's field as its fragment: the answer opens at the row.
+// A refused row's field is marked, tied to its message, and focused.
 std::string option_row(int row, const std::string& name, const std::string& value,
-                       const std::string& action = "/cgi-bin/amw_config.exe") {
+                       const std::string& action = "/cgi-bin/amw_config.exe",
+                       bool refused = false) {
   const std::string id = "option" + std::to_string(row);
-  return crlf_lines(
-      {"<tr bgcolor=#e0e0e0> <form action=\"" + action + "\" method=post accept-charset=\"utf-8\">",
-       " <td>&#160;<label for=\"" + id + "\">" + name + "</label></td>",
-       " <td><input id=\"" + id + "\" type=text name=\"" + name + "\" value=\"" + value +
-           "\" size=40></td>",
-       " <td><input type=submit value=\"Set\"></td>", "</form> </tr>"});
+  const std::string marks =
+      refused ? " aria-invalid=\"true\" aria-describedby=\"" + id + "-refusal\" autofocus" : "";
+  return crlf_lines({"<tr bgcolor=#e0e0e0> <form action=\"" + action + "#" + id +
+                         "\" method=post accept-charset=\"utf-8\">",
+                     " <td>&#160;<label for=\"" + id + "\">" + name + "</label></td>",
+                     " <td><input id=\"" + id + "\" type=text name=\"" + name + "\"" + marks +
+                         " value=\"" + value + "\" size=40></td>",
+                     " <td><input type=submit value=\"Set\"></td>", "</form> </tr>"});
 }
 
 std::string warning_answer(const std::string& problem) {
@@ -503,10 +508,11 @@ TEST(ConfigEditorUpdate, PostedOptionIsSavedAtItsRowAndARefusedOneKeptThere) {
                                 .environment = {{"ANSAMAT", editor.dir.path()}},
                                 .body = "greeting_text=5+%E2%82%AC+%22x%22"});
   const std::string refused_row =
-      option_row(2, "greeting_text", "5 &#8364; &quot;x&quot;") +
+      option_row(2, "greeting_text", "5 &#8364; &quot;x&quot;", "/cgi-bin/amw_config.exe", true) +
       crlf_lines({"<tr><td class=\"notice\" colspan=3 role=\"status\">",
-                  "<font class=\"refusal\" color=red><b>Refused: the value of greeting_text holds "
-                  "a character that code page 437 lacks. Nothing was changed.</b></font><br>",
+                  "<font id=\"option2-refusal\" class=\"refusal\" color=red><b>Refused: the value "
+                  "of greeting_text holds &#8364;, which the answering machine cannot store. "
+                  "Nothing was changed.</b></font><br>",
                   "</td></tr>"});
   EXPECT_EQ(refused.output, header + page_top + option_row(1, "x_y", "1") + refused_row + page_end);
   EXPECT_EQ(editor.ansamat_cfg(), before);

@@ -36,7 +36,7 @@ TEST(LongValues, ALongKeyKeepsItsWholeSwitchLink) {
   const std::string link = "/cgi-bin/amw_remote?skipstatus=" + repeated("%2A", 90);
   EXPECT_TRUE(has_line(listed.output, "<td><a href=\"" + link +
                                           "\"><img src=\"/pic/amw_remote1.gif\" border=0 "
-                                          "alt=\"Deaktivate Entry\"></a></td>"))
+                                          "alt=\"Switch off\" title=\"Switch off\"></a></td>"))
       << listed.output;
 }
 

@@ -26,10 +26,12 @@ std::vector<std::string> head_cells(const std::string& number, const std::string
                                     bool active) {
   if (active)
     return {"<td><a href=\"/cgi-bin/amw_ports?skipstatus=" + number +
-                "\"><img src=\"/pic/amw_port1.gif\" border=0 alt=\"Deaktivate Entry\"></a></td>",
+                "\"><img src=\"/pic/amw_port1.gif\" border=0 alt=\"Switch off\" title=\"Switch "
+                "off\"></a></td>",
             " <td>&nbsp;" + number + "&nbsp;</td>", " <td>&nbsp;" + name + "&nbsp;</td>"};
   return {"<td><a href=\"/cgi-bin/amw_ports?skipstatus=" + number +
-              "\"><img src=\"/pic/amw_port0.gif\" border=0 alt=\"Aktivate Entry\"></a></td>",
+              "\"><img src=\"/pic/amw_port0.gif\" border=0 alt=\"Switch on\" title=\"Switch "
+              "on\"></a></td>",
           " <td>&nbsp;<font size=2>" + number + "</font>&nbsp;</td>",
           " <td>&nbsp;<font size=2>" + name + "</font>&nbsp;</td>"};
 }
@@ -75,7 +77,8 @@ TEST(PortsList, ShowsEveryPortWithItsCellRules) {
                     {" <td align=center>&nbsp;<font size=2><b>allgem.wav</b></font></td>",
                      default_cell, default_cell, default_cell, default_cell}),
                 row({"<td><a href=\"/cgi-bin/amw_ports?skipstatus=%204930123499\"><img "
-                     "src=\"/pic/amw_port0.gif\" border=0 alt=\"Aktivate Entry\"></a></td>",
+                     "src=\"/pic/amw_port0.gif\" border=0 alt=\"Switch on\" title=\"Switch "
+                     "on\"></a></td>",
                      " <td>&nbsp;<font size=2> 4930123499</font>&nbsp;</td>",
                      " <td>&nbsp;<font size=2>Alt</font>&nbsp;</td>"},
                     {reaction_cell("<b>Refuse</b>"), default_cell, default_cell, default_cell,

@@ -25,11 +25,13 @@ const std::string remote_actions =
 
 std::vector<std::string> row(const std::string& link_key, const std::string& number, bool active,
                              const std::string& action_cell) {
-  return {"<tr align=center>",
-          "<td><a href=\"/cgi-bin/amw_remote?skipstatus=" + link_key + "\"><img src=\"" +
-              (active ? "/pic/amw_remote1.gif\" border=0 alt=\"Deaktivate Entry\"></a></td>"
-                      : "/pic/amw_remote0.gif\" border=0 alt=\"Aktivate Entry\"></a></td>"),
-          " <td>&nbsp;" + number + "&nbsp;</td>", action_cell, "</tr>"};
+  return {
+      "<tr align=center>",
+      "<td><a href=\"/cgi-bin/amw_remote?skipstatus=" + link_key + "\"><img src=\"" +
+          (active
+               ? "/pic/amw_remote1.gif\" border=0 alt=\"Switch off\" title=\"Switch off\"></a></td>"
+               : "/pic/amw_remote0.gif\" border=0 alt=\"Switch on\" title=\"Switch on\"></a></td>"),
+      " <td>&nbsp;" + number + "&nbsp;</td>", action_cell, "</tr>"};
 }
 
 const std::string remote_list_top =

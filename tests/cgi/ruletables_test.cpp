@@ -111,7 +111,8 @@ TEST(EntryToggle, ListAfterTheToggleShowsTheNewState) {
   editor_data data({{"ansamat.nam", caller_base}});
   const std::string bert_on =
       "<td><a href=\"/cgi-bin/amw_caller?skipstatus=0302222\"><img src=\"/pic/amw_caller1.gif\" "
-      "border=0 alt=\"Deaktivate Entry\"></a></td>\r\n <td>&nbsp;0302222&nbsp;</td>\r\n";
+      "border=0 alt=\"Switch off\" title=\"Switch off\"></a></td>\r\n "
+      "<td>&nbsp;0302222&nbsp;</td>\r\n";
   EXPECT_EQ(data.run("amw_caller", "").output.find(bert_on), std::string::npos);
   data.run("amw_caller", "skipstatus=0302222");
   EXPECT_NE(data.run("amw_caller", "").output.find(bert_on), std::string::npos);

@@ -234,8 +234,8 @@ request cp_page "$base$config"
 check "option in UTF-8: shown back as references" body_has cp_page 'value="Gr&#252;&#223;e aus K&#246;ln"'
 cp "$data/ansamat.cfg" "$work/ansamat.cfg.kept"
 request cp_euro "$base$config?greeting_text=5+%E2%82%AC"
-check "option with the euro sign: refused naming the field" \
-  body_has cp_euro "Refused: the value of greeting_text holds a character that code page 437 lacks."
+check "option with the euro sign: refused naming the field and the sign" \
+  body_has cp_euro "Refused: the value of greeting_text holds &#8364;, which the answering machine cannot store."
 check "option with the euro sign: ansamat.cfg unchanged" cmp -s "$data/ansamat.cfg" "$work/ansamat.cfg.kept"
 umlauts=$(printf '%%C3%%BC%.0s' $(seq 200))
 request cp_long "$base$config?greeting_text=$umlauts"

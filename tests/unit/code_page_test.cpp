@@ -136,11 +136,26 @@ TEST(FormValue, DecodesUtf8IntoTheCodePageOrNamesTheFault) {
   }
 }
 
-TEST(FormValue, RefusalNamesTheFieldAndTheCodePage) {
-  EXPECT_EQ(refusal_text("listonly", form_fault::not_in_code_page, code_page_437),
-            "Refused: the value of listonly holds a character that code page 437 lacks. "
-            "Nothing was changed.");
-  EXPECT_EQ(refusal_text("Gr\x81\xe1<", form_fault::too_long, code_page_437),
+TEST(FormValue, RefusalNamesTheFieldAndTheCharactersTheCodePageLacks) {
+  struct {
+    std::string_view sent;
+    const code_page& page;
+    std::u32string lacking;  // each once, in the order typed
+  } cases[] = {
+      // Typographic quotes and the dash of a word processor: none is in 437.
+      {"%E2%80%9EHallo%E2%80%9C+%E2%80%93+M%C3%BCller", code_page_437, U"\u201e\u201c\u2013"},
+      {"%E2%82%AC%E2%82%AC+5%E2%82%AC", code_page_437, U"\u20ac"},
+      // The umlauts are in the code page and are not named; O with stroke is in 850 only.
+      {"%C3%98l+%C3%A4", code_page_437, U"\u00d8"},
+      {"%C3%98l+%C3%A4", code_page_850, U""},
+      {"M%FCller", code_page_437, U""},  // not UTF-8: nothing to name
+  };
+  for (const auto& c : cases) EXPECT_EQ(lacking_characters(c.sent, c.page), c.lacking) << c.sent;
+  EXPECT_EQ(refusal_text("listonly", form_fault::not_in_code_page, "%E2%80%9Ea%E2%80%9C+%E2%80%93",
+                         code_page_437),
+            "Refused: the value of listonly holds &#8222; &#8220; &#8211;, which the answering "
+            "machine cannot store. Nothing was changed.");
+  EXPECT_EQ(refusal_text("Gr\x81\xe1<", form_fault::too_long, "x", code_page_437),
             "Refused: the value of Gr&#252;&#223;&lt; does not fit its line of 255 characters. "
             "Nothing was changed.");
 }

@@ -19,7 +19,7 @@ function chromium_on_path() {
 
 // A fresh, empty profile for every run, so no cache or earlier state takes part. The screen
 // is a desktop's unless the options say otherwise (a phone's size, touch).
-async function launch(screen = { viewport: { width: 1280, height: 900 } }) {
+async function launch(screen = { viewport: { width: 1280, height: 800 } }) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'amw-e2e-profile-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromium_on_path(),

@@ -1,10 +1,8 @@
 // page_checks.js: what every HTML page is checked for at any screen size: it fits the
-// width of the window, and axe-core finds no critical, serious or moderate accessibility
-// fault (minor ones are printed).
+// width of the window, and axe-core finds no accessibility fault of any impact.
 'use strict';
 
 const AXE_SOURCE = require.resolve('axe-core/axe.min.js');
-const BLOCKING = ['critical', 'serious', 'moderate'];
 
 // No page may make the reader scroll sideways: it is no wider than the screen the browser
 // was given (a phone's browser would otherwise zoom out to show it whole).
@@ -19,17 +17,34 @@ function describe(violation) {
   return `${violation.impact} ${violation.id} (${violation.nodes.length}x: ${targets})`;
 }
 
-// Fails on critical, serious and moderate violations; prints the minor ones so they are seen.
+// Fails on every violation, minor ones included.
 async function check_accessibility(page, report, name) {
   if (!await page.evaluate(() => typeof window.axe === 'object')) {
     await page.addScriptTag({ path: AXE_SOURCE });
   }
   const result = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] }));
-  const blocking = result.violations.filter((v) => BLOCKING.includes(v.impact));
-  report.equal(`${name}: no critical, serious or moderate accessibility fault`, blocking.map(describe), []);
-  for (const violation of result.violations.filter((v) => !BLOCKING.includes(v.impact))) {
-    console.log(`     note ${name}: ${describe(violation)}`);
-  }
+  report.equal(`${name}: no accessibility fault`, result.violations.map(describe), []);
+}
+
+// After a refused value's answer: the field has the focus, is marked invalid and described by
+// the refusal's line, which names what was refused and stands inside the window, unscrolled
+// by the reader.
+async function check_refusal_in_view(page, report, what, field_selector, words) {
+  const seen = await page.evaluate((selector) => {
+    const field = document.querySelector(selector);
+    const refusal = field && document.getElementById(field.getAttribute('aria-describedby'));
+    if (!refusal) return { refusal: null };
+    const box = refusal.getBoundingClientRect();
+    return { focused: document.activeElement === field, invalid: field.getAttribute('aria-invalid'),
+      text: refusal.textContent.trim(), top: Math.round(box.top), bottom: Math.round(box.bottom),
+      window: window.innerHeight };
+  }, field_selector);
+  report.equal(`${what}: the field is focused, marked invalid and names its refusal`,
+    [seen.focused, seen.invalid], [true, 'true']);
+  report.ok(`${what}: the refusal names what was refused`, seen.text && seen.text.includes(words),
+    JSON.stringify(seen.text));
+  report.ok(`${what}: the refusal is in view after the answer`,
+    seen.refusal !== null && seen.top >= 0 && seen.bottom <= seen.window, JSON.stringify(seen));
 }
 
 // The laid-out size of every element that matches, with its text: what a finger has to hit.
@@ -50,4 +65,6 @@ async function check_target_sizes(page, report, what, selector, { width = 44, he
     JSON.stringify(sizes));
 }
 
-module.exports = { check_width, check_accessibility, target_sizes, check_target_sizes };
+module.exports = {
+  check_width, check_accessibility, target_sizes, check_target_sizes, check_refusal_in_view,
+};

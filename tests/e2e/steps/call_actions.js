@@ -90,13 +90,14 @@ async function trashcan(t) {
     const numbers = new Set(all_call_files(trash).map((name) => name.slice(4, 8)));
     await follow(page, () => page.click(`a[href="${amweb}?ask_del_trash"]`));
     report.ok('trashcan emptying asks first, with the number of calls',
-      (await page.textContent('body')).includes(`Are you sure to delete all ${numbers.size} calls in the trashcan ?`));
+      (await page.textContent('body')).includes(numbers.size === 1 ? 'Are you sure to delete the 1 call in the trashcan?'
+        : `Are you sure to delete all ${numbers.size} calls in the trashcan?`));
     report.equal('trashcan emptying asks first: nothing deleted yet', all_call_files(trash).length > 0, true);
     await check_target_sizes(page, report, 'trashcan emptying: Yes and No are buttons', '.answer',
       { count: 2 });
     report.equal('trashcan emptying: the question has the menu bar', await page.locator(menu_picture).count(), 1);
     await pages.look('trashcan-empty-question');
-    const yes = await follow(page, () => page.click('input[type=submit][value=Yes]'));
+    const yes = await follow(page, () => page.click('input[type=submit][value="Yes, delete"]'));
     report.equal('trashcan emptying: Yes is sent by POST', yes.request().redirectedFrom()
       && yes.request().redirectedFrom().method(), 'POST');
     report.equal('trashcan emptied: no call file left in trash/', all_call_files(trash), []);

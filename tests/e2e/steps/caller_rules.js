@@ -100,7 +100,7 @@ async function caller_rules(t) {
     report.equal('delete: asks first', await page.textContent('h1'), 'Delete caller');
     report.equal('delete: the question alone changes nothing', read(table), original);
     await pages.look('caller-delete-question');
-    await follow(page, () => page.click('input[value="Yes"]'));
+    await follow(page, () => page.click('input[value="Yes, delete"]'));
     report.equal('delete: back on the list', page.url(), list_url);
     report.equal('delete: the line is gone', read(table), rewritten(before));
     report.equal('delete: am-nam.old holds the table as it was', read(old), original);

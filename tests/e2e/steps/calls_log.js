@@ -31,23 +31,44 @@ async function calls_log(t) {
     const lines = disk.lines_of(config.amw_calls_log).map(shown);
     report.equal('calls log: heading is the file name', await page.textContent('h2'), 'calls.log');
     const all = await shown_rows(page);
-    report.equal('calls log: every line in file order', all.map((row) => row.text), lines);
+    // The newest 200 lines first, the whole log a page further on.
+    const newest = lines.slice().reverse();
+    report.equal('calls log: the newest 200 lines first', all.map((row) => row.text), newest.slice(0, 200));
     report.ok('calls log: rows alternate unshaded, shaded', alternating(all));
     await pages.look('calls-log');
+    if (lines.length > 200) {
+      await follow(page, () => page.click('p.pages a:text-is("All")'));
+      report.equal('calls log: all lines on one page, in file order',
+        (await shown_rows(page)).map((row) => row.text), lines);
+      await page.goBack({ waitUntil: 'load' });
+    }
+    await page.selectOption('select[name=order]', 'oldest');
+    await follow(page, () => page.click('input[type=submit][value=Set]'));
+    report.equal('calls log: oldest first when chosen', (await shown_rows(page)).map((row) => row.text),
+      lines.slice(0, 200));
 
-    await page.fill('input[name=listonly]', filter);
-    const response = await follow(page, () => page.click('input[type=submit][value=Set]'));
-    report.ok('calls log filter: sent by the form', response.url().includes('callslog=&listonly=Anruf+von'), response.url());
-    const matching = await shown_rows(page);
-    const wanted = lines.filter((line) => line.includes(filter));
-    report.ok('calls log filter: the sample has lines with and without the text',
-      wanted.length > 0 && wanted.length < lines.length, `${wanted.length} of ${lines.length}`);
-    report.ok('calls log filter: every row contains the text', matching.every((row) => row.text.includes(filter)));
-    report.equal('calls log filter: exactly the lines that contain it', matching.map((row) => row.text), wanted);
-    report.ok('calls log filter: rows alternate from the first match', alternating(matching));
-    report.equal('calls log filter: the field shows the text again',
-      await page.inputValue('input[name=listonly]'), filter);
+    // Any case finds the same lines, umlauts included.
+    const wanted = newest.filter((line) => line.toLowerCase().includes(filter.toLowerCase())).slice(0, 200);
+    for (const typed of [filter, filter.toUpperCase()]) {
+      await page.selectOption('select[name=order]', 'newest');
+      await page.fill('input[name=listonly]', typed);
+      const response = await follow(page, () => page.click('input[type=submit][value=Set]'));
+      report.ok(`calls log filter "${typed}": sent by the form`,
+        response.url().includes(`callslog=&listonly=${encodeURIComponent(typed).replace(/%20/g, '+')}`), response.url());
+      const matching = await shown_rows(page);
+      report.ok('calls log filter: the sample has lines with and without the text',
+        wanted.length > 0 && wanted.length < lines.length, `${wanted.length} of ${lines.length}`);
+      report.equal(`calls log filter "${typed}": exactly the lines that contain it in any case`,
+        matching.map((row) => row.text), wanted);
+      report.ok('calls log filter: rows alternate from the first match', alternating(matching));
+      report.equal('calls log filter: the field shows the text again',
+        await page.inputValue('input[name=listonly]'), typed);
+    }
     await pages.look('calls-log-filtered');
+    await follow(page, () => page.click('a.clear'));
+    report.equal('calls log: Clear empties the filter', await page.inputValue('input[name=listonly]'), '');
+    report.equal('calls log: Clear shows the log', (await shown_rows(page)).map((row) => row.text),
+      newest.slice(0, 200));
   });
 }
 

@@ -7,6 +7,7 @@ const path = require('path');
 const disk = require('../lib/disk');
 const { follow, change_request } = require('../lib/browser');
 const { shown, stored } = require('../lib/code_page');
+const { check_refusal_in_view } = require('../lib/page_checks');
 
 // Types into a field as a person does: click, select what is there, type over it.
 async function type_into(page, selector, text) {
@@ -44,9 +45,11 @@ async function calls_log_filter(t) {
   await type_into(page, 'input[name=listonly]', typed);
   const response = await follow(page, () => page.click('input[type=submit][value=Set]'));
   report.equal('calls log "ausgeführt": answered, not refused by the server', response.status(), 200);
-  report.ok('calls log "ausgeführt": the form sends UTF-8', response.url().endsWith('listonly=ausgef%C3%BChrt'),
+  report.ok('calls log "ausgeführt": the form sends UTF-8', response.url().includes('listonly=ausgef%C3%BChrt'),
     response.url());
-  const wanted = disk.lines_of(config.amw_calls_log).filter((line) => line.includes(stored(typed))).map(shown);
+  // Newest first; the filter ignores case, the umlauts' too.
+  const wanted = disk.lines_of(config.amw_calls_log).filter((line) => line.includes(stored(typed))).map(shown)
+    .reverse().slice(0, 200);
   const rows = await page.evaluate(() => [...[...document.querySelectorAll('table')].pop().rows]
     .map((row) => row.cells[0].textContent.replace(/^\u00a0|\u00a0$/g, '')));
   report.ok('calls log "ausgeführt": the sample has such lines', wanted.length > 0);
@@ -79,14 +82,15 @@ async function option_value(t) {
   await pages.look('code-page-option');
 
   const kept = read();
-  await type_into(page, field, 'Preis 5 €');
+  await type_into(page, field, '„Preis“ – 5 €');
   response = await submit();
-  report.equal('option with "€": refused at its row, naming the field', await page.evaluate(() => {
+  report.equal('option with "€": refused at its row, naming the field and the characters', await page.evaluate(() => {
     const field = document.querySelector('input[type=text][name="greeting_text"]');
     const notice = field.closest('tr').nextElementSibling.querySelector('td.notice');
     return notice && notice.textContent.trim();
-  }), 'Refused: the value of greeting_text holds a character that code page 437 lacks. Nothing was changed.');
-  report.equal('option with "€": the field keeps what was typed', await page.inputValue(field), 'Preis 5 €');
+  }), 'Refused: the value of greeting_text holds „ “ – €, which the answering machine cannot store. Nothing was changed.');
+  await check_refusal_in_view(page, report, 'option with "€"', field, '„ “ – €');
+  report.equal('option with "€": the field keeps what was typed', await page.inputValue(field), '„Preis“ – 5 €');
   report.equal('option with "€": the page has the menu bar', await page.locator('nav a').count(), 6);
   report.equal('option with "€": ansamat.cfg unchanged', read(), kept);
   await pages.look('code-page-refused');

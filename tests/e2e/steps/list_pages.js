@@ -2,6 +2,8 @@
 // search and the summary, on a directory with more calls than a page holds.
 'use strict';
 
+const { check_target_sizes } = require('../lib/page_checks');
+
 const fs = require('fs');
 const path = require('path');
 const disk = require('../lib/disk');
@@ -34,16 +36,26 @@ async function choose(page, { order, rows_per_page, search }) {
   return follow(page, () => page.click('input[type=submit][value=Set]'));
 }
 
-// The range line and which of the four page words are links.
-async function page_links(page) {
-  return page.evaluate(() => {
-    const block = [...document.querySelectorAll('p')].find((p) => /^\s*(Calls|No calls)/.test(p.textContent));
+// The range line and which of the four page words are links, above the rows (which: 0) or
+// below them (1).
+async function page_links(page, which = 0) {
+  return page.evaluate((n) => {
+    const block = [...document.querySelectorAll('p')].filter((p) => /^\s*(Calls|No calls)/.test(p.textContent))[n];
     if (!block) return null;
     return {
       range: block.textContent.match(/Calls \S+ of [\d,]+|No calls/)[0],
       links: [...block.querySelectorAll('a')].map((a) => a.textContent),
     };
-  });
+  }, which);
+}
+
+// The page numbers that are links: two on either side of the current page, the first and the last.
+function number_links(current, count) {
+  const shown = [];
+  for (let n = 1; n <= count; n++) {
+    if ((n === 1 || n === count || Math.abs(n - current) <= 2) && n !== current) shown.push(String(n));
+  }
+  return shown;
 }
 
 // The summary caption and whether the browser shows it above the first row.
@@ -78,9 +90,20 @@ async function list_pages(t) {
         response.headers()['content-encoding'], 'gzip');
       report.equal('pages: newest first, 50 rows', (await rows(page)).map((row) => row.number),
         numbers.slice(0, 50));
-      report.equal('pages: range and links on the first page', await page_links(page),
-        { range: `Calls 1\u201350 of ${total.toLocaleString('en-US')}`,
-          links: [...new Set([2, Math.ceil(total / 50)])].map(String).concat(['Next', 'Last']) });
+      const first_links = { range: `Calls 1\u201350 of ${total.toLocaleString('en-US')}`,
+        links: number_links(1, Math.ceil(total / 50)).concat(['Next', 'Last']) };
+      report.equal('pages: range and links on the first page', await page_links(page), first_links);
+      report.equal('pages: the same links below the last row', await page_links(page, 1), first_links);
+      report.ok('pages: the lower links stand below the last row', await page.evaluate(() => {
+        const rows = document.querySelectorAll('table.calls tr');
+        const lower = [...document.querySelectorAll('p.pages')].pop();
+        return lower.getBoundingClientRect().top >= rows[rows.length - 1].getBoundingClientRect().bottom;
+      }));
+      const phone = page.viewportSize().width < 600;
+      await check_target_sizes(page, report, `pages: the page links are targets (${phone ? 'phone' : 'desktop'})`,
+        'p.pages a', phone ? {} : { width: 24, height: 24 });
+      report.ok('pages: First and Previous on the first page are text, not links', await page.evaluate(() =>
+        [...document.querySelector('p.pages').querySelectorAll('.off')].map((e) => e.textContent).join() === 'First,Previous'));
       report.equal('pages: the summary stands above the rows', await summary(page), {
         text: `${new_recordings === 0 ? 'No' : new_recordings} new recording${new_recordings === 1 ? '' : 's'}`,
         above_rows: true,
@@ -95,7 +118,7 @@ async function list_pages(t) {
         numbers.slice(last_first));
       report.equal('pages: range and links on the last page', await page_links(page),
         { range: `Calls ${last_first + 1}\u2013${total} of ${total}`,
-          links: ['First', 'Previous', ...new Set([1, pages_count - 1].map(String))] });
+          links: ['First', 'Previous', ...number_links(pages_count, pages_count)] });
       await follow(page, () => page.click('p a:text-is("2")'));
       report.equal('pages: a page number leads to its page', new URL(page.url()).search, '?page=2');
       await follow(page, () => page.click('p a:text-is("Last")'));

@@ -4,7 +4,7 @@
 
 const disk = require('../lib/disk');
 const { launch, follow, Pages } = require('../lib/browser');
-const { check_target_sizes } = require('../lib/page_checks');
+const { check_target_sizes, check_refusal_in_view } = require('../lib/page_checks');
 
 const PHONE = {
   viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
@@ -56,6 +56,33 @@ async function check_touch_targets(t, page, number) {
   }
 }
 
+// The first screen of the list: the menu in one row, the filter folded behind its button, and
+// the newest call's card within the first third of the screen; the button opens the filter.
+async function check_first_screen(t, page, pages) {
+  const { report } = t;
+  const screen = await page.evaluate(() => {
+    const tops = [...document.querySelectorAll('nav a')].map((a) => Math.round(a.getBoundingClientRect().top));
+    const card = document.querySelector('table.calls tr[id^="call"]');
+    const word = document.querySelector('nav a img');
+    return { menu_rows: new Set(tops).size, card_top: card && Math.round(card.getBoundingClientRect().top),
+      filter_shown: document.getElementById('filter').checkVisibility(),
+      word_height: word && Math.round(word.getBoundingClientRect().height), height: window.innerHeight };
+  });
+  report.equal('phone: the menu takes one row', screen.menu_rows, 1);
+  report.ok('phone: the menu buttons keep their words at full size', screen.word_height >= 32,
+    JSON.stringify(screen));
+  report.equal('phone: the filter is folded', screen.filter_shown, false);
+  report.ok('phone: the newest card starts within the first third of the screen',
+    screen.card_top !== null && screen.card_top < screen.height / 3, JSON.stringify(screen));
+  await check_target_sizes(page, report, 'phone: the filter button', 'button.fold', { count: 1 });
+  await page.tap('button.fold');
+  report.equal('phone: the filter button opens the filter',
+    [await page.isVisible('#filter'), await page.getAttribute('button.fold', 'aria-expanded')], [true, 'true']);
+  await pages.look('calls-list-filter-open');
+  await page.tap('button.fold');
+  report.equal('phone: and folds it again', await page.isVisible('#filter'), false);
+}
+
 // Taps the play button, seeks near the end and waits for the audio element to end.
 async function play_in_row(t, page, call) {
   const { report, config } = t;
@@ -105,13 +132,13 @@ async function heard_after_playing(t, page, call, wanted_count) {
   const picture = page.locator(`tr#call${call.number} td:first-child img`);
   await page.waitForFunction((n) => {
     const img = document.querySelector(`tr#call${n} td:first-child img`);
-    return img && img.alt === 'Change status to listen';
+    return img && img.alt === 'Mark as new';
   }, call.number, { timeout: 5000 }).catch(() => {});
   report.equal(`played to the end: call ${call.number} is heard on disk`,
     disk.calls(t.data).find((c) => c.number === call.number).heard, true);
   report.equal('played to the end: the row shows the heard picture without a reload',
     [await picture.getAttribute('src'), await picture.getAttribute('alt')],
-    [config.voice_call_pic, 'Change status to listen']);
+    [config.voice_call_pic, 'Mark as new']);
   report.equal('played to the end: the summary counts one fewer', await new_count(page), wanted_count);
 }
 
@@ -130,6 +157,7 @@ async function phone(t) {
       await check_target_sizes(page, report, 'phone: the menu buttons', 'nav a', { width: 1, count: 6 });
       await check_target_sizes(page, report, 'phone: the trashcan switch and the calls log link',
         `a[href="${amweb}?trashcan"], a[href="${amweb}?callslog"]`, { count: 2 });
+      await check_first_screen(t, page, pages);
     });
 
     await report.step('12b. phone: a recording played inside its row', async () => {
@@ -175,6 +203,21 @@ async function phone(t) {
         await page.goto(`${base}${url}`);
         await pages.look(name);
       }
+      // A refused value far down the page: the answer opens at its row, not at the top.
+      await page.goto(`${base}${config.cgi_exe_name_config}`);
+      const last = page.locator('table.options input[type=text]').last();
+      const last_id = await last.getAttribute('id');
+      await last.fill('„Gruß“ – 5');
+      await follow(page, () => page.tap(`tr:has(#${last_id}) input[type=submit]`));
+      await check_refusal_in_view(page, report, 'phone: the last option refused', `#${last_id}`, '„ “ –');
+      await pages.look('configuration-refused');
+      // The caller form's refusal beside its field, which has the focus.
+      await page.goto(`${base}${config.cgi_exe_name_caller}?editcaller=0`);
+      await page.fill('#number', '0309');
+      await page.fill('#name', '„Anna“');
+      await follow(page, () => page.tap('input[type=submit][value=Save]'));
+      await check_refusal_in_view(page, report, 'phone: the caller form refused', '#name', '„ “');
+      await pages.look('caller-form-refused');
       await follow(page, () => page.tap(`a[href="${amweb}?logout"]`));
       await pages.look('logout');
       report.equal('phone: no request failed', pages.bad_responses, []);

@@ -58,7 +58,7 @@ async function toggle_twice(t, editor) {
     const entry = disk.table_entry(table, editor.key);
     const logged_name = entry.split('|')[editor.log_field - 1];
     const shown = await switch_picture(page, editor.program, editor.key);
-    report.equal(`${editor.name}: shown as active`, shown && [shown.src, shown.alt], [editor.on_pic, 'Deaktivate Entry']);
+    report.equal(`${editor.name}: shown as active`, shown && [shown.src, shown.alt], [editor.on_pic, 'Switch off']);
     await pages.look(`${editor.table.replace('.', '-')}`);
 
     await follow(page, () => page.click(`a[href="${shown.href}"]`));
@@ -67,7 +67,7 @@ async function toggle_twice(t, editor) {
     report.equal(`${editor.name} off: ${editor.old} holds the table as it was`, fs.existsSync(old) && read(old), original);
     report.equal(`${editor.name} off: logged`, disk.log_count(data, `Deaktivating ${editor.log} "${logged_name}".`), 1);
     const off = await switch_picture(page, editor.program, editor.key);
-    report.equal(`${editor.name} off: shown as inactive`, off && [off.src, off.alt], [editor.off_pic, 'Aktivate Entry']);
+    report.equal(`${editor.name} off: shown as inactive`, off && [off.src, off.alt], [editor.off_pic, 'Switch on']);
     await pages.look(`${editor.table.replace('.', '-')}-off`);
 
     const switched_off = read(table);
@@ -76,7 +76,7 @@ async function toggle_twice(t, editor) {
     report.equal(`${editor.name} on: ${editor.old} holds the switched-off table`, read(old), switched_off);
     report.equal(`${editor.name} on: logged`, disk.log_count(data, `Aktivating ${editor.log} "${logged_name}".`), 1);
     const on = await switch_picture(page, editor.program, editor.key);
-    report.equal(`${editor.name} on: shown as active`, on && [on.src, on.alt], [editor.on_pic, 'Deaktivate Entry']);
+    report.equal(`${editor.name} on: shown as active`, on && [on.src, on.alt], [editor.on_pic, 'Switch off']);
   });
 }
 

@@ -6,6 +6,7 @@ const fs = require('fs');
 const path = require('path');
 const disk = require('../lib/disk');
 const { follow, change_request } = require('../lib/browser');
+const { shown } = require('../lib/code_page');
 
 // Every file of the data directory and the trashcan with its digest; the activity log, which
 // every request writes, left out.
@@ -69,7 +70,10 @@ async function move_and_undo(t) {
     const moved = await change(t, 'move', () => page.click(`a[href="${amweb}?move_call=${n}"]`),
       `${amweb}?moved=${n}#notice`);
     report.equal('move: the call is in the trashcan', disk.call_files(data, n), []);
-    report.equal('move: the notice', await notice(page), `Call ${n} moved to the trashcan. Undo`);
+    const call = disk.calls(t.config.trashcan_path).find((c) => c.number === n);
+    const named = `Message from ${shown(call.caller)}, ${call.date.slice(0, 6)} ${call.time.slice(0, 5)},`;
+    report.equal('move: the notice names caller, day and time', await notice(page),
+      `${named} moved to the trashcan. Undo`);
     await pages.look('calls-list-moved-notice');
     await page.reload({ waitUntil: 'load' });
     report.equal('move: reload changes no file', files_on_disk(t), moved);
@@ -77,7 +81,11 @@ async function move_and_undo(t) {
     const restored = await change(t, 'undo', () => page.click('#notice a:text-is("Undo")'),
       `${amweb}?restored=${n}#call${n}`);
     report.equal('undo: every file back, byte for byte, under its name', restored, before);
-    report.equal('undo: the notice', await notice(page), `Call ${n} restored.`);
+    report.equal('undo: the notice', await notice(page), `${named} restored.`);
+    await page.goBack({ waitUntil: 'load' });
+    report.equal('undo: Back to the move\'s notice says the call is back, without an Undo',
+      await notice(page), `${named} is back in the calls list already.`);
+    await page.goForward({ waitUntil: 'load' });
     await reload_and_back(t, 'undo', restored);
   });
 }
@@ -103,7 +111,7 @@ async function trashcan_questions(t) {
     await follow(page, () => page.click('a:text-is("No")'));
     report.equal('delete in trashcan mode: No deletes nothing', files_on_disk(t), before);
     await follow(page, () => page.click(`a[href="${amweb}?askdelete=${k}"]`));
-    const deleted = await change(t, 'delete', () => page.click('input[type=submit][value=Yes]'), amweb);
+    const deleted = await change(t, 'delete', () => page.click('input[type=submit][value="Yes, delete"]'), amweb);
     report.equal('delete: the files of the call are gone from the trashcan', disk.call_files(trash, k), []);
     await reload_and_back(t, 'delete', deleted);
 
@@ -111,9 +119,9 @@ async function trashcan_questions(t) {
     const numbers = new Set(fs.readdirSync(trash).filter((name) => /^call\d{4}\./i.test(name))
       .map((name) => name.slice(4, 8)));
     await follow(page, () => page.click(`a[href="${amweb}?ask_del_trash"]`));
-    const calls = `${numbers.size} ${numbers.size === 1 ? 'call' : 'calls'}`;
+    const calls = numbers.size === 1 ? 'the 1 call' : `all ${numbers.size} calls`;
     report.ok(`emptying: the question says ${calls}`,
-      (await page.textContent('body')).includes(`Are you sure to delete all ${calls} in the trashcan ?`));
+      (await page.textContent('body')).includes(`Are you sure to delete ${calls} in the trashcan?`));
     await follow(page, () => page.click('a:text-is("No")'));
     report.equal('emptying: No deletes nothing', files_on_disk(t), deleted);
     const off = await change(t, 'trashcan off', () => page.click(`a[href="${amweb}?trashcan"]`), amweb);
