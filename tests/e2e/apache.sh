@@ -59,7 +59,9 @@ run_as=""
 if [ "$(id -u)" -eq 0 ]; then
   run_as=$'User www-data\nGroup www-data'
   chown -R www-data:www-data "$data"
-  chmod 755 "$work" "$(dirname "$data")"
+  # Only added rights: the data directory's parent may be /tmp itself, whose mode must stay.
+  chmod a+rx "$work"
+  chmod a+x "$(dirname "$data")"
 fi
 port=$(free_port)
 
