@@ -9,6 +9,7 @@
 #include "machine/mp3_file.h"
 #include "notify/call_mail.h"
 #include "notify/mail_handover.h"
+#include "platform/io_error.h"
 #include "platform/paths.h"
 #include "store/file_helpers.h"
 
@@ -75,16 +76,32 @@ bool notifier::wanted(const call_record& record) const {
   }
 }
 
-void notifier::save() {
+bool notifier::save() {
   const std::time_t now = std::time(nullptr);
   std::sort(present_.begin(), present_.end());
   state_.forget_if([&](const known_call& call) {
     return !std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)) &&
            identity_moment_or_zero(call.identity) < now - forgotten_after;
   });
+  try {
+    save_notify_state(settings_.data_directory, state_);
+  } catch (const io_error& failure) {
+    save_error_ = failure.error_number();
+    const std::string line = "Cant save the state file " + settings_.data_directory +
+                             std::string(notify_state_name) + " (" + failure_text(failure) + ")" +
+                             "; no new-message mail is handed over until it can be saved";
+    // The activity log may be on the same full or read-only disk: the journal keeps stderr.
+    std::fprintf(stderr, "amw_notify: %s\n", line.c_str());
+    log_.write("Error - " + line + " !");
+    return false;
+  }
   state_.files_changed = false;
-  if (!save_notify_state(settings_.data_directory, state_))
-    log_.write("Error - Cant keep the old state file " + std::string(notify_state_old_name) + " !");
+  return true;
+}
+
+void notifier::back_off() {
+  backoff_ = backoff_.count() == 0 ? first_backoff : std::min(backoff_ * 2, longest_backoff);
+  retry_at_ = std::chrono::steady_clock::now() + backoff_;
 }
 
 void notifier::remember(const new_call& call, call_mark mark) {
@@ -107,8 +124,8 @@ notifier::outcome notifier::check() {
   std::vector<new_call> calls = watch_.scan(state_, present_);
   if (first_run_) {
     for (const new_call& call : calls) remember(call, call_mark::seen);
+    if (!save()) return outcome::state_not_saved;
     first_run_ = false;
-    save();
     log_.write("First run: " + std::to_string(calls.size()) +
                " calls already there marked as seen, none mailed.");
     return outcome::done;
@@ -130,7 +147,10 @@ notifier::outcome notifier::check() {
   if (too_old != 0)
     log_.write(std::to_string(too_old) +
                " calls older than 7 days when first seen marked as seen, not mailed.");
-  if (marked != 0 || state_.files_changed) save();
+  if ((marked != 0 || state_.files_changed) && !save()) {
+    back_off();
+    return outcome::state_not_saved;
+  }
 
   for (const new_call* call : to_mail) {
     steady_time moment = std::chrono::steady_clock::now();
@@ -142,6 +162,9 @@ notifier::outcome notifier::check() {
         break;
       case sent::no:
         return outcome::handover_failed;
+      case sent::not_saved:
+        back_off();
+        return outcome::state_not_saved;
       case sent::stopped:
         return outcome::stopped;
     }
@@ -183,6 +206,9 @@ notifier::sent notifier::send(const new_call& call) {
   }
 
   const std::string message_id = call_message_id(settings_, call.identity, number);
+  // Handed over only once this attempt is on disk: a state that cannot be saved would send
+  // the same mail at every run.
+  if (!save()) return sent::not_saved;
   unique_fd mail = new_mail_file();
   handover_result result;
   if (!mail ||
@@ -200,16 +226,15 @@ notifier::sent notifier::send(const new_call& call) {
     state_.failing.reset();
     backoff_ = std::chrono::seconds(0);
     retry_at_.reset();
-    save();
     log_.write("New-message mail for call " + number + " handed to sendmail: " + message_id);
     if (was_failing) log_.write("New-message mail works again.");
-    return sent::yes;
+    return save() ? sent::yes : sent::not_saved;
   }
   if (!state_.failing) state_.failing = handover_failure{std::time(nullptr), {}};
   state_.failing->reason = result.reason;
-  save();
-  backoff_ = backoff_.count() == 0 ? first_backoff : std::min(backoff_ * 2, longest_backoff);
-  retry_at_ = std::chrono::steady_clock::now() + backoff_;
+  // Not saved: the next attempt's save is tried first anyway.
+  static_cast<void>(save());
+  back_off();
   std::string answer = result.answer.substr(0, result.answer.find('\n'));
   log_.write("Error - New-message mail for call " + number + " not handed over: " + result.reason +
              (answer.empty() ? "" : " (" + answer + ")") + "; next try in " +

@@ -1,10 +1,16 @@
 // notify_state.cpp: the state file's lines, escaped so that any caller text fits on one.
 #include "notify/notify_state.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 
+#include "platform/file_lock.h"
+#include "platform/io_error.h"
+#include "platform/unique_fd.h"
 #include "store/file_helpers.h"
 #include "store/file_replacement.h"
 #include "text/text.h"
@@ -198,7 +204,7 @@ loaded_state load_notify_state(const std::string& data_directory) {
   return loaded;
 }
 
-bool save_notify_state(const std::string& data_directory, const notify_state& state) {
+void save_notify_state(const std::string& data_directory, const notify_state& state) {
   // Without a state file (the first run, or one removed) the old file stays what it is: the
   // last good copy.
   const std::string target = path_in(data_directory, notify_state_name);
@@ -216,7 +222,25 @@ bool save_notify_state(const std::string& data_directory, const notify_state& st
   }
   for (const auto& [name, file] : state.files) out.whole_line(file_line(name, file));
   out.whole_line(std::string(end_key) + std::to_string(state.calls().size()));
-  return replacement.commit();
+  if (!replacement.commit()) throw_io_error("keep the old file", old_file.value_or(target));
+}
+
+void open_state_files(const std::string& data_directory) {
+  const std::string target = path_in(data_directory, notify_state_name);
+  struct stat info;
+  if (::lstat(target.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) throw io_error("open", target, ELOOP);
+    if (!S_ISREG(info.st_mode)) throw io_error("open", target, EISDIR);
+    if (!open_file(target, O_RDONLY | O_NOFOLLOW)) throw_io_error("open", target);
+  } else if (errno != ENOENT) {
+    throw_io_error("open", target);
+  }
+  // The lock every save takes (file_replacement's own name for it).
+  const std::string lock = path_in(data_directory, ".amw_notify.dat.lock");
+  auto taken = file_lock::take(lock, file_lock::waiting::give_up);
+  if (auto* failed = std::get_if<file_lock::failure>(&taken);
+      failed && failed->failed == file_lock::failure::step::open)
+    throw io_error("open", lock, failed->error_number);
 }
 
 }  // namespace amw

@@ -88,8 +88,13 @@ struct loaded_state {
 // Reads the state file of the data directory, or its last good copy.
 [[nodiscard]] loaded_state load_notify_state(const std::string& data_directory);
 
-// Replaces the state file with the state (the previous one kept as the old file). False when
-// the previous file could not be kept; a failed write throws io_error, the file as it was.
-[[nodiscard]] bool save_notify_state(const std::string& data_directory, const notify_state& state);
+// Replaces the state file with the state (the previous one kept as the old file). A failed
+// write, or an old file that could not be kept, throws io_error, the file as it was.
+void save_notify_state(const std::string& data_directory, const notify_state& state);
+
+// Opens what every save needs at start-up: the state file for reading when it is there, and
+// the lock of its replacement. A link or a directory in place of either, or one that cannot be
+// opened, throws io_error (ELOOP, EISDIR or the open's error).
+void open_state_files(const std::string& data_directory);
 
 }  // namespace amw
