@@ -19,6 +19,7 @@
 #include <deque>
 #include <optional>
 
+#include "notify/call_mail.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
@@ -52,7 +53,9 @@ class notifier {
   int save_error() const { return save_error_; }
 
  private:
-  enum class sent { yes, no, not_saved, stopped };
+  // no: this call failed and waits in its own backoff; all_wait: every call waits (the mail
+  // settings are wrong).
+  enum class sent { yes, no, all_wait, not_saved, stopped };
   bool wanted(const call_record& record) const;
   void mark_first_run(const std::vector<new_call>& calls);
   // Saves the state; false, with the failure logged and written to standard error, when it
@@ -61,6 +64,14 @@ class notifier {
   void back_off();
   void remember(const new_call& call, call_mark mark);
   [[nodiscard]] sent send(const new_call& call);
+  // The recording to attach, or the line that says why there is none; stopped is set when we
+  // were told to end while the MP3 was made.
+  mail_attachment attachment_of(const call_record& record, const mail_attempt& attempt,
+                                sent& stopped);
+  // Marks a call "not mailed" and says so on the failure line and in the log.
+  void give_up(const std::string& identity, const std::string& number, const std::string& reason,
+               std::time_t now);
+  void give_up_refused(std::time_t now);
   bool rate_allows(steady_time now);
 
   const notify_settings& settings_;
@@ -72,7 +83,8 @@ class notifier {
   std::vector<std::uint64_t> present_;  // hashes of the identities on disk
   std::deque<steady_time> recent_mails_;
   std::chrono::seconds backoff_{0};
-  std::optional<steady_time> retry_at_;
+  std::optional<steady_time> retry_at_;  // every call waits: the settings or the state
+  std::unordered_map<std::string, steady_time> call_retry_at_;  // each call's own backoff
   std::optional<steady_time> rate_free_at_;
   int save_error_ = 0;
 };
