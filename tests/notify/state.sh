@@ -93,6 +93,20 @@ SCRIPT
     test "$(mails_of 0300)" -le 2 -a "$(mails_of 0301)" = 1
 done
 
+# A state file torn inside its first call line, a good copy beside it: read from the copy,
+# said in the log, no abort (which under the service is a restart loop).
+new_mail_set torn
+stop_smtp
+start_smtp
+notify --once 2>/dev/null
+cp -p "$DATA/amw_notify.dat" "$DATA/amw_notify.old"
+printf 'amw_notify state 1\r\ncall s\r\nend 1\r\n' >"$DATA/amw_notify.dat"
+status=0
+notify --once 2>/dev/null || status=$?
+check "a state file torn in its first call line: no abort (exit $status)" test "$status" = 0
+check "... the good copy used, and the log says so" \
+  grep -q "State file amw_notify.dat damaged: its last good copy amw_notify.old is used" "$DATA/ansamatweb.log"
+
 # The calls list also tells when the state file stays behind the newest call (amw_notify not
 # keeping up, whatever the cause).
 new_mail_set behind
