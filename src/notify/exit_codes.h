@@ -6,12 +6,13 @@
 // would be EOVERFLOW, read as an exit status it says "try again".
 #pragma once
 
+#include "platform/io_error.h"  // exit_io_error, 74: any other failed read or write
+
 namespace amw {
 
 inline constexpr int exit_unavailable = 69;  // EX_UNAVAILABLE: the sample mail was refused
-inline constexpr int exit_cannot_create =
-    73;                                    // EX_CANTCREAT: a read-only disk, a link or a directory
-inline constexpr int exit_io_error = 74;   // EX_IOERR: any other failed read or write
+// EX_CANTCREAT: a read-only disk, a link or a directory
+inline constexpr int exit_cannot_create = 73;
 inline constexpr int exit_temporary = 75;  // EX_TEMPFAIL: tried again at the next run
 inline constexpr int exit_config = 78;     // EX_CONFIG
 
