@@ -47,6 +47,24 @@ std::string size_text(off_t bytes) {
   return text;
 }
 
+// The year this program was built: a call dated before it comes from a machine whose clock was
+// reset (01.01.2000), not from the past.
+int build_year() {
+  constexpr std::string_view built = __DATE__;  // "Jan  4 2027"
+  return std::stoi(std::string(built.substr(built.size() - 4)));
+}
+
+// Old by its own date and by its index file's time, which a restored backup keeps; a call
+// without a date, or dated before the build year, by its file's time alone.
+bool too_old_when_seen(const new_call& call, std::time_t now) {
+  if (call.file.signature.seconds >= now - too_old_to_mail) return false;
+  std::optional<std::time_t> moment = call_moment(call.record.call_date, call.record.call_time);
+  std::tm local{};
+  if (moment) ::localtime_r(&*moment, &local);
+  const bool dated = moment && local.tm_year + 1900 >= build_year();
+  return !dated || *moment < now - too_old_to_mail;
+}
+
 }  // namespace
 
 notifier::notifier(const notify_settings& settings, activity_log& log, pace how)
@@ -127,6 +145,9 @@ notifier::outcome notifier::check() {
   // A backoff that has run out allows the next try; its length stays for the doubling.
   if (retry_at_ && std::chrono::steady_clock::now() >= *retry_at_) retry_at_.reset();
   std::vector<new_call> calls = watch_.scan(state_, present_);
+  // The first run marks every call there, so it waits until those being written settle:
+  // marked later, they would be taken for new calls.
+  if (first_run_ && watch_.next_settling()) return outcome::done;
   if (first_run_) {
     for (const new_call& call : calls) remember(call, call_mark::seen);
     if (!save()) return outcome::state_not_saved;
@@ -139,8 +160,7 @@ notifier::outcome notifier::check() {
   std::vector<const new_call*> to_mail;
   size_t too_old = 0, marked = 0;
   for (const new_call& call : calls) {
-    std::optional<std::time_t> moment = call_moment(call.record.call_date, call.record.call_time);
-    bool old = moment && *moment < now - too_old_to_mail;
+    bool old = too_old_when_seen(call, now);
     if (!old && wanted(call.record)) {
       to_mail.push_back(&call);
       continue;
