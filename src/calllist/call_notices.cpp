@@ -133,11 +133,15 @@ void write_call_notice(request_context& context, const call_notice& notice, size
 }
 
 void write_mail_failure_notice(request_context& context) {
+  const std::time_t now = std::time(nullptr);
+  if (!context.config.notify_mail_to.empty() &&
+      notify_state_unkept(context.config.ansamat_path, now))
+    context.response.whole_line("<p id=\"mail-state\" align=center><font color=red>" +
+                                std::string(notify_state_unkept_notice) + "</font></p>");
   std::optional<handover_failure> failure = read_handover_failure(context.config.ansamat_path);
   if (!failure) return;
   std::string line = "<p id=\"mail-failure\" align=center><font color=red>";
-  append_html_text(line, handover_failure_notice(*failure, std::time(nullptr)),
-                   *context.config.machine_code_page);
+  append_html_text(line, handover_failure_notice(*failure, now), *context.config.machine_code_page);
   context.response.whole_line(line.append("</font></p>"));
 }
 

@@ -42,7 +42,8 @@ std::string_view notice_name(call_notice_kind kind);
 void write_call_notice(request_context& context, const call_notice& notice, size_t page_shown = 0);
 
 // The line that tells the owner that amw_notify's hand-overs of new-message mail fail, read
-// from its state file in the data directory; nothing while they work or it is not in use.
+// from its state file in the data directory; nothing while they work or it is not in use. With
+// mail configured, before it, the line that says it cannot keep its state.
 void write_mail_failure_notice(request_context& context);
 
 }  // namespace amw

@@ -31,6 +31,24 @@ std::string read_answer(int file) {
   return answer;
 }
 
+handover_verdict verdict_of_exit(int code) {
+  switch (code) {
+    case 0:
+      return handover_verdict::accepted;
+    case 65:  // EX_DATAERR
+    case 69:  // EX_UNAVAILABLE
+      return handover_verdict::refused;
+    case 64:  // EX_USAGE
+    case 67:  // EX_NOUSER
+    case 76:  // EX_PROTOCOL
+    case 77:  // EX_NOPERM
+    case 78:  // EX_CONFIG
+      return handover_verdict::settings;
+    default:
+      return handover_verdict::temporary;
+  }
+}
+
 }  // namespace
 
 unique_fd new_mail_file() { return unique_fd(::memfd_create("amw_notify", MFD_CLOEXEC)); }
@@ -54,6 +72,7 @@ handover_result hand_over(const std::string& sendmail, const std::vector<std::st
   switch (ran.how) {
     case command_result::end::exited:
       result.delivered = ran.exit_code == 0;
+      result.verdict = verdict_of_exit(ran.exit_code);
       if (!result.delivered) result.reason = name + " exited " + std::to_string(ran.exit_code);
       break;
     case command_result::end::abnormal:
@@ -64,6 +83,7 @@ handover_result hand_over(const std::string& sendmail, const std::vector<std::st
       break;
     case command_result::end::stopped:
       result.stopped = true;
+      result.verdict = handover_verdict::stopped;
       result.reason = name + " stopped: amw_notify was told to end";
       break;
   }

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "notify/call_mail.h"
+#include "notify/exit_codes.h"
 #include "notify/mail_handover.h"
 #include "notify/notifier.h"
 #include "notify/notify_settings.h"
@@ -26,10 +27,7 @@ namespace amw {
 
 namespace {
 
-constexpr int exit_usage = 64;        // EX_USAGE
-constexpr int exit_config = 78;       // EX_CONFIG
-constexpr int exit_unavailable = 69;  // EX_UNAVAILABLE: the mail could not be handed over
-constexpr int exit_temporary = 75;    // EX_TEMPFAIL: a --once run that will be tried again
+constexpr int exit_usage = 64;  // EX_USAGE
 
 constexpr const char* usage =
     "Usage: amw_notify [--once | --test]\n"
@@ -83,10 +81,10 @@ int fail(std::string_view message, int code) {
   auto lock = file_lock::take(lock_name, file_lock::waiting::give_up);
   if (auto* failure = std::get_if<file_lock::failure>(&lock)) {
     if (failure->failed == file_lock::failure::step::open)
-      return fail(
-          failure_text("open", lock_name, failure->error_number),
-          // No rights: a restart mends nothing, the service stops (RestartPreventExitStatus=).
-          lacks_rights(failure->error_number) ? exit_no_permission : exit_temporary);
+      // No rights, a link, a read-only disk: a restart mends nothing, and the service stops
+      // (RestartPreventExitStatus=).
+      return fail(failure_text("open", lock_name, failure->error_number),
+                  state_file_exit_code(failure->error_number));
     if (how == mode::once)
       return fail("another amw_notify is running on " + settings.data_directory + ": it mails", 0);
     log.write("Waiting for the other amw_notify on " + settings.data_directory + " to end.");
@@ -95,6 +93,8 @@ int fail(std::string_view message, int code) {
       return fail(failure_text("lock", lock_name, again->error_number), exit_temporary);
   }
 
+  // A state that could never be saved ends the program here, with the file's exit status.
+  open_state_files(settings.data_directory);
   notifier calls(settings, log,
                  how == mode::once ? notifier::pace::once : notifier::pace::watching);
   calls.load_state();
@@ -106,6 +106,8 @@ int fail(std::string_view message, int code) {
     std::this_thread::sleep_until(*due);
     outcome = calls.check();
   }
+  if (outcome == notifier::outcome::state_not_saved)
+    return state_file_exit_code(calls.save_error());
   if (outcome == notifier::outcome::handover_failed)
     return fail("a new-message mail could not be handed over; see the activity log",
                 exit_temporary);
@@ -139,6 +141,6 @@ int main(int argc, char** argv) {
   } catch (const io_error& failure) {
     std::fprintf(stderr, "amw_notify: %s %s: %s\n", failure.operation().c_str(),
                  failure.file().c_str(), std::strerror(failure.error_number()));
-    return lacks_rights(failure.error_number()) ? exit_no_permission : failure.error_number();
+    return state_file_exit_code(failure.error_number());
   }
 }

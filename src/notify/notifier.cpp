@@ -9,6 +9,7 @@
 #include "machine/mp3_file.h"
 #include "notify/call_mail.h"
 #include "notify/mail_handover.h"
+#include "platform/io_error.h"
 #include "platform/paths.h"
 #include "store/file_helpers.h"
 
@@ -23,6 +24,7 @@ constexpr std::time_t forgotten_after = 8 * day;
 constexpr size_t mails_a_minute = 20;
 constexpr std::chrono::seconds first_backoff{60};
 constexpr std::chrono::seconds longest_backoff{3600};
+constexpr std::time_t refused_for_good_after = 60 * 60;
 
 std::time_t identity_moment_or_zero(const std::string& identity) {
   // number, date, time, caller: the date and time are the second and third fields.
@@ -43,6 +45,24 @@ std::string size_text(off_t bytes) {
   else
     std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1024.0 * 1024.0));
   return text;
+}
+
+// The year this program was built: a call dated before it comes from a machine whose clock was
+// reset (01.01.2000), not from the past.
+int build_year() {
+  constexpr std::string_view built = __DATE__;  // "Jan  4 2027"
+  return std::stoi(std::string(built.substr(built.size() - 4)));
+}
+
+// Old by its own date and by its index file's time, which a restored backup keeps; a call
+// without a date, or dated before the build year, by its file's time alone.
+bool too_old_when_seen(const new_call& call, std::time_t now) {
+  if (call.file.signature.seconds >= now - too_old_to_mail) return false;
+  std::optional<std::time_t> moment = call_moment(call.record.call_date, call.record.call_time);
+  std::tm local{};
+  if (moment) ::localtime_r(&*moment, &local);
+  const bool dated = moment && local.tm_year + 1900 >= build_year();
+  return !dated || *moment < now - too_old_to_mail;
 }
 
 }  // namespace
@@ -75,16 +95,36 @@ bool notifier::wanted(const call_record& record) const {
   }
 }
 
-void notifier::save() {
+bool notifier::save() {
   const std::time_t now = std::time(nullptr);
   std::sort(present_.begin(), present_.end());
   state_.forget_if([&](const known_call& call) {
     return !std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)) &&
            identity_moment_or_zero(call.identity) < now - forgotten_after;
   });
+  // A call gone from disk is not tried again.
+  std::erase_if(state_.attempts, [&](const auto& entry) {
+    return !std::binary_search(present_.begin(), present_.end(), identity_hash(entry.first));
+  });
+  try {
+    save_notify_state(settings_.data_directory, state_);
+  } catch (const io_error& failure) {
+    save_error_ = failure.error_number();
+    const std::string line = "Cant save the state file " + settings_.data_directory +
+                             std::string(notify_state_name) + " (" + failure_text(failure) + ")" +
+                             "; no new-message mail is handed over until it can be saved";
+    // The activity log may be on the same full or read-only disk: the journal keeps stderr.
+    std::fprintf(stderr, "amw_notify: %s\n", line.c_str());
+    log_.write("Error - " + line + " !");
+    return false;
+  }
   state_.files_changed = false;
-  if (!save_notify_state(settings_.data_directory, state_))
-    log_.write("Error - Cant keep the old state file " + std::string(notify_state_old_name) + " !");
+  return true;
+}
+
+void notifier::back_off() {
+  backoff_ = backoff_.count() == 0 ? first_backoff : std::min(backoff_ * 2, longest_backoff);
+  retry_at_ = std::chrono::steady_clock::now() + backoff_;
 }
 
 void notifier::remember(const new_call& call, call_mark mark) {
@@ -105,10 +145,13 @@ notifier::outcome notifier::check() {
   // A backoff that has run out allows the next try; its length stays for the doubling.
   if (retry_at_ && std::chrono::steady_clock::now() >= *retry_at_) retry_at_.reset();
   std::vector<new_call> calls = watch_.scan(state_, present_);
+  // The first run marks every call there, so it waits until those being written settle:
+  // marked later, they would be taken for new calls.
+  if (first_run_ && watch_.next_settling()) return outcome::done;
   if (first_run_) {
     for (const new_call& call : calls) remember(call, call_mark::seen);
+    if (!save()) return outcome::state_not_saved;
     first_run_ = false;
-    save();
     log_.write("First run: " + std::to_string(calls.size()) +
                " calls already there marked as seen, none mailed.");
     return outcome::done;
@@ -117,8 +160,7 @@ notifier::outcome notifier::check() {
   std::vector<const new_call*> to_mail;
   size_t too_old = 0, marked = 0;
   for (const new_call& call : calls) {
-    std::optional<std::time_t> moment = call_moment(call.record.call_date, call.record.call_time);
-    bool old = moment && *moment < now - too_old_to_mail;
+    bool old = too_old_when_seen(call, now);
     if (!old && wanted(call.record)) {
       to_mail.push_back(&call);
       continue;
@@ -130,23 +172,80 @@ notifier::outcome notifier::check() {
   if (too_old != 0)
     log_.write(std::to_string(too_old) +
                " calls older than 7 days when first seen marked as seen, not mailed.");
-  if (marked != 0 || state_.files_changed) save();
+  if ((marked != 0 || state_.files_changed) && !save()) {
+    back_off();
+    return outcome::state_not_saved;
+  }
 
+  bool failed = false;
   for (const new_call* call : to_mail) {
     steady_time moment = std::chrono::steady_clock::now();
     if (pace_ == pace::watching && retry_at_ && moment < *retry_at_) break;
+    // A call in its own backoff waits; the others go on.
+    if (auto own = call_retry_at_.find(call->identity);
+        pace_ == pace::watching && own != call_retry_at_.end() && moment < own->second)
+      continue;
     if (!rate_allows(moment)) break;
     switch (send(*call)) {
       case sent::yes:
         recent_mails_.push_back(moment);
         break;
       case sent::no:
+        failed = true;
+        break;
+      case sent::all_wait:
         return outcome::handover_failed;
+      case sent::not_saved:
+        back_off();
+        return outcome::state_not_saved;
       case sent::stopped:
         return outcome::stopped;
     }
   }
-  return outcome::done;
+  return failed ? outcome::handover_failed : outcome::done;
+}
+
+mail_attachment notifier::attachment_of(const call_record& record, const mail_attempt& attempt,
+                                        sent& stopped) {
+  const std::string& directory = settings_.data_directory;
+  const std::string& number = record.call_number;
+  if (settings_.attach == attachment_form::none || kind_of(record) != call_kind::voice_record)
+    return {};
+  if (attempt.without_recording) {
+    std::string where = settings_.link.empty() ? "in the calls list" : "at " + settings_.link;
+    return {
+        "", "", "",
+        "The mail with the recording was refused (" + attempt.refusal + "): listen " + where + "."};
+  }
+  mail_attachment attachment = {call_file_name(directory, number, ".WAV"), "audio/wav", ".wav", ""};
+  if (settings_.attach == attachment_form::mp3) {
+    command_streams streams{.watch_output = false, .hangup_stops = false};
+    mp3_made made = make_mp3_file(log_, settings_.mp3_encoder, directory, number, streams);
+    if (made == mp3_made::stopped) stopped = sent::stopped;
+    if (made == mp3_made::ready)
+      attachment = {call_file_name(directory, number, ".MP3"), "audio/mpeg", ".mp3", ""};
+    else
+      attachment.note = "The MP3 file could not be made: the recording is attached as WAV.";
+  }
+  struct stat info;
+  if (::lstat(attachment.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return {"", "", "", "The recording is missing."};
+  if (static_cast<std::uint64_t>(info.st_size) > settings_.max_attachment_bytes)
+    return {"", "", "",
+            "The recording (" + size_text(info.st_size) +
+                ") is larger than notify_max_attachment= allows (" +
+                std::to_string(settings_.max_attachment_bytes / 1024) +
+                " KiB) and is not attached: listen to it in the calls list."};
+  return attachment;
+}
+
+void notifier::give_up(const std::string& identity, const std::string& number,
+                       const std::string& reason, std::time_t now) {
+  state_.attempts.erase(identity);
+  call_retry_at_.erase(identity);
+  state_.mark(identity, call_mark::unsent);
+  state_.failing = handover_failure{now, "call " + number + " not mailed: " + reason};
+  log_.write("Error - New-message mail for call " + number + " not mailed: " + reason + " !");
 }
 
 notifier::sent notifier::send(const new_call& call) {
@@ -157,70 +256,104 @@ notifier::sent notifier::send(const new_call& call) {
   const call_record& record = *current;
   const std::string& number = record.call_number;
 
-  mail_attachment attachment;
-  if (settings_.attach != attachment_form::none && kind_of(record) == call_kind::voice_record) {
-    std::string wave = call_file_name(directory, number, ".WAV");
-    attachment = {wave, "audio/wav", ".wav", ""};
-    if (settings_.attach == attachment_form::mp3) {
-      command_streams streams{.watch_output = false, .hangup_stops = false};
-      mp3_made made = make_mp3_file(log_, settings_.mp3_encoder, directory, number, streams);
-      if (made == mp3_made::stopped) return sent::stopped;
-      if (made == mp3_made::ready)
-        attachment = {call_file_name(directory, number, ".MP3"), "audio/mpeg", ".mp3", ""};
-      else
-        attachment.note = "The MP3 file could not be made: the recording is attached as WAV.";
-    }
-    struct stat info;
-    if (::lstat(attachment.path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      attachment = {"", "", "", "The recording is missing."};
-    } else if (static_cast<std::uint64_t>(info.st_size) > settings_.max_attachment_bytes) {
-      attachment = {"", "", "",
-                    "The recording (" + size_text(info.st_size) +
-                        ") is larger than notify_max_attachment= allows (" +
-                        std::to_string(settings_.max_attachment_bytes / 1024) +
-                        " KiB) and is not attached: listen to it in the calls list."};
-    }
-  }
+  std::time_t now = std::time(nullptr);
+  mail_attempt& attempt = state_.attempts[call.identity];
+  if (attempt.attempts++ == 0) attempt.first_try = now;
+  sent stopped = sent::yes;
+  const mail_attachment attachment = attachment_of(record, attempt, stopped);
+  if (stopped == sent::stopped) return sent::stopped;
 
   const std::string message_id = call_message_id(settings_, call.identity, number);
+  // Handed over only once this attempt is on disk: a state that cannot be saved would send
+  // the same mail at every run.
+  if (!save()) return sent::not_saved;
   unique_fd mail = new_mail_file();
   handover_result result;
-  if (!mail ||
-      !write_call_mail(mail.get(), settings_, record, message_id, attachment, std::time(nullptr)))
+  if (!mail || !write_call_mail(mail.get(), settings_, record, message_id, attachment, now))
     result.reason = std::string("cannot write the mail: ") + std::strerror(errno);
   else
     result = hand_over(settings_.sendmail, settings_.mail_to, mail.get());
+  now = std::time(nullptr);
   if (result.stopped) {
     log_.write("Error - New-message mail for call " + number + " stopped: " + result.reason);
     return sent::stopped;
   }
   if (result.delivered) {
+    state_.attempts.erase(call.identity);
+    call_retry_at_.erase(call.identity);
     remember(call, call_mark::sent);
     bool was_failing = state_.failing.has_value();
     state_.failing.reset();
+    state_.last_accepted = now;
     backoff_ = std::chrono::seconds(0);
     retry_at_.reset();
-    save();
     log_.write("New-message mail for call " + number + " handed to sendmail: " + message_id);
     if (was_failing) log_.write("New-message mail works again.");
-    return sent::yes;
+    give_up_refused(now);
+    return save() ? sent::yes : sent::not_saved;
   }
-  if (!state_.failing) state_.failing = handover_failure{std::time(nullptr), {}};
-  state_.failing->reason = result.reason;
-  save();
-  backoff_ = backoff_.count() == 0 ? first_backoff : std::min(backoff_ * 2, longest_backoff);
-  retry_at_ = std::chrono::steady_clock::now() + backoff_;
   std::string answer = result.answer.substr(0, result.answer.find('\n'));
   log_.write("Error - New-message mail for call " + number + " not handed over: " + result.reason +
-             (answer.empty() ? "" : " (" + answer + ")") + "; next try in " +
-             std::to_string(backoff_.count() / 60) + " min !");
+             (answer.empty() ? "" : " (" + answer + ")") + " !");
+  if (!state_.failing) state_.failing = handover_failure{now, {}};
+  state_.failing->reason = result.reason;
+  switch (result.verdict) {
+    case handover_verdict::settings:
+      // Every mail would fail alike: all wait, nothing is marked.
+      state_.failing->reason = "check the mail settings: " + result.reason;
+      static_cast<void>(save());
+      back_off();
+      return sent::all_wait;
+    case handover_verdict::refused:
+      if (!attachment.path.empty()) {
+        attempt.without_recording = true;
+        attempt.refusal = result.reason;
+        log_.write("New-message mail for call " + number + " sent again without the recording.");
+        return send(call);
+      }
+      attempt.refused_at = now;
+      if (state_.last_accepted != 0 && now - state_.last_accepted <= refused_for_good_after) {
+        give_up(call.identity, number, result.reason + ", refused with and without its recording",
+                now);
+        return save() ? sent::no : sent::not_saved;
+      }
+      break;
+    default:
+      break;
+  }
+  // Temporary failures, and refusals while no other mail is accepted, for 7 days at most.
+  if (now - attempt.first_try >= too_old_to_mail) {
+    give_up(call.identity, number, result.reason + " for 7 days", now);
+    return save() ? sent::no : sent::not_saved;
+  }
+  // Not saved: the next attempt's save is tried first anyway.
+  static_cast<void>(save());
+  auto backoff =
+      std::min(first_backoff * (1 << std::min(attempt.attempts - 1, 6)), longest_backoff);
+  call_retry_at_[call.identity] = std::chrono::steady_clock::now() + backoff;
+  log_.write("New-message mail for call " + number + ": next try in " +
+             std::to_string(backoff.count() / 60) + " min.");
   return sent::no;
+}
+
+// A call whose mail was refused with and without its recording is given up once another
+// call's mail is accepted within the hour: the refusal is the mail's, not the server's.
+void notifier::give_up_refused(std::time_t now) {
+  std::vector<std::pair<std::string, std::string>> refused;
+  for (const auto& [identity, attempt] : state_.attempts)
+    if (attempt.refused_at != 0 && now - attempt.refused_at <= refused_for_good_after)
+      refused.emplace_back(identity, attempt.refusal);
+  for (const auto& [identity, reason] : refused)
+    give_up(identity, identity.substr(0, identity.find('\x1f')),
+            reason + ", refused with and without its recording", now);
 }
 
 std::optional<steady_time> notifier::next_due() const {
   std::optional<steady_time> due = watch_.next_settling();
   for (const std::optional<steady_time>& other : {retry_at_, rate_free_at_})
     if (other && (!due || *other < *due)) due = other;
+  for (const auto& [identity, moment] : call_retry_at_)
+    if (!due || moment < *due) due = moment;
   return due;
 }
 

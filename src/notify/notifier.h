@@ -2,10 +2,12 @@
 //
 // Each new call is mailed once: it is marked sent in the state file only after sendmail
 // exited 0, so nothing is lost when a hand-over fails or the program is killed, and at most the
-// mail in flight goes twice. A failed hand-over is retried with backoff (1 min, doubling to
-// 1 h) while watching, and at every --once run whatever the backoff; at most 20 mails go out a
-// minute. Calls older than 7 days when first seen (an outage, a restored backup) are marked
-// without a mail. A call deleted before its mail went is not mailed.
+// mail in flight goes twice. A mail is handed over only once the state with its attempt is
+// saved: a state that cannot be saved sends nothing, rather than the same mail at every run. A
+// failed hand-over is retried with backoff (1 min, doubling to 1 h) while watching, and at every
+// --once run whatever the backoff; at most 20 mails go out a minute. Calls older than 7 days when
+// first seen (an outage, a restored backup) are marked without a mail. A call deleted before its
+// mail went is not mailed.
 //
 // Failures in notify: what a check ended with is its result (outcome, sent, bool); an
 // io_error from below ends the check, not the service: the watch logs it and checks again
@@ -17,6 +19,7 @@
 #include <deque>
 #include <optional>
 
+#include "notify/call_mail.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
@@ -33,8 +36,9 @@ class notifier {
   // Reads the state file (or its last good copy) and says in the log where it came from.
   void load_state();
 
-  // What a check ended with.
-  enum class outcome { done, handover_failed, stopped };
+  // What a check ended with. state_not_saved: nothing more was handed over, since a mail goes
+  // only once its attempt is saved; the save is tried again at the backoff.
+  enum class outcome { done, handover_failed, state_not_saved, stopped };
 
   // Scans the data directory, marks or mails each new call, and keeps the state.
   [[nodiscard]] outcome check();
@@ -45,13 +49,29 @@ class notifier {
   // When the next check is due for a call that waits (settling, the rate, the backoff).
   std::optional<steady_time> next_due() const;
 
+  // The error number of the last save that failed, for --once's exit status.
+  int save_error() const { return save_error_; }
+
  private:
-  enum class sent { yes, no, stopped };
+  // no: this call failed and waits in its own backoff; all_wait: every call waits (the mail
+  // settings are wrong).
+  enum class sent { yes, no, all_wait, not_saved, stopped };
   bool wanted(const call_record& record) const;
   void mark_first_run(const std::vector<new_call>& calls);
-  void save();
+  // Saves the state; false, with the failure logged and written to standard error, when it
+  // could not be saved.
+  [[nodiscard]] bool save();
+  void back_off();
   void remember(const new_call& call, call_mark mark);
   [[nodiscard]] sent send(const new_call& call);
+  // The recording to attach, or the line that says why there is none; stopped is set when we
+  // were told to end while the MP3 was made.
+  mail_attachment attachment_of(const call_record& record, const mail_attempt& attempt,
+                                sent& stopped);
+  // Marks a call "not mailed" and says so on the failure line and in the log.
+  void give_up(const std::string& identity, const std::string& number, const std::string& reason,
+               std::time_t now);
+  void give_up_refused(std::time_t now);
   bool rate_allows(steady_time now);
 
   const notify_settings& settings_;
@@ -63,8 +83,10 @@ class notifier {
   std::vector<std::uint64_t> present_;  // hashes of the identities on disk
   std::deque<steady_time> recent_mails_;
   std::chrono::seconds backoff_{0};
-  std::optional<steady_time> retry_at_;
+  std::optional<steady_time> retry_at_;  // every call waits: the settings or the state
+  std::unordered_map<std::string, steady_time> call_retry_at_;  // each call's own backoff
   std::optional<steady_time> rate_free_at_;
+  int save_error_ = 0;
 };
 
 }  // namespace amw

@@ -28,7 +28,9 @@ struct notify_settings {
   bool mail_voice_calls = false;
   bool mail_data_calls = false;
   attachment_form attach = attachment_form::wav;
-  std::uint64_t max_attachment_bytes = 10240 * 1024;
+  // 7000 KiB: base64 makes it about 9.8 MB, below Postfix's default message_size_limit
+  // (10,240,000 bytes), the smallest limit that is common.
+  std::uint64_t max_attachment_bytes = 7000 * 1024;
   std::string sendmail = "/usr/sbin/sendmail -oi";
   std::string link;
   // From the rest of the configuration.

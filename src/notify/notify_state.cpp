@@ -1,10 +1,16 @@
 // notify_state.cpp: the state file's lines, escaped so that any caller text fits on one.
 #include "notify/notify_state.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 
+#include "platform/file_lock.h"
+#include "platform/io_error.h"
+#include "platform/unique_fd.h"
 #include "store/file_helpers.h"
 #include "store/file_replacement.h"
 #include "text/text.h"
@@ -22,17 +28,27 @@ std::string path_in(const std::string& directory, std::string_view name) {
 constexpr std::string_view call_key = "call ";
 constexpr std::string_view file_key = "file ";
 constexpr std::string_view end_key = "end ";
+constexpr std::string_view try_key = "try ";
+constexpr std::string_view accepted_key = "accepted ";
 
-std::string_view mark_name(call_mark mark) { return mark == call_mark::sent ? "sent" : "seen"; }
+constexpr std::pair<call_mark, std::string_view> mark_names[] = {
+    {call_mark::seen, "seen "}, {call_mark::sent, "sent "}, {call_mark::unsent, "unsent "}};
 
-// '\' and every control byte as an escape, so an identity is one line of printable bytes.
-std::string escaped(std::string_view text) {
+std::string_view mark_name(call_mark mark) {
+  for (const auto& [known, name] : mark_names)
+    if (known == mark) return name;
+  return "seen ";
+}
+
+// '\' and every control byte as an escape, so an identity is one line of printable bytes; a
+// field among others has its spaces escaped too.
+std::string escaped(std::string_view text, bool field = false) {
   std::string out;
   for (char c : text) {
     unsigned char byte = static_cast<unsigned char>(c);
     if (c == '\\') {
       out.append("\\\\");
-    } else if (byte < 0x20 || byte == 0x7f) {
+    } else if (byte < 0x20 || byte == 0x7f || (field && c == ' ')) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02x", byte);
       out.append(hex);
@@ -88,6 +104,45 @@ std::string escaped(std::string_view text) {
   return true;
 }
 
+// "try <attempts> <first try> <refused at> <0|1 without recording> :<escaped refusal>
+// <escaped identity>".
+[[nodiscard]] bool parse_try_line(std::string_view rest, notify_state& state) {
+  mail_attempt attempt;
+  long long first = 0, refused = 0;
+  int without = 0;
+  const char* at = rest.data();
+  const char* end = rest.data() + rest.size();
+  auto field = [&](auto& value) {
+    auto [next, error] = std::from_chars(at, end, value);
+    if (error != std::errc() || next == end || *next != ' ') return false;
+    at = next + 1;
+    return true;
+  };
+  if (!field(attempt.attempts) || !field(first) || !field(refused) || !field(without)) return false;
+  std::string_view words(at, end - at);
+  size_t space = words.find(' ');
+  if (!words.starts_with(':') || space == std::string_view::npos) return false;
+  std::optional<std::string> refusal = unescaped(words.substr(1, space - 1));
+  std::optional<std::string> identity = unescaped(words.substr(space + 1));
+  if (!refusal || !identity) return false;
+  attempt.first_try = static_cast<std::time_t>(first);
+  attempt.refused_at = static_cast<std::time_t>(refused);
+  attempt.without_recording = without != 0;
+  attempt.refusal = std::move(*refusal);
+  state.attempts.insert_or_assign(std::move(*identity), std::move(attempt));
+  return true;
+}
+
+std::string try_line(const std::string& identity, const mail_attempt& attempt) {
+  std::string line(try_key);
+  append_pieces(line, {std::to_string(attempt.attempts), " ",
+                       std::to_string(static_cast<long long>(attempt.first_try)), " ",
+                       std::to_string(static_cast<long long>(attempt.refused_at)),
+                       attempt.without_recording ? " 1 :" : " 0 :", escaped(attempt.refusal, true),
+                       " ", escaped(identity)});
+  return line;
+}
+
 std::string file_line(const std::string& name, const known_file& file) {
   char numbers[128];
   std::snprintf(numbers, sizeof numbers, "%llu %lld %lld %lld %llx ",
@@ -114,11 +169,25 @@ std::string file_line(const std::string& name, const known_file& file) {
     } else if (line.starts_with(call_key)) {
       std::string_view rest = std::string_view(line).substr(call_key.size());
       std::optional<call_mark> mark;
-      if (rest.starts_with("sent ")) mark = call_mark::sent;
-      if (rest.starts_with("seen ")) mark = call_mark::seen;
-      std::optional<std::string> identity = unescaped(rest.substr(5));
-      if (!mark || !identity) return std::nullopt;
+      for (const auto& [known, name] : mark_names) {
+        if (!rest.starts_with(name)) continue;
+        mark = known;
+        rest.remove_prefix(name.size());
+        break;
+      }
+      std::optional<std::string> identity;
+      if (mark) identity = unescaped(rest);
+      if (!identity) return std::nullopt;
       calls.push_back({std::move(*identity), *mark});
+    } else if (line.starts_with(try_key)) {
+      if (!parse_try_line(std::string_view(line).substr(try_key.size()), state))
+        return std::nullopt;
+    } else if (line.starts_with(accepted_key)) {
+      long long moment = 0;
+      std::string_view rest = std::string_view(line).substr(accepted_key.size());
+      auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), moment);
+      if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
+      state.last_accepted = static_cast<std::time_t>(moment);
     } else if (line.starts_with(file_key)) {
       if (!parse_file_line(std::string_view(line).substr(file_key.size()), state))
         return std::nullopt;
@@ -198,7 +267,7 @@ loaded_state load_notify_state(const std::string& data_directory) {
   return loaded;
 }
 
-bool save_notify_state(const std::string& data_directory, const notify_state& state) {
+void save_notify_state(const std::string& data_directory, const notify_state& state) {
   // Without a state file (the first run, or one removed) the old file stays what it is: the
   // last good copy.
   const std::string target = path_in(data_directory, notify_state_name);
@@ -210,13 +279,35 @@ bool save_notify_state(const std::string& data_directory, const notify_state& st
   if (state.failing) out.whole_line(failing_line(*state.failing));
   std::string line;
   for (const known_call& call : state.calls()) {
-    line.assign(call_key).append(mark_name(call.mark)).push_back(' ');
-    line.append(escaped(call.identity));
+    line.assign(call_key).append(mark_name(call.mark)).append(escaped(call.identity));
     out.whole_line(line);
   }
+  for (const auto& [identity, attempt] : state.attempts)
+    out.whole_line(try_line(identity, attempt));
+  if (state.last_accepted != 0)
+    out.whole_line(std::string(accepted_key) +
+                   std::to_string(static_cast<long long>(state.last_accepted)));
   for (const auto& [name, file] : state.files) out.whole_line(file_line(name, file));
   out.whole_line(std::string(end_key) + std::to_string(state.calls().size()));
-  return replacement.commit();
+  if (!replacement.commit()) throw_io_error("keep the old file", old_file.value_or(target));
+}
+
+void open_state_files(const std::string& data_directory) {
+  const std::string target = path_in(data_directory, notify_state_name);
+  struct stat info;
+  if (::lstat(target.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode)) throw io_error("open", target, ELOOP);
+    if (!S_ISREG(info.st_mode)) throw io_error("open", target, EISDIR);
+    if (!open_file(target, O_RDONLY | O_NOFOLLOW)) throw_io_error("open", target);
+  } else if (errno != ENOENT) {
+    throw_io_error("open", target);
+  }
+  // The lock every save takes (file_replacement's own name for it).
+  const std::string lock = path_in(data_directory, ".amw_notify.dat.lock");
+  auto taken = file_lock::take(lock, file_lock::waiting::give_up);
+  if (auto* failed = std::get_if<file_lock::failure>(&taken);
+      failed && failed->failed == file_lock::failure::step::open)
+    throw io_error("open", lock, failed->error_number);
 }
 
 }  // namespace amw

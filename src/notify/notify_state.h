@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,7 +20,8 @@
 
 namespace amw {
 
-enum class call_mark { seen, sent };
+// unsent: given up, "not mailed" (refused with and without its recording, or failing for 7 days).
+enum class call_mark { seen, sent, unsent };
 
 struct known_call {
   std::string identity;
@@ -36,6 +38,17 @@ struct index_signature {
   std::int64_t seconds = 0;
   std::int64_t nanoseconds = 0;
   bool operator==(const index_signature& other) const = default;
+};
+
+// A call whose mail has been tried and is not done: its own count and backoff, so that one
+// call never holds back another.
+struct mail_attempt {
+  int attempts = 0;
+  std::time_t first_try = 0;
+  std::time_t refused_at = 0;      // when its mail without the recording was refused last
+  bool without_recording = false;  // the mail with the recording was refused
+  std::string refusal;             // why, for the mail without it
+  bool operator==(const mail_attempt& other) const = default;
 };
 
 struct known_file {
@@ -59,6 +72,9 @@ class notify_state {
   void take_calls(std::vector<known_call> calls);
 
   std::optional<handover_failure> failing;
+  // The calls being tried, by identity, and when a mail was accepted last.
+  std::unordered_map<std::string, mail_attempt> attempts;
+  std::time_t last_accepted = 0;
   // The index files of the last check by name: a cache that only spares reading, never decides.
   std::unordered_map<std::string, known_file> files;
   bool files_changed = false;  // the cache differs from the state file's
@@ -88,8 +104,13 @@ struct loaded_state {
 // Reads the state file of the data directory, or its last good copy.
 [[nodiscard]] loaded_state load_notify_state(const std::string& data_directory);
 
-// Replaces the state file with the state (the previous one kept as the old file). False when
-// the previous file could not be kept; a failed write throws io_error, the file as it was.
-[[nodiscard]] bool save_notify_state(const std::string& data_directory, const notify_state& state);
+// Replaces the state file with the state (the previous one kept as the old file). A failed
+// write, or an old file that could not be kept, throws io_error, the file as it was.
+void save_notify_state(const std::string& data_directory, const notify_state& state);
+
+// Opens what every save needs at start-up: the state file for reading when it is there, and
+// the lock of its replacement. A link or a directory in place of either, or one that cannot be
+// opened, throws io_error (ELOOP, EISDIR or the open's error).
+void open_state_files(const std::string& data_directory);
 
 }  // namespace amw

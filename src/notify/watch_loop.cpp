@@ -89,8 +89,11 @@ int watch_data_directory(web_config& config, notify_settings& settings, activity
   sigset_t signals;
   sigemptyset(&signals);
   for (int signal_number : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&signals, signal_number);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  // A stop signal blocked but never read would be lost: without both, the program ends.
+  if (::sigprocmask(SIG_BLOCK, &signals, nullptr) != 0)
+    throw_io_error("block the signals of", "amw_notify");
   unique_fd signal_descriptor(::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+  if (!signal_descriptor) throw_io_error("read the signals of", "amw_notify (signalfd)");
   unique_fd events(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   if (!events ||
       ::inotify_add_watch(events.get(), settings.data_directory.c_str(), watched_events) < 0)

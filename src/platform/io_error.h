@@ -11,9 +11,13 @@
 
 namespace amw {
 
+// What sysexits.h calls EX_IOERR: the exit status of a run-time I/O error. Never the error
+// number itself, which collides with sysexits' codes (errno 75 would read "try again").
+inline constexpr int exit_io_error = 74;
+
 // Thrown where a read, write, rename or flush fails that the program cannot answer itself.
 // The program's start-up function turns it into the run-time error line on standard error
-// and makes the error number the exit code.
+// and exits with exit_io_error.
 class io_error : public std::runtime_error {
  public:
   io_error(std::string operation, std::string file, int error_number);

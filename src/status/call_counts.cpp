@@ -13,14 +13,32 @@ bool digits_at(const std::string& text, size_t at, size_t count) {
   return true;
 }
 
-// "25.12.2026" and "09:14:05" (or "09:14") as "2026-12-25T09:14:05"; empty for other forms.
+int number_at(const std::string& text, size_t at, size_t count) {
+  return std::stoi(text.substr(at, count));
+}
+
+// A real day of the calendar and a real time of day: "32.13.2026" or "25:61:61" would outrank
+// every real moment.
+bool is_real_moment(const std::string& date, const std::string& time) {
+  static constexpr int month_days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int day = number_at(date, 0, 2), month = number_at(date, 3, 2);
+  const int year = number_at(date, 6, 4);
+  if (month < 1 || month > 12 || day < 1 || day > month_days[month - 1]) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month == 2 && day == 29 && !leap) return false;
+  const int seconds = time.size() == 8 ? number_at(time, 6, 2) : 0;
+  return number_at(time, 0, 2) < 24 && number_at(time, 3, 2) < 60 && seconds < 60;
+}
+
+// "25.12.2026" and "09:14:05" (or "09:14") as "2026-12-25T09:14:05"; empty for other forms and
+// for a date or time that is not a real one.
 std::string iso_moment(const std::string& date, const std::string& time) {
   bool date_ok = date.size() == 10 && date[2] == '.' && date[5] == '.' && digits_at(date, 0, 2) &&
                  digits_at(date, 3, 2) && digits_at(date, 6, 4);
   bool time_ok =
       (time.size() == 5 || (time.size() == 8 && time[5] == ':' && digits_at(time, 6, 2))) &&
       time[2] == ':' && digits_at(time, 0, 2) && digits_at(time, 3, 2);
-  if (!date_ok || !time_ok) return {};
+  if (!date_ok || !time_ok || !is_real_moment(date, time)) return {};
   std::string moment = date.substr(6, 4) + "-" + date.substr(3, 2) + "-" + date.substr(0, 2);
   moment.append("T").append(time);
   if (time.size() == 5) moment.append(":00");

@@ -1,10 +1,15 @@
 // notify_state_file.cpp: the "failing" line of amw_notify's state file, written and read.
 #include "store/notify_state_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cstdio>
 
+#include "platform/directory.h"
 #include "platform/local_time.h"
+#include "platform/unique_fd.h"
 #include "text/text.h"
 
 namespace amw {
@@ -32,6 +37,28 @@ std::optional<handover_failure> read_handover_failure(const std::string& data_di
   if (!file.is_open() || !file.next_line(line) || line != notify_state_header) return std::nullopt;
   if (!file.next_whole_line(line)) return std::nullopt;
   return parse_failing_line(line);
+}
+
+bool notify_state_unkept(const std::string& data_directory, std::time_t now) {
+  constexpr std::time_t settled_after = 2;
+  constexpr std::time_t most_behind = 10 * 60;
+  std::string path = data_directory;
+  path.append(notify_state_name);
+  struct stat state;
+  if (::lstat(path.c_str(), &state) != 0) return errno != ENOENT;
+  if (!S_ISREG(state.st_mode) || !open_file(path, O_RDONLY | O_NOFOLLOW)) return true;
+  unique_fd directory =
+      open_file(data_directory.empty() ? "." : data_directory, O_RDONLY | O_DIRECTORY);
+  if (!directory) return false;
+  for (std::string_view name :
+       search_directory(data_directory + "*.idx", entry_kind::ordinary_files)) {
+    struct stat index;
+    if (::fstatat(directory.get(), std::string(name).c_str(), &index, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    if (index.st_mtime <= now - settled_after && index.st_mtime - state.st_mtime > most_behind)
+      return true;
+  }
+  return false;
 }
 
 std::string handover_failure_notice(const handover_failure& failure, std::time_t now) {

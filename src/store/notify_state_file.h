@@ -41,6 +41,15 @@ std::optional<handover_failure> parse_failing_line(std::string_view line);
 // or there is no state file.
 std::optional<handover_failure> read_handover_failure(const std::string& data_directory);
 
+// True when amw_notify cannot keep its state: the state file is there but not a regular file
+// that can be read, or it is older by more than 10 minutes than the newest index file of the
+// data directory that has settled (written more than 2 s before now). Nothing is said while
+// there is no state file (amw_notify has not run yet).
+[[nodiscard]] bool notify_state_unkept(const std::string& data_directory, std::time_t now);
+
+inline constexpr std::string_view notify_state_unkept_notice =
+    "New-message mail cannot keep its state";
+
 // "New-message mail failing since 09:14: sendmail exited 75", with the date before the time
 // when the failures began on another day than now.
 std::string handover_failure_notice(const handover_failure& failure, std::time_t now);

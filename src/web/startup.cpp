@@ -54,15 +54,18 @@ class stop_signals_held {
     sigset_t stop;
     sigemptyset(&stop);
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stop, signal_number);
-    ::sigprocmask(SIG_BLOCK, &stop, &previous_);
+    if (::sigprocmask(SIG_BLOCK, &stop, &previous_) != 0) throw_io_error("block", "stop signals");
   }
-  ~stop_signals_held() { release(); }
+  ~stop_signals_held() {
+    if (held_) static_cast<void>(::sigprocmask(SIG_SETMASK, &previous_, nullptr));
+  }
   stop_signals_held(const stop_signals_held&) = delete;
   stop_signals_held& operator=(const stop_signals_held&) = delete;
 
   void release() {
-    if (held_) ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
-    held_ = false;
+    const bool was_held = std::exchange(held_, false);
+    if (was_held && ::sigprocmask(SIG_SETMASK, &previous_, nullptr) != 0)
+      throw_io_error("let through", "stop signals");
   }
 
  private:
@@ -123,7 +126,8 @@ int run_program(const char* program_name, program_block main_block) {
     }
     std::fprintf(stderr, "%s: %s %s: %s\n", program_name, failure.operation().c_str(),
                  failure.file().c_str(), std::strerror(failure.error_number()));
-    return failure.error_number();
+    // Never the errno itself, which would read as one of sysexits' codes.
+    return exit_io_error;
   }
 }
 

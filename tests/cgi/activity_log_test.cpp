@@ -130,7 +130,7 @@ TEST(ActivityLog, ARequestEndedByAnIoErrorStillLogs) {
   cgi_result result = run_cgi({.program = "ansamatweb",
                                .environment = {{"ANSAMAT", data.path()}},
                                .close_output_after = 0});
-  EXPECT_EQ(result.exit_code, EPIPE) << result.errors;
+  EXPECT_EQ(result.exit_code, 74) << "EX_IOERR, never the errno: " << result.errors;
   std::vector<std::string> logged = logged_messages(data.path() + "ansamatweb.log");
   EXPECT_NE(std::find(logged.begin(), logged.end(), "Display calling list."), logged.end());
 }

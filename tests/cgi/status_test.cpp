@@ -126,6 +126,28 @@ TEST_F(StatusTest, JsonHasTheCountsOfTheStatusLine) {
   }
 }
 
+// An index whose date or time is not a real one is counted, and is never the newest.
+TEST(StatusJson, NewestIsTheLatestRealMoment) {
+  struct {
+    std::string date, time;
+  } impossible[] = {{"32.13.2026", "24:00:00"}, {"31.12.2026", "25:61:61"},
+                    {"29.02.2026", "10:00"},    {"31.04.2026", "10:00"},
+                    {"00.12.2026", "10:00"},    {"24.12.2026", "12:60"}};
+  temp_dir dir;
+  write_web_config(dir);
+  dir.write("CALL0001.IDX",
+            index_file({.date = "24.12.2026", .time = "18:30:00", .number = "0001"}));
+  int number = 2;
+  for (const auto& moment : impossible) {
+    std::string call = "000" + std::to_string(number++);
+    dir.write("CALL" + call + ".IDX",
+              index_file({.date = moment.date, .time = moment.time, .number = call}));
+  }
+  cgi_result result =
+      run_cgi({.program = "amw_status", .query = "json", .environment = {{"ANSAMAT", dir.path()}}});
+  EXPECT_EQ(json_fields(result.output), "7\t0\t0\t0\t0\t2026-12-24T18:30:00\n") << result.output;
+}
+
 TEST(StatusJson, NoCallsGiveZerosAndNull) {
   temp_dir dir;
   write_web_config(dir);

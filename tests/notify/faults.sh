@@ -59,8 +59,13 @@ check "the encoded-word look-alike stays text" \
 
 # --- A call older than 7 days when first seen (a restored backup): marked, not mailed.
 add_index 0120 'Alte Nachricht' '01.01.2020' '10:00:00' 0
+touch -d '-8 days' "$DATA/CALL0120.IDX"  # a restored backup keeps its files' times
+# A machine whose clock was reset: dated long ago, written a moment ago, and mailed.
+add_index 0121 'Uhr verstellt' '01.01.2000' '00:01:00' 0
 sleep 2.1
 notify --once
+check "a call dated 01.01.2000 that just arrived is mailed" \
+  test "$(mails | jq -r .message_id | grep -c 'CALL0121\.')" = 1
 check "a call older than 7 days is not mailed" \
   test "$(mails | jq -r .message_id | grep -c 'CALL0120\.')" = 0
 check "... and the log says so once" \
@@ -106,6 +111,7 @@ new_mail_set killed
 set_option notify_kinds recordings,voice,data
 set_option notify_attach none
 start_smtp
+sleep 2.1  # the demo set settled: the first run marks it all
 notify --once
 "$BIN/amw_simulate" --dir "$DATA" --add-calls $((kills * 2)) --interval-ms 120 >/dev/null &
 adder=$!

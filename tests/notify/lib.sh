@@ -24,9 +24,10 @@ free_port() {
   "$PYTHON" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
 }
 
-# start_smtp: the SMTP server on $SMTP_PORT, keeping mails in $MAILS; waits until it listens.
+# start_smtp [SIZE_LIMIT]: the SMTP server on $SMTP_PORT, keeping mails in $MAILS; waits until it
+# listens.
 start_smtp() {
-  "$PYTHON" "$SUITE/smtp_sink.py" "$SMTP_PORT" "$MAILS" &
+  "$PYTHON" "$SUITE/smtp_sink.py" "$SMTP_PORT" "$MAILS" "$@" &
   SMTP_PID=$!
   for _ in $(seq 100); do
     "$PYTHON" -c "import socket; socket.create_connection(('127.0.0.1', $SMTP_PORT), 0.2)" \

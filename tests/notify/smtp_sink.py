@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """smtp_sink.py: an SMTP server on 127.0.0.1 that keeps every mail it receives as a file.
 
-Usage: smtp_sink.py PORT DIRECTORY. Each mail is written to DIRECTORY/tmp and renamed into
+Usage: smtp_sink.py PORT DIRECTORY [SIZE_LIMIT]. A mail larger than SIZE_LIMIT bytes is refused
+with 552, as a mail server's message size limit does. Each mail is written to DIRECTORY/tmp and renamed into
 DIRECTORY/new, so a reader never sees half a mail. Ends on SIGTERM.
 """
 import asyncio
@@ -30,9 +31,12 @@ class KeepMails:
 
 def main():
     port, directory = int(sys.argv[1]), sys.argv[2]
+    limit = int(sys.argv[3]) if len(sys.argv) > 3 else 33554432
     for part in ("tmp", "new"):
         os.makedirs(os.path.join(directory, part), exist_ok=True)
-    controller = Controller(KeepMails(directory), hostname="127.0.0.1", port=port)
+    controller = Controller(
+        KeepMails(directory), hostname="127.0.0.1", port=port, data_size_limit=limit
+    )
     controller.start()
     signal.sigwait({signal.SIGTERM, signal.SIGINT})
     controller.stop()

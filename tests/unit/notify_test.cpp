@@ -123,7 +123,7 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   state.failing = handover_failure{1798189440, "sendmail exited 75"};
   const known_file file{{12345, 178, 1798189440, 999999999}, identity_hash(odd)};
   state.files["odd name \\ .idx"] = file;
-  ASSERT_TRUE(save_notify_state(dir.path(), state));
+  save_notify_state(dir.path(), state);
   loaded_state loaded = load_notify_state(dir.path());
   EXPECT_EQ(loaded.origin, state_origin::state_file);
   EXPECT_EQ(loaded.state.calls(), state.calls());
@@ -136,7 +136,7 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
 
   // The next save keeps this one as the old file; a state file cut short reads as damaged.
   state.forget_if([&](const known_call& call) { return call.identity == odd; });
-  ASSERT_TRUE(save_notify_state(dir.path(), state));
+  save_notify_state(dir.path(), state);
   dir.write("amw_notify.dat", "amw_notify state 1\r\ncall sent 0009\r\n");
   loaded = load_notify_state(dir.path());
   EXPECT_EQ(loaded.origin, state_origin::last_good_copy);
