@@ -164,12 +164,12 @@ injected_into_log() {
 
 # Fails the Nth write, fsync, rename and link once with each error, until there is no Nth.
 # Before the fault reaches the replacement's rename nothing may change; a failure is either
-# handled (a page, exit code 0) or the run-time error line with the error number as exit code.
+# handled (a page, exit code 0) or the run-time error line naming the error, with exit code 74
+# (EX_IOERR).
 check_injected_errors() {
   local name=$1 program=$2 query=$3 syscall error n status
   INJECTED=0 UNREPORTED=0 CHANGED_EARLY=0 OLD_KEPT=0 NEW_MADE=0 PART_MOVED=0 OLD_COPIES=0 LOST=0
   local -A message=([ENOSPC]="No space left on device" [EIO]="Input/output error")
-  local -A number=([ENOSPC]=28 [EIO]=5)
   for syscall in write fsync rename link; do
     grep -qx "$syscall" <<<"$SYSCALLS" || continue
     for error in ENOSPC EIO; do
@@ -181,7 +181,7 @@ check_injected_errors() {
         INJECTED=$((INJECTED + 1))
         local what="$syscall #$n failed with $error"
         if [ "$status" -ne 0 ]; then
-          if [ "$status" -ne "${number[$error]}" ] || ! grep -qE "^$program: .*: ${message[$error]}$" "$WORK/err"; then
+          if [ "$status" -ne 74 ] || ! grep -qE "^$program: .*: ${message[$error]}$" "$WORK/err"; then
             UNREPORTED=$((UNREPORTED + 1))
             echo "$name, $what: exit $status without the run-time error line: $(head -c 200 "$WORK/err")" >>"$DETAIL"
           fi
