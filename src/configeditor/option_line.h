@@ -8,6 +8,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace amw {
@@ -20,5 +21,30 @@ struct option_line {
 // The option a line holds, or nothing when the line is no option line. The views point
 // into the line.
 [[nodiscard]] std::optional<option_line> parse_option_line(std::string_view line);
+
+// The option rows of ansamat.cfg up to the first line of one name, numbered as the options
+// page numbers them, for a read by line_reader::read_stretches with prefix(): the stretches
+// of lines that cannot be the option are counted sixteen bytes at a time, never parsed line
+// by line.
+class option_rows {
+ public:
+  explicit option_rows(std::string_view name) : name_(name), prefix_(std::string(name) + "=") {}
+
+  // Every line of the name begins with it.
+  std::string_view prefix() const { return prefix_; }
+  // Counts the option lines of a stretch of whole lines, each ending with CR LF.
+  void pass(std::string_view stretch);
+  // Counts the line (whole, without its end) and tells whether it is an option line of the
+  // name.
+  bool names_the_option(std::string_view line);
+  // The row of the first line of the name, 0 while none was seen.
+  int found() const { return found_; }
+
+ private:
+  std::string_view name_;
+  std::string prefix_;
+  int rows_ = 0;
+  int found_ = 0;
+};
 
 }  // namespace amw

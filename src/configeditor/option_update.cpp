@@ -35,25 +35,27 @@ option_assignment decode_assignment(const form_fields& query, std::string_view n
 // Copies the file with every option line of the name replaced. A line is judged by the
 // 255 characters the page shows of it; lines that stay are copied as their bytes. Returns the
 // page's row of the first such line (rows count option lines, as the page does), 0 when none:
-// the copy reads every line anyway, so the row needs no second read of the file. Only the
-// lines before that row are counted; after it only a line that begins with the name and '='
-// can be one to replace.
+// the copy reads every line anyway, so the row needs no second read of the file. Only a line
+// that begins with the name and '=' can be one to replace; the others are counted in
+// stretches.
 int write_updated_copy(line_reader& current, line_writer& updated,
                        const option_assignment& assignment) {
-  const std::string_view name = assignment.name.text;
-  int row = 0, found = 0;
-  auto names_the_option = [&](std::string_view line) {
-    if (found != 0 && !(line.starts_with(name) && line.substr(name.size()).starts_with('=')))
-      return false;
-    std::optional<option_line> option = parse_option_line(cut_text(line));
-    if (option && found == 0) ++row;
-    if (!option || option->name != name) return false;
-    if (found == 0) found = row;
-    return true;
-  };
-  current.copy_lines(updated, names_the_option,
-                     [&](std::string_view) { updated.line(assignment.line.text); });
-  return found;
+  option_rows rows(assignment.name.text);
+  current.read_stretches(
+      rows.prefix(),
+      [&](std::string_view stretch) {
+        rows.pass(stretch);
+        updated.raw_run(stretch);
+      },
+      [&](std::string_view line) {
+        if (rows.names_the_option(line)) {
+          updated.line(assignment.line.text);
+        } else {
+          updated.whole_line(line);
+        }
+        return true;
+      });
+  return rows.found();
 }
 
 // The update, and in row the option's row on the page (0 when the page does not list it).

@@ -103,16 +103,11 @@ int row_number(std::string_view text) {
 
 int option_row_of(const web_config& settings, std::string_view name) {
   line_reader file(ansamat_cfg_name(settings));
-  if (!file.is_open()) return 0;
-  std::string line;
-  int row = 0;
-  while (file.next_line(line)) {
-    std::optional<option_line> option = parse_option_line(line);
-    if (!option) continue;
-    ++row;
-    if (option->name == name) return row;
-  }
-  return 0;
+  option_rows rows(name);
+  file.read_stretches(
+      rows.prefix(), [&](std::string_view stretch) { rows.pass(stretch); },
+      [&](std::string_view line) { return !rows.names_the_option(line); });
+  return rows.found();
 }
 
 outcome show_saved_option(request_context& context, const form_fields& input) {

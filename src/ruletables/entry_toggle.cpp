@@ -32,7 +32,7 @@ std::string switched_entry(activity_log& log, const rule_table& table, std::stri
 void write_switched_copy(activity_log& log, const rule_table& table, line_reader& current,
                          line_writer& updated, std::string_view key) {
   current.copy_lines(
-      updated, [&](std::string_view line) { return is_entry_of(line, key); },
+      updated, key, [&](std::string_view line) { return is_entry_of(line, key); },
       [&](std::string_view line) { updated.whole_line(switched_entry(log, table, line)); });
 }
 

@@ -51,6 +51,31 @@ inline size_t first_lane(byte_mask mask, size_t skip = 0) {
 #endif
 }
 
+// The lanes the mask sets, lane i as bit i.
+inline unsigned lane_bits(byte_mask mask) {
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(mask)));
+#else
+  unsigned bits = 0;
+  for (size_t lane = 0; lane < byte_block_size; ++lane)
+    if (mask[lane] != 0) bits |= 1u << lane;
+  return bits;
+#endif
+}
+
+// The sixteen bytes from at, or the bytes to end followed by zero bytes where fewer are left.
+inline byte_block load_block(const unsigned char* at, const unsigned char* end) {
+  byte_block block;
+  if (static_cast<size_t>(end - at) >= byte_block_size) {
+    std::memcpy(&block, at, sizeof block);
+  } else {
+    unsigned char tail[byte_block_size] = {};
+    std::memcpy(tail, at, static_cast<size_t>(end - at));
+    std::memcpy(&block, tail, sizeof block);
+  }
+  return block;
+}
+
 // The first byte of [at, end) that marks (byte_block -> byte_mask) sets a lane for, or end.
 // The bytes from readable on may be read (readable <= at): the last block is read ending at
 // end, over bytes already looked at, where there are sixteen; else in a block filled up with
@@ -77,6 +102,22 @@ const unsigned char* find_marked(const unsigned char* readable, const unsigned c
   std::memcpy(&block, tail, sizeof block);
   size_t lane = first_lane(marks(block));
   return lane < rest ? at + lane : end;
+}
+
+// As find_marked, for marks that are rare (the line ends of a long table): four blocks are
+// looked at together, with one test for all sixty-four bytes, before the block that holds the
+// first mark is looked for.
+template <typename Marks>
+const unsigned char* find_rare_marked(const unsigned char* readable, const unsigned char* at,
+                                      const unsigned char* end, Marks marks) {
+  constexpr size_t span = 4 * byte_block_size;
+  byte_block blocks[4];
+  for (; static_cast<size_t>(end - at) >= span; at += span) {
+    std::memcpy(blocks, at, sizeof blocks);
+    byte_mask any = marks(blocks[0]) | marks(blocks[1]) | marks(blocks[2]) | marks(blocks[3]);
+    if (first_lane(any) < byte_block_size) break;
+  }
+  return find_marked(readable, at, end, marks);
 }
 
 }  // namespace amw

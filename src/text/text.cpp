@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -144,50 +145,106 @@ bool line_reader::next(std::string& line, size_t limit) {
   }
 }
 
-// A line that the copy does not hand on and whose CR LF is in the block stays in the run of
-// bytes [run, position_) that goes out unchanged; every other line ends the run before it and
-// is written on its own. The run is written before the block is read again, and so is a line
-// begun in the block, which goes on in carry.
-void line_reader::copy_lines(line_writer& out, const std::function<bool(std::string_view)>& picks,
-                             const std::function<void(std::string_view)>& change) {
-  std::string carry;       // the start of a line that goes on in the next block
-  bool carried = false;    // carry holds a line begun in an earlier block
-  size_t run = position_;  // the first byte of the block not written yet
-  auto write_run = [&](size_t end) {
-    if (end > run) out.raw_run(std::string_view(buffer_ + run, end - run));
-    run = end;
-  };
-  for (;;) {
-    if (position_ == length_) {
-      write_run(position_);
-      if (!fill()) break;
-      run = 0;
+namespace {
+
+// True when the line at line may begin with prefix: it does, or the bytes end first.
+bool may_begin_with(const char* line, const char* end, std::string_view prefix) {
+  const size_t size = prefix.size();
+  if (static_cast<size_t>(end - line) < size || size == 0) return true;
+  // The last characters first: keys of one length differ most there, and eight of them are
+  // one comparison.
+  if (size >= sizeof(uint64_t)) {
+    uint64_t seen, wanted;
+    std::memcpy(&seen, line + size - sizeof seen, sizeof seen);
+    std::memcpy(&wanted, prefix.data() + size - sizeof wanted, sizeof wanted);
+    return seen == wanted && std::memcmp(line, prefix.data(), size - sizeof wanted) == 0;
+  }
+  return line[size - 1] == prefix.back() && std::memcmp(line, prefix.data(), size - 1) == 0;
+}
+
+constexpr size_t chunk_size = 4 * byte_block_size;
+
+// One bit for each of the (at most) sixty-four bytes from at that is a control byte (at or
+// below Ctrl-Z): every line mark is one, and text holds few others.
+uint64_t control_bytes(const char* at, const char* end) {
+  const auto* from = reinterpret_cast<const unsigned char*>(at);
+  const auto* last = reinterpret_cast<const unsigned char*>(end);
+  const size_t rest = static_cast<size_t>(end - at);
+  auto marks = [](byte_block bytes) { return uint64_t{lane_bits(bytes <= end_of_file_mark)}; };
+  if (rest >= chunk_size) {
+    byte_block blocks[4];
+    std::memcpy(blocks, at, sizeof blocks);
+    return marks(blocks[0]) | marks(blocks[1]) << 16 | marks(blocks[2]) << 32 |
+           marks(blocks[3]) << 48;
+  }
+  uint64_t bits = 0;
+  for (size_t block = 0; block * byte_block_size < rest; ++block) {
+    byte_block bytes = load_block(from + block * byte_block_size, last);
+    bits |= marks(bytes) << (block * byte_block_size);
+  }
+  return bits & ((uint64_t{1} << rest) - 1);  // the zero bytes that fill it up are no marks
+}
+
+}  // namespace
+
+// The control bytes of sixty-four bytes at a time are looked at one by one: a CR LF passes its
+// line when the next line may not begin with the prefix, a tab or the like is text, and every
+// other mark ends the search at its line.
+const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix) {
+  if (may_begin_with(begin, end, prefix)) return begin;
+  const char* line = begin;
+  for (const char* at = begin; at < end; at += chunk_size) {
+    for (uint64_t bits = control_bytes(at, end); bits != 0; bits &= bits - 1) {
+      const char* mark = at + std::countr_zero(bits);
+      if (mark < line) continue;  // the LF of a CR LF passed
+      if (*mark == '\r') {
+        if (mark + 1 == end || mark[1] != '\n') return line;
+        line = mark + 2;
+        if (line == end) return end;
+        if (may_begin_with(line, end, prefix)) return line;
+      } else if (*mark == '\n' || *mark == end_of_file_mark) {
+        return line;
+      }
     }
+  }
+  return line;
+}
+
+// The lines that end with CR LF in the block and may not begin with the prefix are passed over
+// by skip_plain_lines; every other line is cut from the block, or put together in carry when
+// it goes on in the next block. A stretch and a line in the block are handed on before the
+// block is read again.
+void line_reader::read_stretches(std::string_view prefix,
+                                 const std::function<void(std::string_view)>& plain,
+                                 const std::function<bool(std::string_view)>& line) {
+  std::string carry;     // the start of a line that goes on in the next block
+  bool carried = false;  // carry holds a line begun in an earlier block
+  for (;;) {
+    if (position_ == length_ && !fill()) break;
     const char* begin = buffer_ + position_;
     const char* end = buffer_ + length_;
+    if (!carried) {
+      const char* stop = skip_plain_lines(begin, end, prefix);
+      if (stop != begin) plain(std::string_view(begin, static_cast<size_t>(stop - begin)));
+      position_ = static_cast<size_t>(stop - buffer_);
+      if (stop == end) continue;
+      begin = stop;
+      carry.clear();
+    }
     const char* stop = first_line_mark(begin, end);
-    const size_t start = position_;
     position_ = static_cast<size_t>(stop - buffer_);
-    if (!carried) carry.clear();
     if (stop == end) {
-      write_run(start);
       carry.append(begin, stop);
       carried = true;
-      run = position_;
       continue;
     }
     const char mark = *stop;
     ++position_;
     if (!carried && mark == '\r' && position_ < length_ && buffer_[position_] == '\n') {
       ++position_;
-      std::string_view line(begin, static_cast<size_t>(stop - begin));
-      if (!picks(line)) continue;  // it stays in the run
-      write_run(start);
-      change(line);
-      run = position_;
+      if (!line(std::string_view(begin, static_cast<size_t>(stop - begin)))) return;
       continue;
     }
-    write_run(start);
     carry.append(begin, stop);
     const bool have_text = carried || stop != begin;
     carried = false;
@@ -196,26 +253,30 @@ void line_reader::copy_lines(line_writer& out, const std::function<bool(std::str
       if (position_ == length_) fill();
       if (position_ < length_ && buffer_[position_] == '\n') ++position_;
     }
-    run = position_;
     if (mark == end_of_file_mark) {
-      if (have_text) copy_line(out, carry, picks, change);
       at_end_ = true;
       length_ = position_ = 0;
+      if (have_text) line(carry);
       return;
     }
-    copy_line(out, carry, picks, change);
+    if (!line(carry)) return;
   }
-  if (carried) copy_line(out, carry, picks, change);  // the last line, without a line end
+  if (carried) line(carry);  // the last line, without a line end
 }
 
-void line_reader::copy_line(line_writer& out, std::string_view line,
-                            const std::function<bool(std::string_view)>& picks,
-                            const std::function<void(std::string_view)>& change) {
-  if (picks(line)) {
-    change(line);
-  } else {
-    out.whole_line(line);
-  }
+void line_reader::copy_lines(line_writer& out, std::string_view prefix,
+                             const std::function<bool(std::string_view)>& picks,
+                             const std::function<void(std::string_view)>& change) {
+  read_stretches(
+      prefix, [&](std::string_view run) { out.raw_run(run); },
+      [&](std::string_view line) {
+        if (picks(line)) {
+          change(line);
+        } else {
+          out.whole_line(line);
+        }
+        return true;
+      });
 }
 
 bool write_all(int descriptor, std::string_view bytes) {

@@ -77,20 +77,28 @@ class line_reader {
   // The next line whole, however long: for rewriting a file without shortening its lines.
   bool next_whole_line(std::string& line);
 
+  // Reads the rest of the file as next_whole_line would, and hands it on in two ways: each
+  // stretch of lines that end with CR LF and do not begin with prefix as its bytes to plain
+  // (CR LF included), every other line whole, without its end, to line, which returns false to
+  // stop after it. A line that begins with prefix, one whose end is not CR LF and one across
+  // the read block's edge are other lines; with an empty prefix every line is. The views live
+  // for the call only.
+  void read_stretches(std::string_view prefix, const std::function<void(std::string_view)>& plain,
+                      const std::function<bool(std::string_view)>& line);
+
   // Copies the rest of the file to out as next_whole_line and whole_line would, each line
   // ended with CR LF, but hands each line (whole) for which picks is true to change instead,
-  // which writes what stands in its place. The lines that already end with CR LF go out as
-  // runs of the read block's bytes, never one by one: a table of ten thousand lines with one
-  // of them changed costs little more than its copy. The views live for the call only.
-  void copy_lines(line_writer& out, const std::function<bool(std::string_view)>& picks,
+  // which writes what stands in its place. Every line picks can be true for begins with
+  // prefix: the lines that do not, and end with CR LF, go out as runs of the read block's
+  // bytes without a look at each, so that a table of ten thousand lines with one of them
+  // changed costs little more than its copy. The views live for the call only.
+  void copy_lines(line_writer& out, std::string_view prefix,
+                  const std::function<bool(std::string_view)>& picks,
                   const std::function<void(std::string_view)>& change);
 
  private:
   bool next(std::string& line, size_t limit);
   bool fill();
-  void copy_line(line_writer& out, std::string_view line,
-                 const std::function<bool(std::string_view)>& picks,
-                 const std::function<void(std::string_view)>& change);
 
   unique_fd descriptor_;
   std::string name_;
@@ -107,6 +115,14 @@ class line_reader {
   off_t unread_ = -1;
   std::optional<mode_t> mode_;
 };
+
+// The start of the first line in [begin, end), begin being a line's start, that is to be
+// looked at one by one: one that may begin with prefix (it does, or the bytes end before the
+// prefix would), or whose end is not a CR LF within the bytes (a lone CR or LF, a Ctrl-Z, the
+// end of the bytes); end when every line ends with CR LF and none begins with prefix. Line
+// ends are looked for sixty-four bytes at a time, and only a line's start is compared with
+// the prefix.
+const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix);
 
 // A reader of a file the front end names exactly, such as its own state files: opened as
 // line_reader does with links::refuse, but a missing one is not looked for in another case,

@@ -107,24 +107,65 @@ TEST(LineReader, CopyWithChangedLinesIsTheLineByLineCopy) {
       huge_line + "\r\nPICK\r\n" + huge_line + "\r\n" + filler(block) + "\r\n",
   };
   auto picked = [](std::string_view line) { return line.starts_with("PICK"); };
-  for (const std::string& content : cases) {
-    test::temp_dir dir;
-    dir.write("in.txt", content);
-    std::string expected;
-    line_reader lines(dir.path() + "in.txt");
-    for (std::string line; lines.next_whole_line(line);)
-      expected += (picked(line) ? "changed " + line.substr(4) : line) + "\r\n";
+  // With no prefix every line is looked at; with one, only the lines that may begin with it.
+  for (std::string_view prefix : {"", "P", "PICK"})
+    for (const std::string& content : cases) {
+      test::temp_dir dir;
+      dir.write("in.txt", content);
+      std::string expected;
+      line_reader lines(dir.path() + "in.txt");
+      for (std::string line; lines.next_whole_line(line);)
+        expected += (picked(line) ? "changed " + line.substr(4) : line) + "\r\n";
 
-    line_reader reader(dir.path() + "in.txt");
-    {
-      unique_fd out(::open((dir.path() + "out.txt").c_str(), O_WRONLY | O_CREAT, 0600));
-      line_writer writer(out.get(), "out.txt");
-      reader.copy_lines(writer, picked, [&](std::string_view line) {
-        writer.whole_line("changed " + std::string(line.substr(4)));
-      });
-      writer.flush();
+      line_reader reader(dir.path() + "in.txt");
+      {
+        unique_fd out(::open((dir.path() + "out.txt").c_str(), O_WRONLY | O_CREAT, 0600));
+        line_writer writer(out.get(), "out.txt");
+        reader.copy_lines(writer, prefix, picked, [&](std::string_view line) {
+          writer.whole_line("changed " + std::string(line.substr(4)));
+        });
+        writer.flush();
+      }
+      EXPECT_EQ(dir.read("out.txt"), expected)
+          << "prefix " << prefix << ": " << content.substr(0, 60);
     }
-    EXPECT_EQ(dir.read("out.txt"), expected) << content.substr(0, 60);
+}
+
+// The search that passes plain lines stops at the line that has to be looked at, wherever it
+// stands against the sixty-four bytes looked at together: a key straddling them, a CR LF split
+// by them, a last line without its end, and a line end that is not CR LF.
+TEST(SkipPlainLines, StopsAtTheFirstLineToLookAt) {
+  const std::string row(60, 'r');  // with CR LF, 62 bytes: every edge falls inside some line
+  struct search_case {
+    std::string bytes;
+    std::string_view prefix;
+    size_t stop;  // npos: the end of the bytes
+  };
+  const size_t all = std::string::npos;
+  const search_case cases[] = {
+      {row + "\r\n" + row + "\r\n", "KEY", all},
+      {"KEY\r\n", "KEY", 0},
+      {row + "\r\nKEY 1\r\n", "KEY", 62},
+      {row + "\r\n" + row + "\r\nKEY", "KEY", 124},         // the last line, without its end
+      {row + "\r\n" + row + "\r\nKE", "KEY", 124},          // the bytes end before the prefix would
+      {std::string(63, 'a') + "\r\nKEY\r\n", "KEY", 65},    // CR LF split by the 64-byte edge
+      {std::string(62, 'a') + "\r\nKEYZ\r\n", "KEYZ", 64},  // a key right at the edge
+      {std::string(60, 'a') + "\r\nLONGER KEY 1\r\n", "LONGER KEY", 62},  // a key across it
+      {std::string(60, 'a') + "\r\nLONGER KEY 2\r\n", "LONGER KEY 1", all},
+      {row + "\r\nKEX\r\nKEY\r\n", "KEY", 67},                // the same last byte, another key
+      {row + "\r\n" + row + "\n" + row + "\r\n", "KEY", 62},  // a lone LF
+      {row + "\r\n" + row + "\r" + row + "\r\n", "KEY", 62},  // a lone CR
+      {row + "\r\n" + row + "\x1a\r\n", "KEY", 62},           // the end-of-file mark
+      {row + "\r", "KEY", 0},                                 // a CR whose LF is not in the bytes
+      {"a\tb\x01c\r\n" + row + "\r\n", "KEY", all},           // other control bytes are text
+      {row + "\r\n" + row + "\r\n", "", 0},                   // no prefix: every line is looked at
+  };
+  for (const search_case& c : cases) {
+    const char* begin = c.bytes.data();
+    const char* end = begin + c.bytes.size();
+    const size_t stop = static_cast<size_t>(skip_plain_lines(begin, end, c.prefix) - begin);
+    EXPECT_EQ(stop, c.stop == all ? c.bytes.size() : c.stop)
+        << "prefix " << c.prefix << ": " << c.bytes.substr(0, 80);
   }
 }
 
