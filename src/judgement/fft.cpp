@@ -13,10 +13,12 @@ size_t power_of_two_from(size_t count) {
   return size;
 }
 
-fft_plan::fft_plan(size_t size) : size_(size), twiddles_(size / 2), reversed_(size) {
+fft_plan::fft_plan(size_t size)
+    : size_(size), twiddle_real_(size / 2), twiddle_imaginary_(size / 2), reversed_(size) {
   for (size_t k = 0; k < size / 2; ++k) {
     double angle = -2.0 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(size);
-    twiddles_[k] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+    twiddle_real_[k] = static_cast<float>(std::cos(angle));
+    twiddle_imaginary_[k] = static_cast<float>(std::sin(angle));
   }
   unsigned bits = 0;
   while ((size_t{1} << bits) < size) ++bits;
@@ -28,21 +30,28 @@ fft_plan::fft_plan(size_t size) : size_(size), twiddles_(size / 2), reversed_(si
   }
 }
 
-void fft_plan::transform(std::complex<float>* values) const {
+void fft_plan::transform(float* real, float* imaginary) const {
   for (size_t i = 0; i < size_; ++i)
-    if (i < reversed_[i]) std::swap(values[i], values[reversed_[i]]);
+    if (i < reversed_[i]) {
+      std::swap(real[i], real[reversed_[i]]);
+      std::swap(imaginary[i], imaginary[reversed_[i]]);
+    }
   for (size_t half = 1; half < size_; half <<= 1) {
     const size_t stride = size_ / (2 * half);
     for (size_t start = 0; start < size_; start += 2 * half) {
+      float* a_real = real + start;
+      float* a_imaginary = imaginary + start;
+      float* b_real = a_real + half;
+      float* b_imaginary = a_imaginary + half;
       for (size_t k = 0; k < half; ++k) {
-        const std::complex<float> w = twiddles_[k * stride];
-        std::complex<float>& a = values[start + k];
-        std::complex<float>& b = values[start + k + half];
-        // The product written out: std::complex's operator* checks for infinities.
-        const std::complex<float> t{w.real() * b.real() - w.imag() * b.imag(),
-                                    w.real() * b.imag() + w.imag() * b.real()};
-        b = a - t;
-        a += t;
+        const float w_real = twiddle_real_[k * stride];
+        const float w_imaginary = twiddle_imaginary_[k * stride];
+        const float t_real = w_real * b_real[k] - w_imaginary * b_imaginary[k];
+        const float t_imaginary = w_real * b_imaginary[k] + w_imaginary * b_real[k];
+        b_real[k] = a_real[k] - t_real;
+        b_imaginary[k] = a_imaginary[k] - t_imaginary;
+        a_real[k] += t_real;
+        a_imaginary[k] += t_imaginary;
       }
     }
   }

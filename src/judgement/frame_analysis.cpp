@@ -22,7 +22,8 @@ frame_analyser::frame_analyser(uint32_t sample_rate)
               static_cast<double>(power_of_two_from(frame_length_))),
       plan_(power_of_two_from(frame_length_)),
       window_(frame_length_),
-      values_(plan_.size()),
+      real_(plan_.size()),
+      imaginary_(plan_.size()),
       power_(plan_.size() / 2 + 1) {
   for (size_t i = 0; i < frame_length_; ++i)
     window_[i] =
@@ -42,21 +43,28 @@ frame_analyser::frame_analyser(uint32_t sample_rate)
   shortest_lag_ = static_cast<size_t>(rate / highest_pitch);
   longest_lag_ = static_cast<size_t>(std::ceil(rate / lowest_pitch));
   decimated_.resize(2 * frame_length_ / decimation_);
+  energy_before_.resize(decimated_.size() + 1);
 }
 
 float frame_analyser::level_db(const float* frame) const {
+  float lanes[8] = {};
+  size_t i = 0;
+  for (; i + 8 <= frame_length_; i += 8)
+    for (size_t lane = 0; lane < 8; ++lane) lanes[lane] += frame[i + lane] * frame[i + lane];
   double sum = 0;
-  for (size_t i = 0; i < frame_length_; ++i) sum += static_cast<double>(frame[i]) * frame[i];
+  for (; i < frame_length_; ++i) sum += frame[i] * frame[i];
+  for (float lane : lanes) sum += lane;
   double mean = sum / static_cast<double>(frame_length_);
   return mean < 1e-12 ? -120.0f : static_cast<float>(10.0 * std::log10(mean));
 }
 
 void frame_analyser::take_spectrum(const float* frame) {
-  for (size_t i = 0; i < frame_length_; ++i) values_[i] = {frame[i] * window_[i], 0.0f};
-  std::fill(values_.begin() + static_cast<std::ptrdiff_t>(frame_length_), values_.end(),
-            std::complex<float>{});
-  plan_.transform(values_.data());
-  for (size_t k = 0; k < power_.size(); ++k) power_[k] = std::norm(values_[k]);
+  for (size_t i = 0; i < frame_length_; ++i) real_[i] = frame[i] * window_[i];
+  std::fill(real_.begin() + static_cast<std::ptrdiff_t>(frame_length_), real_.end(), 0.0f);
+  std::fill(imaginary_.begin(), imaginary_.end(), 0.0f);
+  plan_.transform(real_.data(), imaginary_.data());
+  for (size_t k = 0; k < power_.size(); ++k)
+    power_[k] = real_[k] * real_[k] + imaginary_[k] * imaginary_[k];
 }
 
 float frame_analyser::flatness() const {
@@ -130,17 +138,27 @@ float frame_analyser::periodicity(const float* previous, const float* frame) {
     for (size_t j = 0; j < decimation_; ++j) sum += from[j];
     decimated_[i] = sum;
   }
+  // The energies of the two overlapping parts at each lag come from running sums, so that
+  // each lag costs one product sum.
+  energy_before_[0] = 0;
+  for (size_t i = 0; i < count; ++i)
+    energy_before_[i + 1] = energy_before_[i] + decimated_[i] * decimated_[i];
   const size_t longest = std::min(longest_lag_, count / 2);
   float best = 0;
   for (size_t lag = shortest_lag_; lag <= longest; ++lag) {
-    double cross = 0, head = 0, tail = 0;
-    for (size_t i = 0; i + lag < count; ++i) {
-      cross += static_cast<double>(decimated_[i]) * decimated_[i + lag];
-      head += static_cast<double>(decimated_[i]) * decimated_[i];
-      tail += static_cast<double>(decimated_[i + lag]) * decimated_[i + lag];
-    }
-    if (head > 0 && tail > 0)
-      best = std::max(best, static_cast<float>(cross / std::sqrt(head * tail)));
+    // Eight sums side by side, which the compiler keeps in one vector register.
+    float lanes[8] = {};
+    const size_t overlap = count - lag;
+    size_t i = 0;
+    for (; i + 8 <= overlap; i += 8)
+      for (size_t lane = 0; lane < 8; ++lane)
+        lanes[lane] += decimated_[i + lane] * decimated_[i + lane + lag];
+    float cross = 0;
+    for (; i < overlap; ++i) cross += decimated_[i] * decimated_[i + lag];
+    for (float lane : lanes) cross += lane;
+    const float head = energy_before_[count - lag];
+    const float tail = energy_before_[count] - energy_before_[lag];
+    if (head > 0 && tail > 0) best = std::max(best, cross / std::sqrt(head * tail));
   }
   return best;
 }

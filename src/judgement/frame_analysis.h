@@ -7,7 +7,6 @@
 // the cheaper ones leave the frame in doubt.
 #pragma once
 
-#include <complex>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,7 +53,7 @@ class frame_analyser {
   double bin_hz_;
   fft_plan plan_;
   std::vector<float> window_;
-  std::vector<std::complex<float>> values_;
+  std::vector<float> real_, imaginary_;
   std::vector<float> power_;
   size_t flat_from_, flat_to_;    // bins of the flatness band, [from, to)
   size_t peaks_from_, peaks_to_;  // bins of the peak band
@@ -62,6 +61,7 @@ class frame_analyser {
   size_t decimation_;             // samples averaged into one for the autocorrelation
   size_t shortest_lag_, longest_lag_;
   std::vector<float> decimated_;
+  std::vector<float> energy_before_;  // the decimated samples' squares summed up to each index
 };
 
 }  // namespace amw

@@ -193,17 +193,21 @@ size_t wav_reader::read(float* samples, size_t capacity) {
     if (whole > capacity - count) whole = capacity - count;
     if (whole > data_left_ / frame_bytes) whole = static_cast<size_t>(data_left_ / frame_bytes);
     const unsigned char* at = buffer_ + begin_;
-    for (size_t i = 0; i < whole; ++i) {
-      float sum = 0;
-      for (uint16_t channel = 0; channel < format_.channels; ++channel) {
-        if (bytes_per_sample_ == 2) {
-          sum += static_cast<float>(static_cast<int16_t>(little_16(at))) / 32768.0f;
-          at += 2;
-        } else {
-          sum += table[*at++];
+    if (frame_bytes == 1) {  // the machine's own: one channel of 8-bit codes
+      for (size_t i = 0; i < whole; ++i) samples[count++] = table[at[i]];
+    } else {
+      for (size_t i = 0; i < whole; ++i) {
+        float sum = 0;
+        for (uint16_t channel = 0; channel < format_.channels; ++channel) {
+          if (bytes_per_sample_ == 2) {
+            sum += static_cast<float>(static_cast<int16_t>(little_16(at))) / 32768.0f;
+            at += 2;
+          } else {
+            sum += table[*at++];
+          }
         }
+        samples[count++] = format_.channels == 1 ? sum : sum * share;
       }
-      samples[count++] = format_.channels == 1 ? sum : sum * share;
     }
     begin_ += whole * frame_bytes;
     if (data_left_ != UINT64_MAX) data_left_ -= whole * frame_bytes;
