@@ -44,8 +44,12 @@ static void prepare(void) {
 static double transform(void) {
   for (unsigned i = 0; i < fft_size; ++i)
     if (i < reversed[i]) {
-      float t = re[i]; re[i] = re[reversed[i]]; re[reversed[i]] = t;
-      t = im[i]; im[i] = im[reversed[i]]; im[reversed[i]] = t;
+      float t = re[i];
+      re[i] = re[reversed[i]];
+      re[reversed[i]] = t;
+      t = im[i];
+      im[i] = im[reversed[i]];
+      im[reversed[i]] = t;
     }
   for (unsigned half = 1; half < fft_size; half <<= 1) {
     unsigned stride = fft_size / (2 * half);
@@ -54,8 +58,10 @@ static double transform(void) {
         float wr = twiddle_re[k * stride], wi = twiddle_im[k * stride];
         unsigned a = start + k, b = a + half;
         float tr = wr * re[b] - wi * im[b], ti = wr * im[b] + wi * re[b];
-        re[b] = re[a] - tr; im[b] = im[a] - ti;
-        re[a] += tr; im[a] += ti;
+        re[b] = re[a] - tr;
+        im[b] = im[a] - ti;
+        re[a] += tr;
+        im[a] += ti;
       }
   }
   double power = 0;

@@ -96,7 +96,7 @@ recording_judgement judge_recording(const std::string& path) {
   if (reader.failed()) return unreadable("cannot be read");
   const double frame_ms = 1000.0 * static_cast<double>(analyser.frame_length()) / rate;
   recording_judgement judged = tally.decide(frame_ms, floor_db);
-  judged.length_ms = static_cast<int64_t>(samples * 1000 / rate);
+  judged.length_ms = std::llround(static_cast<double>(samples) * 1000.0 / rate);
   return judged;
 }
 
