@@ -40,7 +40,8 @@ trap print_times EXIT
 stage "packages"
 extra_lists=()
 for list in deploy/packages.txt tests/e2e/packages.txt tests/reliability/packages.txt \
-            tests/notify/packages.txt tests/package/packages.txt tests/fuzz/packages.txt; do
+            tests/notify/packages.txt tests/package/packages.txt tests/fuzz/packages.txt \
+            tests/judgement/packages.txt; do
   [ -f "$list" ] && extra_lists+=("$list")
 done
 scripts/install-deps.sh scripts/packages.txt "${extra_lists[@]}"
