@@ -96,7 +96,9 @@ void answer(request_context& context, const outcome& result, page_writer main_pa
       main_page(context);
       break;
     case outcome::kind::changed: {
-      std::string_view address = page_address(context, program_address);
+      std::string_view address = result.page.address.empty()
+                                     ? page_address(context, program_address)
+                                     : std::string_view(result.page.address);
       if (address.empty()) {
         main_page(context);
         break;
@@ -111,7 +113,7 @@ void answer(request_context& context, const outcome& result, page_writer main_pa
       write_line_page(context, "Refused", result.text);
       break;
     case outcome::kind::login_form:
-      write_login_form(context, result.text);
+      write_login_form(context, result.text, result.back);
       break;
     case outcome::kind::warning:
       write_warning(context, result.text);

@@ -9,7 +9,7 @@
 
 namespace amw {
 
-void write_login_form(request_context& context, std::string_view message) {
+void write_login_form(request_context& context, std::string_view message, const way_back& back) {
   line_writer& out = context.response;
   write_html_header(context);
   write_head(context, "AnsaMatWeb - Security Check");
@@ -39,6 +39,7 @@ void write_login_form(request_context& context, std::string_view message) {
                        "autocomplete=\"current-password\"") +
            (name.empty() ? "" : " autofocus") + "> </td></tr>");
   out.line("</table>");
+  write_way_back_fields(out, back);
   out.line(" <p><input type=submit value=\"Ok\">");
   out.line("</form></center>");
   write_page_end(out, "</BODY></HTML>");

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "web/request_context.h"
+#include "web/way_back.h"
 
 namespace amw {
 
@@ -18,7 +19,9 @@ inline constexpr std::string_view no_password_notice =
 
 // Writes the login page, with the message (when there is one) above the fields and the notice
 // above while no password is set; after a posted login (a wrong password) the name field holds
-// the name as it was sent. The cursor waits in the first empty field.
-void write_login_form(request_context& context, std::string_view message = {});
+// the name as it was sent. The cursor waits in the first empty field. The form carries the way
+// back in hidden fields, so that the login returns to the page the owner was on.
+void write_login_form(request_context& context, std::string_view message = {},
+                      const way_back& back = {});
 
 }  // namespace amw

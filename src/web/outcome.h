@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "web/redirect.h"
+#include "web/way_back.h"
 
 namespace amw {
 
@@ -35,25 +36,30 @@ struct [[nodiscard]] outcome {
   kind what = kind::page_written;
   std::string text;        // the answer's line, the login form's message, the warning's problem
   page_after_change page;  // after a change: where the browser is sent
+  way_back back;           // the login form's: where the login then sends the browser
 
   static outcome page_written() { return {}; }
-  static outcome main_page() { return {kind::main_page, {}, {}}; }
+  static outcome main_page() { return {kind::main_page, {}, {}, {}}; }
   static outcome changed(page_after_change page = {}) {
-    return {kind::changed, {}, std::move(page)};
+    return {kind::changed, {}, std::move(page), {}};
   }
   // The line is written whole, as it is: escaped by whoever formed it.
-  static outcome answer_line(std::string line) { return {kind::answer_line, std::move(line), {}}; }
+  static outcome answer_line(std::string line) {
+    return {kind::answer_line, std::move(line), {}, {}};
+  }
   // A refusal after the configuration is loaded: its line (escaped already) on a page with
   // the menu bar.
-  static outcome refused(std::string line) { return {kind::refused, std::move(line), {}}; }
-  static outcome login_form(std::string message = {}) {
-    return {kind::login_form, std::move(message), {}};
+  static outcome refused(std::string line) { return {kind::refused, std::move(line), {}, {}}; }
+  static outcome login_form(std::string message = {}, way_back back = {}) {
+    return {kind::login_form, std::move(message), {}, std::move(back)};
   }
   // The problem as plain text: logged as "Error - <problem> !" and shown escaped.
-  static outcome warning(std::string problem) { return {kind::warning, std::move(problem), {}}; }
+  static outcome warning(std::string problem) {
+    return {kind::warning, std::move(problem), {}, {}};
+  }
   // A plain-text answer of one line, for a script's request ("ok", or why not).
-  static outcome text_line(std::string line) { return {kind::text_line, std::move(line), {}}; }
-  static outcome next_rows() { return {kind::next_rows, {}, {}}; }
+  static outcome text_line(std::string line) { return {kind::text_line, std::move(line), {}, {}}; }
+  static outcome next_rows() { return {kind::next_rows, {}, {}, {}}; }
 
   bool goes_on() const { return what == kind::next_rows; }
 };

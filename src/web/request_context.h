@@ -36,6 +36,8 @@ struct request_context {
   bool posted = false;
   // The head of the response, written once before the body (response_head.h).
   response_head head;
+  // The program's name, as it was started ("ansamatweb", "amw_caller"...).
+  std::string_view program;
 };
 
 }  // namespace amw

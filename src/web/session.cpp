@@ -55,13 +55,19 @@ std::string minutes_text(long seconds) {
 }
 
 constexpr std::string_view session_ended = "Your session has ended; please log in again.";
+constexpr std::string_view change_not_saved =
+    "Not saved: your session had ended. Log in and send it again.";
 
-// The login form for a request that no session admits. A cookie the browser still holds
-// admits nothing any more: it is removed, so the message shows once.
-outcome ask_for_login(request_context& context, std::string_view message) {
+// The login form for a request that no session admits, carrying the way back to the page it
+// asked for; a change it asked for is not made, and the form says so. A cookie the browser
+// still holds admits nothing any more: it is removed, so the message shows once.
+outcome ask_for_login(request_context& context, const form_fields& input,
+                      std::string_view message) {
   if (!context.request.session_cookie.empty())
     context.head.cookies.push_back(session_cookie_removal_line(context.request.https));
-  return outcome::login_form(std::string(message));
+  way_back back = way_back_for(context.program, input, context.request.request_method == "POST");
+  if (back.change_dropped) message = change_not_saved;
+  return outcome::login_form(std::string(message), std::move(back));
 }
 
 // The login's form up to the '=' after the name: the password is never logged.
@@ -122,7 +128,7 @@ long session_timeout_seconds(std::string_view value) {
   return negative ? -result : result;
 }
 
-outcome check_session(request_context& context) {
+outcome check_session(request_context& context, const form_fields& input) {
   const client_access& access = context.access;
   // A client that a trusted proxy did not name is the proxy's own address: never admitted
   // by it.
@@ -134,18 +140,18 @@ outcome check_session(request_context& context) {
   std::string token = session_token_name(context);
   if (!file_readable(token)) {
     context.log.write("No Token exist - force login !");
-    return ask_for_login(context, cookie.empty() ? "" : session_ended);
+    return ask_for_login(context, input, cookie.empty() ? "" : session_ended);
   }
   if (file_older_than(token, session_timeout_seconds(context.config.session_timeout))) {
     context.log.write("Tokentimout - force login again !");
     // An expired token that cannot be removed asks for the login all the same.
     static_cast<void>(erase_file(token));
-    return ask_for_login(context, session_ended);
+    return ask_for_login(context, input, session_ended);
   }
   // The token stays: a cookie that only shares its name's digits is not its browser's.
   if (!session_token_admits(token, cookie)) {
     context.log.write("Session of another browser - force login !");
-    return ask_for_login(context, cookie.empty() ? "" : session_ended);
+    return ask_for_login(context, input, cookie.empty() ? "" : session_ended);
   }
   context.log.write("Refresh token for ip !");
   // A session that cannot be renewed is not renewed: that is told, not passed over.
@@ -173,7 +179,7 @@ device_check check_device_cookie(const request_context& context) {
 // A login refused for the failures before it: the form says until when, the log whose
 // failures they were.
 outcome refuse_waiting_login(request_context& context, const login_throttle& throttle,
-                             const device_check& device, long wait) {
+                             const device_check& device, long wait, way_back back) {
   std::string minutes = minutes_text(wait);
   bool shared = throttle.counts_against_shared_budget();
   std::string whose = device.id ? "this device" : shared ? "new addresses" : throttle.key();
@@ -181,8 +187,10 @@ outcome refuse_waiting_login(request_context& context, const login_throttle& thr
                     std::string(device.told) + ", " + minutes + " to wait !");
   if (shared)
     return outcome::login_form("Too many failed logins from new addresses; please try again in " +
-                               minutes + ", or from a device that logged in before.");
-  return outcome::login_form("Too many failed logins; please try again in " + minutes + ".");
+                                   minutes + ", or from a device that logged in before.",
+                               std::move(back));
+  return outcome::login_form("Too many failed logins; please try again in " + minutes + ".",
+                             std::move(back));
 }
 
 // The device cookie for a browser that logged in: the same device when it had a valid
@@ -203,18 +211,20 @@ void hand_out_device_cookie(request_context& context, const device_check& device
 }
 
 // The login under the failed-login count, whose lock is held until the session's token is
-// written: a refused or wrong login is answered with the form; a correct one clears the
-// count, writes the browser's token, sets its cookies and sends the browser on.
+// written: a refused or wrong login is answered with the form, which keeps the way back; a
+// correct one clears the count, writes the browser's token, sets its cookies and sends the
+// browser on to the page the form carries the way back to.
 outcome log_in_counted(request_context& context, const form_fields& form) {
   device_check device = check_device_cookie(context);
   login_throttle throttle(context.config.amw_state_path, context.request.remote_addr,
                           device.id.value_or(""));
+  way_back back = way_back_sent(form);
   if (long wait = throttle.seconds_to_wait(); wait > 0)
-    return refuse_waiting_login(context, throttle, device, wait);
+    return refuse_waiting_login(context, throttle, device, wait, std::move(back));
   if (!account_matches(context.config, form)) {
     throttle.record_failure();
     context.log.write("Wrong name or password !");
-    return outcome::login_form("Wrong name or password.");
+    return outcome::login_form("Wrong name or password.", std::move(back));
   }
   // A count that cannot be cleared (a full disk) keeps an owner who knows the password out no
   // longer than its window: the login goes on.
@@ -236,7 +246,7 @@ outcome log_in_counted(request_context& context, const form_fields& form) {
   hand_out_device_cookie(context, device);
   context.access = client_access::full();
   // Redirect after the POST: a reload of the page that follows sends no password again.
-  return outcome::changed();
+  return outcome::changed(page_after_login(context.config, back));
 }
 
 }  // namespace

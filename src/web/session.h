@@ -21,15 +21,16 @@
 
 namespace amw {
 
-// Lets the rows below go on when the client is admitted; otherwise the login form (or the
-// warning of a token that cannot be renewed).
-outcome check_session(request_context& context);
+// Lets the rows below go on when the client is admitted; otherwise the login form, which
+// carries the way back to the page the input asks for (way_back.h), or the warning of a token
+// that cannot be renewed.
+outcome check_session(request_context& context, const form_fields& input);
 
 // For a posted login form (its name and password fields): after a successful login, the
 // session and device cookies in the response's head, the access decision lifted to full
-// access for this request, and the browser sent on to the program's page (303); otherwise the
-// login form. A login in the query string, from another site, or from a browser that must
-// wait, is not checked.
+// access for this request, and the browser sent on (303) to the page the form carries the way
+// back to, or to the program's main page; otherwise the login form, still carrying it. A login in
+// the query string, from another site, or from a browser that must wait, is not checked.
 outcome login(request_context& context, const form_fields& form);
 
 // Writes the logout page with the removal of the session cookie, and removes the browser's

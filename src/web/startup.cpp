@@ -103,8 +103,8 @@ int run_program(const char* program_name, program_block main_block) {
       refusal = leave_root_for_owner_of(directory_to_own(settings), program_name);
     if (refusal) log.discard();
     held.release();
-    request_context context{request, settings, response, log, std::move(loaded.access),
-                            {},      false,    {}};
+    request_context context{request, settings, response, log,         std::move(loaded.access),
+                            {},      false,    {},       program_name};
     if (refusal) {
       // The browser gets a whole page that says why; whoever ran us, the line on standard error.
       answer(context, outcome::answer_line(answer_line_text(cut_text(*refusal))), nullptr, {});

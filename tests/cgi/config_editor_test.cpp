@@ -367,24 +367,6 @@ TEST(ConfigEditorDispatch, SessionTokenAdmitsTheUpdate) {
   EXPECT_EQ(dir.read("ansamat.cfg"), "x_y=2\r\n");
 }
 
-// What a browser makes of a form field: letters, digits and *-._ as they are, a space as '+',
-// every other byte as %XX.
-std::string form_encoded(const std::string& text) {
-  std::string encoded;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') {
-      encoded.push_back(static_cast<char>(c));
-    } else if (c == ' ') {
-      encoded.push_back('+');
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      encoded.append(hex);
-    }
-  }
-  return encoded;
-}
-
 // What a browser makes of an attribute value of the page.
 std::string html_unescaped(std::string text) {
   const std::pair<std::string, std::string> entities[] = {

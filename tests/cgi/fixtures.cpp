@@ -2,6 +2,7 @@
 #include "cgi/fixtures.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "auth/digest.h"
@@ -121,6 +122,21 @@ std::vector<std::string> action_messages(const std::string& log_file,
   for (; message != all.end() && *message != "Display calling list."; ++message)
     found.push_back(*message);
   return found;
+}
+
+std::string form_encoded(const std::string& text) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') {
+      encoded.push_back(static_cast<char>(c));
+    } else if (c == ' ') {
+      encoded.push_back('+');
+    } else {
+      encoded.append({'%', hex[c >> 4], hex[c & 15]});
+    }
+  }
+  return encoded;
 }
 
 }  // namespace amw::test

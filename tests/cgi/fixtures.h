@@ -101,4 +101,8 @@ std::map<std::string, std::string> snapshot(const std::string& directory);
 std::vector<std::string> action_messages(const std::string& log_file,
                                          const std::string& first_message);
 
+// What a browser makes of a form field: letters, digits and *-._ as they are, a space as '+',
+// every other byte as %XX.
+std::string form_encoded(const std::string& text);
+
 }  // namespace amw::test

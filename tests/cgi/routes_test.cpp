@@ -40,22 +40,6 @@ std::string html_unescaped(std::string text) {
   return text;
 }
 
-// A value as a browser sends it in a form: UTF-8 bytes, percent-encoded, a space as '+'.
-std::string form_encoded(const std::string& value) {
-  constexpr char hex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (unsigned char c : value) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '*') {
-      encoded.push_back(static_cast<char>(c));
-    } else if (c == ' ') {
-      encoded.push_back('+');
-    } else {
-      encoded.append({'%', hex[c >> 4], hex[c & 15]});
-    }
-  }
-  return encoded;
-}
-
 std::string attribute(const std::string& tag, const std::string& name) {
   std::smatch found;
   std::regex quoted("\\b" + name + "=\"([^\"]*)\"", std::regex::icase);

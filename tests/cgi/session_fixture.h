@@ -63,6 +63,16 @@ inline std::string login_form_saying(const std::string& message) {
   return html_page_header + crlf_lines(lines);
 }
 
+// The login form carrying the way back in these hidden fields, after its table.
+inline std::string login_form_back_to(const std::vector<std::string>& hidden_fields,
+                                      const std::string& page = login_form) {
+  std::string lines;
+  for (const std::string& field : hidden_fields) lines += " " + field + "\r\n";
+  std::string result = page;
+  result.insert(result.find(" <p><input type=submit"), lines);
+  return result;
+}
+
 // A login form page after a posted login that is refused: the name field keeps the name sent
 // (as the page writes it), and the cursor waits in the password field.
 inline std::string keeping_name(std::string page, const std::string& shown_name) {

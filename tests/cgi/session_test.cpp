@@ -19,10 +19,26 @@
 namespace amw::test {
 namespace {
 
+// The form carries the way back to a page view; a change is not made, and the form says so.
 TEST_F(SessionTest, WithoutTokenEveryRequestGetsTheLoginForm) {
-  for (const char* query : {"", "callslog", "trashcan", "sorting=&target=All", "nothing"}) {
-    cgi_result result = run(query);
-    EXPECT_EQ(result.output, login_form) << query;
+  const std::string back = "<input type=hidden name=\"back\" value=\"ansamatweb\">";
+  struct {
+    const char* query;
+    std::string page;
+  } cases[] = {
+      {"", login_form},
+      {"callslog",
+       login_form_back_to({back, "<input type=hidden name=\"back_callslog\" value=\"\">"})},
+      {"trashcan",
+       login_form_saying("Not saved: your session had ended. Log in and send it again.")},
+      {"sorting=&target=All",
+       login_form_back_to({back, "<input type=hidden name=\"back_sorting\" value=\"\">",
+                           "<input type=hidden name=\"back_target\" value=\"All\">"})},
+      {"nothing", login_form},
+  };
+  for (const auto& c : cases) {
+    cgi_result result = run(c.query);
+    EXPECT_EQ(result.output, c.page) << c.query;
     EXPECT_EQ(result.exit_code, 0);
   }
   EXPECT_TRUE(logged("No Token exist - force login !"));
