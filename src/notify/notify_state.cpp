@@ -155,30 +155,49 @@ std::string file_line(const std::string& name, const known_file& file) {
   return line.append(numbers).append(escaped(name));
 }
 
-// The state of one file; nothing when it is missing or not a whole state file.
-[[nodiscard]] std::optional<notify_state> read_state_file(const std::string& path, bool& exists) {
+// "call <mark> <file time> <escaped identity>"; before the file time was kept, "call <mark>
+// <escaped identity>".
+[[nodiscard]] std::optional<known_call> parse_call_line(std::string_view rest, bool with_time) {
+  std::optional<call_mark> mark;
+  for (const auto& [known, name] : mark_names) {
+    if (!rest.starts_with(name)) continue;
+    mark = known;
+    rest.remove_prefix(name.size());
+    break;
+  }
+  if (!mark) return std::nullopt;
+  std::int64_t file_time = 0;
+  if (with_time) {
+    auto [next, error] = std::from_chars(rest.data(), rest.data() + rest.size(), file_time);
+    if (error != std::errc() || next == rest.data() + rest.size() || *next != ' ')
+      return std::nullopt;
+    rest.remove_prefix(next + 1 - rest.data());
+  }
+  std::optional<std::string> identity = unescaped(rest);
+  if (!identity) return std::nullopt;
+  return known_call{std::move(*identity), *mark, file_time};
+}
+
+// The state of one file; nothing when it is missing or not a whole state file. older is set
+// for a file of the previous version.
+[[nodiscard]] std::optional<notify_state> read_state_file(const std::string& path, bool& exists,
+                                                          bool& older) {
   line_reader file = exact_name_reader(path);
   exists = file.is_open();
   std::string line;
-  if (!exists || !file.next_whole_line(line) || line != notify_state_header) return std::nullopt;
+  if (!exists || !file.next_whole_line(line)) return std::nullopt;
+  older = line == notify_state_header_before_identities;
+  if (!older && line != notify_state_header) return std::nullopt;
   notify_state state;
   std::vector<known_call> calls;
   while (file.next_whole_line(line)) {
     if (auto failing = parse_failing_line(line)) {
       state.failing = std::move(failing);
     } else if (line.starts_with(call_key)) {
-      std::string_view rest = std::string_view(line).substr(call_key.size());
-      std::optional<call_mark> mark;
-      for (const auto& [known, name] : mark_names) {
-        if (!rest.starts_with(name)) continue;
-        mark = known;
-        rest.remove_prefix(name.size());
-        break;
-      }
-      std::optional<std::string> identity;
-      if (mark) identity = unescaped(rest);
-      if (!identity) return std::nullopt;
-      calls.push_back({std::move(*identity), *mark});
+      std::optional<known_call> call =
+          parse_call_line(std::string_view(line).substr(call_key.size()), !older);
+      if (!call) return std::nullopt;
+      calls.push_back(std::move(*call));
     } else if (line.starts_with(try_key)) {
       if (!parse_try_line(std::string_view(line).substr(try_key.size()), state))
         return std::nullopt;
@@ -196,6 +215,8 @@ std::string file_line(const std::string& name, const known_file& file) {
       if (line.substr(end_key.size()) != std::to_string(calls.size()) || file.next_whole_line(line))
         return std::nullopt;
       state.take_calls(std::move(calls));
+      // The cache holds the hashes of the older identities: every file is read once again.
+      if (older) state.files.clear();
       return state;
     } else {
       return std::nullopt;
@@ -229,8 +250,8 @@ void notify_state::index(std::uint64_t hash) {
   slots_[slot] = hash;
 }
 
-void notify_state::mark(std::string identity, call_mark mark) {
-  calls_.push_back({std::move(identity), mark});
+void notify_state::mark(std::string identity, call_mark mark, std::int64_t file_time) {
+  calls_.push_back({std::move(identity), mark, file_time});
   if (slots_.size() < 2 * calls_.size())
     forget_if([](const known_call&) { return false; });  // a larger table
   else
@@ -253,16 +274,20 @@ void notify_state::forget_if(const std::function<bool(const known_call&)>& forge
 loaded_state load_notify_state(const std::string& data_directory) {
   loaded_state loaded;
   bool exists = false;
-  if (auto state = read_state_file(path_in(data_directory, notify_state_name), exists)) {
+  if (auto state = read_state_file(path_in(data_directory, notify_state_name), exists,
+                                   loaded.older_identities)) {
     loaded.state = std::move(*state);
     loaded.origin = state_origin::state_file;
     return loaded;
   }
   loaded.state_file_damaged = exists;
   bool old_exists = false;
-  if (auto state = read_state_file(path_in(data_directory, notify_state_old_name), old_exists)) {
+  if (auto state = read_state_file(path_in(data_directory, notify_state_old_name), old_exists,
+                                   loaded.older_identities)) {
     loaded.state = std::move(*state);
     loaded.origin = state_origin::last_good_copy;
+  } else {
+    loaded.older_identities = false;
   }
   return loaded;
 }
@@ -279,7 +304,11 @@ void save_notify_state(const std::string& data_directory, const notify_state& st
   if (state.failing) out.whole_line(failing_line(*state.failing));
   std::string line;
   for (const known_call& call : state.calls()) {
-    line.assign(call_key).append(mark_name(call.mark)).append(escaped(call.identity));
+    line.assign(call_key)
+        .append(mark_name(call.mark))
+        .append(std::to_string(call.file_time))
+        .append(1, ' ')
+        .append(escaped(call.identity));
     out.whole_line(line);
   }
   for (const auto& [identity, attempt] : state.attempts)
