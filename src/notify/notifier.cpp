@@ -23,6 +23,7 @@ constexpr std::time_t too_old_to_mail = 7 * day;
 // A call that is gone is forgotten once it could no longer be mailed if it came back.
 constexpr std::time_t forgotten_after = 8 * day;
 constexpr size_t mails_a_minute = 20;
+constexpr std::time_t rate_window = 60;
 constexpr std::chrono::seconds first_backoff{60};
 constexpr std::chrono::seconds longest_backoff{3600};
 constexpr std::time_t refused_for_good_after = 60 * 60;
@@ -148,10 +149,16 @@ void notifier::remember(const new_call& call, call_mark mark) {
 }
 
 bool notifier::rate_allows(steady_time now) {
-  while (!recent_mails_.empty() && now - recent_mails_.front() >= std::chrono::minutes(1))
-    recent_mails_.pop_front();
-  if (recent_mails_.size() < mails_a_minute) return true;
-  rate_free_at_ = recent_mails_.front() + std::chrono::minutes(1);
+  // By the wall clock, which a restart keeps; a moment more than the window ahead of it is from
+  // before the clock was set back and counts no more.
+  const std::time_t wall = std::time(nullptr);
+  std::vector<std::time_t>& recent = state_.recent_mails;
+  std::erase_if(recent, [&](std::time_t moment) {
+    return moment <= wall - rate_window || moment > wall + rate_window;
+  });
+  if (recent.size() < mails_a_minute) return true;
+  const std::time_t oldest = *std::min_element(recent.begin(), recent.end());
+  rate_free_at_ = now + std::chrono::seconds(oldest + rate_window - wall);
   return false;
 }
 
@@ -203,7 +210,6 @@ notifier::outcome notifier::check() {
     if (!rate_allows(moment)) break;
     switch (send(*call)) {
       case sent::yes:
-        recent_mails_.push_back(moment);
         break;
       case sent::no:
         failed = true;
@@ -302,6 +308,7 @@ notifier::sent notifier::send(const new_call& call) {
     bool was_failing = state_.failing.has_value();
     state_.failing.reset();
     state_.last_accepted = now;
+    state_.recent_mails.push_back(now);
     backoff_ = std::chrono::seconds(0);
     retry_at_.reset();
     log_.write("New-message mail for call " + number + " handed to sendmail: " + message_id);

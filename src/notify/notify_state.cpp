@@ -30,6 +30,7 @@ constexpr std::string_view file_key = "file ";
 constexpr std::string_view end_key = "end ";
 constexpr std::string_view try_key = "try ";
 constexpr std::string_view accepted_key = "accepted ";
+constexpr std::string_view rate_key = "rate ";
 
 constexpr std::pair<call_mark, std::string_view> mark_names[] = {
     {call_mark::seen, "seen "}, {call_mark::sent, "sent "}, {call_mark::unsent, "unsent "}};
@@ -143,6 +144,28 @@ std::string try_line(const std::string& identity, const mail_attempt& attempt) {
   return line;
 }
 
+// "rate <seconds> <seconds>...": the moments of the last minute's mails.
+[[nodiscard]] bool parse_rate_line(std::string_view rest, notify_state& state) {
+  const char* at = rest.data();
+  const char* end = rest.data() + rest.size();
+  while (at != end) {
+    long long moment = 0;
+    auto [next, error] = std::from_chars(at, end, moment);
+    if (error != std::errc() || (next != end && *next != ' ')) return false;
+    state.recent_mails.push_back(static_cast<std::time_t>(moment));
+    at = next == end ? end : next + 1;
+  }
+  return !state.recent_mails.empty();
+}
+
+std::string rate_line(const std::vector<std::time_t>& moments) {
+  std::string line(rate_key);
+  for (std::time_t moment : moments)
+    line.append(std::to_string(static_cast<long long>(moment))).append(1, ' ');
+  line.pop_back();
+  return line;
+}
+
 std::string file_line(const std::string& name, const known_file& file) {
   char numbers[128];
   std::snprintf(numbers, sizeof numbers, "%llu %lld %lld %lld %llx ",
@@ -207,6 +230,9 @@ std::string file_line(const std::string& name, const known_file& file) {
       auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), moment);
       if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
       state.last_accepted = static_cast<std::time_t>(moment);
+    } else if (line.starts_with(rate_key)) {
+      if (!parse_rate_line(std::string_view(line).substr(rate_key.size()), state))
+        return std::nullopt;
     } else if (line.starts_with(file_key)) {
       if (!parse_file_line(std::string_view(line).substr(file_key.size()), state))
         return std::nullopt;
@@ -316,6 +342,7 @@ void save_notify_state(const std::string& data_directory, const notify_state& st
   if (state.last_accepted != 0)
     out.whole_line(std::string(accepted_key) +
                    std::to_string(static_cast<long long>(state.last_accepted)));
+  if (!state.recent_mails.empty()) out.whole_line(rate_line(state.recent_mails));
   for (const auto& [name, file] : state.files) out.whole_line(file_line(name, file));
   out.whole_line(std::string(end_key) + std::to_string(state.calls().size()));
   if (!replacement.commit()) throw_io_error("keep the old file", old_file.value_or(target));

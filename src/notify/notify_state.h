@@ -79,6 +79,9 @@ class notify_state {
   // The calls being tried, by identity, and when a mail was accepted last.
   std::unordered_map<std::string, mail_attempt> attempts;
   std::time_t last_accepted = 0;
+  // When the mails of the last minute were accepted (seconds since the epoch), for the rate
+  // limit: kept with the state, so a restart does not begin a new count.
+  std::vector<std::time_t> recent_mails;
   // The index files of the last check by name: a cache that only spares reading, never decides.
   std::unordered_map<std::string, known_file> files;
   bool files_changed = false;  // the cache differs from the state file's

@@ -9,6 +9,7 @@
 //   failing 1798189440 sendmail exited 75        (only while hand-overs fail)
 //   call sent 1798189440 0007\x1f25.12.2026\x1f09:00:00\x1fAnna M\x81ller\x1f48044
 //                                       (the index file's time, the call's identity)
+//   rate 1798189440 1798189441                  (the moments of the last minute's mails)
 //   file 1835023 61 1798189440 123456789 9f3c0a1b2c3d4e5f CALL0007.IDX   (inode, size, mtime,
 //                                                          identity hash: spares a re-read)
 //   end 1

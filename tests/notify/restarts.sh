@@ -1,7 +1,8 @@
 # restarts.sh: what holds from one run to the next. What makes two calls two, and one call one: a
 # number reused by the same caller in the same minute, and two calls without a four-digit number,
 # are each mailed; a call moved away and back is not mailed again; a state file of the version
-# before is taken over without a mail and with every mark.
+# before is taken over without a mail and with every mark. The rate limit (20 mails a minute)
+# counts across a restart.
 set -euo pipefail
 source "$SUITE/lib.sh"
 trap cleanup EXIT
@@ -52,10 +53,30 @@ notify --once 2>/dev/null
 check "an undated call moved away and restored: mailed once ($(mails_of 0510))" \
   test "$(mails_of 0510)" = 1
 
+# 25 calls at once: a run sends 20, and a run started again within the minute none; once the
+# minute is over the other 5 go.
+new_mail_set rate
+stop_smtp
+start_smtp
+set_option notify_attach none
+set_option notify_kinds recordings,voice,data
+notify --once 2>/dev/null
+for n in $(seq 600 624); do add_index "0$n" "Anrufer $n" "$(today)" "$(now_time)" 0; done
+sleep 2.1
+window_start=$SECONDS
+notify --once 2>/dev/null
+notify --once 2>/dev/null
+check "25 calls, two runs within a minute: 20 mails ($(mail_count))" test "$(mail_count)" = 20
+sleep $((62 - (SECONDS - window_start)))
+notify --once 2>/dev/null
+check "... the other 5 once the minute is over ($(mail_count))" test "$(mail_count)" = 25
+
 # The version before kept each call by number, date, time and caller ("call <mark>
 # <identity>"): such a state, with one line for the two calls that shared an identity and one
 # for a call gone, is taken over by the next run, which mails nothing and keeps every mark.
 new_mail_set upgrade
+stop_smtp
+start_smtp
 set_option notify_kinds recordings,voice,data
 set_option notify_attach none
 add_index A1 'Bernd' "$(today)" "$minute" 0

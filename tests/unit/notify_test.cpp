@@ -167,6 +167,7 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   state.mark(odd, call_mark::sent, 1798189440);
   state.mark("0008\x1f\x1f\x1f\x1f", call_mark::seen, 0);
   state.failing = handover_failure{1798189440, "sendmail exited 75"};
+  state.recent_mails = {1798189440, 1798189441, 1798189441};
   const known_file file{{12345, 178, 1798189440, 999999999}, identity_hash(odd)};
   state.files["odd name \\ .idx"] = file;
   save_notify_state(dir.path(), state);
@@ -179,6 +180,7 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   EXPECT_EQ(loaded.state.files.begin()->second.identity_hash, file.identity_hash);
   ASSERT_TRUE(loaded.state.failing);
   EXPECT_EQ(loaded.state.failing->reason, "sendmail exited 75");
+  EXPECT_EQ(loaded.state.recent_mails, state.recent_mails) << "the rate limit's count";
 
   // The next save keeps this one as the old file; a state file cut short reads as damaged.
   state.forget_if([&](const known_call& call) { return call.identity == odd; });
