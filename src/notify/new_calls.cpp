@@ -10,8 +10,6 @@ namespace amw {
 
 namespace {
 
-constexpr char identity_separator = '\x1f';
-
 [[nodiscard]] bool number_at(std::string_view text, size_t at, size_t length, int& value) {
   if (at + length > text.size()) return false;
   auto [end, error] = std::from_chars(text.data() + at, text.data() + at + length, value);
@@ -19,18 +17,6 @@ constexpr char identity_separator = '\x1f';
 }
 
 }  // namespace
-
-void form_call_identity(const call_record& record, std::string& identity) {
-  identity.assign(record.call_number);
-  for (const std::string* line : {&record.call_date, &record.call_time, &record.caller})
-    identity.append(1, identity_separator).append(*line);
-}
-
-std::string call_identity(const call_record& record) {
-  std::string identity;
-  form_call_identity(record, identity);
-  return identity;
-}
 
 std::optional<std::time_t> call_moment(std::string_view date, std::string_view time) {
   std::tm moment{};
@@ -124,7 +110,8 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
       continue;
     }
     if (!reader.read(listed, record)) continue;  // gone since the listing
-    form_call_identity(record, identity);        // into the room of the last one
+    // Into the room of the last one.
+    form_call_identity(record, listed, recording_size(directory_, record), identity);
     file.identity_hash = identity_hash(identity);
     present.push_back(file.identity_hash);
     if (state.knows_hash(file.identity_hash)) {

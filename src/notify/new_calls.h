@@ -1,10 +1,10 @@
 // new_calls.h: which index files of the data directory are calls amw_notify has not dealt with.
 //
-// A call is its call number together with the date, time and caller lines of its index, so a
-// number the machine reuses after a delete is a new call, while a heard flag that changes is
-// not. An index counts once it has all eight lines and has not changed for 2 s, or at once
-// when the file was closed after writing or moved in (and has not changed since): the machine
-// may write an index in place in several writes, or rename it in.
+// A call is known by its identity (machine/call_identity.h), so a number the machine reuses
+// after a delete is a new call, while a heard flag that changes is not. An index counts once it has
+// all eight lines and has not changed for 2 s, or at once when the file was closed after writing or
+// moved in (and has not changed since): the machine may write an index in place in several writes,
+// or rename it in.
 #pragma once
 
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "machine/call_identity.h"
 #include "machine/call_index.h"
 #include "notify/notify_state.h"
 
@@ -26,10 +27,6 @@ namespace amw {
 using steady_time = std::chrono::steady_clock::time_point;
 
 inline constexpr std::chrono::seconds settling_time{2};
-
-// The identity of a call: call number, date, time and caller, separated by 0x1F.
-std::string call_identity(const call_record& record);
-void form_call_identity(const call_record& record, std::string& identity);
 
 // The local moment of a call's date ("DD.MM.YYYY") and time ("HH:MM:SS" or "HH:MM"); nothing
 // when the lines are not of that form.

@@ -9,6 +9,7 @@
 #include "machine/mp3_file.h"
 #include "notify/call_mail.h"
 #include "notify/mail_handover.h"
+#include "notify/state_upgrade.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
 #include "store/file_helpers.h"
@@ -22,21 +23,10 @@ constexpr std::time_t too_old_to_mail = 7 * day;
 // A call that is gone is forgotten once it could no longer be mailed if it came back.
 constexpr std::time_t forgotten_after = 8 * day;
 constexpr size_t mails_a_minute = 20;
+constexpr std::time_t rate_window = 60;
 constexpr std::chrono::seconds first_backoff{60};
 constexpr std::chrono::seconds longest_backoff{3600};
 constexpr std::time_t refused_for_good_after = 60 * 60;
-
-std::time_t identity_moment_or_zero(const std::string& identity) {
-  // number, date, time, caller: the date and time are the second and third fields.
-  size_t first = identity.find('\x1f');
-  size_t second = identity.find('\x1f', first + 1);
-  size_t third = identity.find('\x1f', second + 1);
-  if (third == std::string::npos) return 0;
-  std::optional<std::time_t> moment =
-      call_moment(std::string_view(identity).substr(first + 1, second - first - 1),
-                  std::string_view(identity).substr(second + 1, third - second - 1));
-  return moment.value_or(0);
-}
 
 std::string size_text(off_t bytes) {
   char text[32];
@@ -54,15 +44,35 @@ int build_year() {
   return std::stoi(std::string(built.substr(built.size() - 4)));
 }
 
-// Old by its own date and by its index file's time, which a restored backup keeps; a call
-// without a date, or dated before the build year, by its file's time alone.
-bool too_old_when_seen(const new_call& call, std::time_t now) {
-  if (call.file.signature.seconds >= now - too_old_to_mail) return false;
-  std::optional<std::time_t> moment = call_moment(call.record.call_date, call.record.call_time);
+// The latest of a call's date and its index file's time, by which it is old: a restored backup
+// keeps its files' times; a call without a date, or dated before the build year, counts by its
+// file's time alone.
+std::time_t latest_moment(std::int64_t file_time, std::string_view date, std::string_view time) {
+  std::optional<std::time_t> moment = call_moment(date, time);
   std::tm local{};
   if (moment) ::localtime_r(&*moment, &local);
   const bool dated = moment && local.tm_year + 1900 >= build_year();
-  return !dated || *moment < now - too_old_to_mail;
+  return dated ? std::max<std::time_t>(*moment, file_time) : static_cast<std::time_t>(file_time);
+}
+
+bool too_old_when_seen(const new_call& call, std::time_t now) {
+  return latest_moment(call.file.signature.seconds, call.record.call_date, call.record.call_time) <
+         now - too_old_to_mail;
+}
+
+// A call gone from disk is forgotten once it would be too old to mail if it came back: by its
+// date (the identity's second and third fields) and the file time it was marked with.
+bool may_forget(const known_call& call, std::time_t now) {
+  const std::string& identity = call.identity;
+  size_t first = identity.find('\x1f');
+  size_t second = identity.find('\x1f', first + 1);
+  size_t third = identity.find('\x1f', second + 1);
+  std::string_view date, time;
+  if (third != std::string::npos) {
+    date = std::string_view(identity).substr(first + 1, second - first - 1);
+    time = std::string_view(identity).substr(second + 1, third - second - 1);
+  }
+  return latest_moment(call.file_time, date, time) < now - forgotten_after;
 }
 
 }  // namespace
@@ -75,6 +85,12 @@ void notifier::load_state() {
   state_ = std::move(loaded.state);
   first_run_ = loaded.origin == state_origin::first_run;
   const std::string name(notify_state_name);
+  if (loaded.older_identities) {
+    const size_t taken = take_older_identities(state_, settings_.data_directory);
+    state_.files_changed = true;  // saved in the new version at the first check
+    log_.write("State file " + name + " of the previous version: " + std::to_string(taken) +
+               " calls there keep their marks under their new identities, none mailed.");
+  }
   if (loaded.origin == state_origin::last_good_copy)
     log_.write("Error - State file " + name + (loaded.state_file_damaged ? " damaged" : " lost") +
                ": its last good copy " + std::string(notify_state_old_name) +
@@ -100,7 +116,7 @@ bool notifier::save() {
   std::sort(present_.begin(), present_.end());
   state_.forget_if([&](const known_call& call) {
     return !std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)) &&
-           identity_moment_or_zero(call.identity) < now - forgotten_after;
+           may_forget(call, now);
   });
   // A call gone from disk is not tried again.
   std::erase_if(state_.attempts, [&](const auto& entry) {
@@ -128,15 +144,21 @@ void notifier::back_off() {
 }
 
 void notifier::remember(const new_call& call, call_mark mark) {
-  state_.mark(call.identity, mark);
+  state_.mark(call.identity, mark, call.file.signature.seconds);
   if (may_cache(call.file.signature)) state_.files.insert_or_assign(call.index_name, call.file);
 }
 
 bool notifier::rate_allows(steady_time now) {
-  while (!recent_mails_.empty() && now - recent_mails_.front() >= std::chrono::minutes(1))
-    recent_mails_.pop_front();
-  if (recent_mails_.size() < mails_a_minute) return true;
-  rate_free_at_ = recent_mails_.front() + std::chrono::minutes(1);
+  // By the wall clock, which a restart keeps; a moment more than the window ahead of it is from
+  // before the clock was set back and counts no more.
+  const std::time_t wall = std::time(nullptr);
+  std::vector<std::time_t>& recent = state_.recent_mails;
+  std::erase_if(recent, [&](std::time_t moment) {
+    return moment <= wall - rate_window || moment > wall + rate_window;
+  });
+  if (recent.size() < mails_a_minute) return true;
+  const std::time_t oldest = *std::min_element(recent.begin(), recent.end());
+  rate_free_at_ = now + std::chrono::seconds(oldest + rate_window - wall);
   return false;
 }
 
@@ -188,7 +210,6 @@ notifier::outcome notifier::check() {
     if (!rate_allows(moment)) break;
     switch (send(*call)) {
       case sent::yes:
-        recent_mails_.push_back(moment);
         break;
       case sent::no:
         failed = true;
@@ -243,7 +264,7 @@ void notifier::give_up(const std::string& identity, const std::string& number,
                        const std::string& reason, std::time_t now) {
   state_.attempts.erase(identity);
   call_retry_at_.erase(identity);
-  state_.mark(identity, call_mark::unsent);
+  state_.mark(identity, call_mark::unsent, now);  // kept at least as long as by its file
   state_.failing = handover_failure{now, "call " + number + " not mailed: " + reason};
   log_.write("Error - New-message mail for call " + number + " not mailed: " + reason + " !");
 }
@@ -252,7 +273,9 @@ notifier::sent notifier::send(const new_call& call) {
   const std::string& directory = settings_.data_directory;
   // Read again just before the mail: a call deleted or moved meanwhile is not mailed.
   std::optional<call_record> current = read_call_record(directory + call.index_name);
-  if (!current || call_identity(*current) != call.identity) return sent::yes;
+  if (!current || call_identity(*current, call.index_name, recording_size(directory, *current)) !=
+                      call.identity)
+    return sent::yes;
   const call_record& record = *current;
   const std::string& number = record.call_number;
 
@@ -285,6 +308,7 @@ notifier::sent notifier::send(const new_call& call) {
     bool was_failing = state_.failing.has_value();
     state_.failing.reset();
     state_.last_accepted = now;
+    state_.recent_mails.push_back(now);
     backoff_ = std::chrono::seconds(0);
     retry_at_.reset();
     log_.write("New-message mail for call " + number + " handed to sendmail: " + message_id);

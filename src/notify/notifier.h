@@ -5,7 +5,8 @@
 // mail in flight goes twice. A mail is handed over only once the state with its attempt is
 // saved: a state that cannot be saved sends nothing, rather than the same mail at every run. A
 // failed hand-over is retried with backoff (1 min, doubling to 1 h) while watching, and at every
-// --once run whatever the backoff; at most 20 mails go out a minute. Calls older than 7 days when
+// --once run whatever the backoff; at most 20 mails go out a minute, counted with the state, so
+// across restarts too. Calls older than 7 days when
 // first seen (an outage, a restored backup) are marked without a mail. A call deleted before its
 // mail went is not mailed.
 //
@@ -16,7 +17,6 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <optional>
 
 #include "notify/call_mail.h"
@@ -81,7 +81,6 @@ class notifier {
   notify_state state_;
   bool first_run_ = false;
   std::vector<std::uint64_t> present_;  // hashes of the identities on disk
-  std::deque<steady_time> recent_mails_;
   std::chrono::seconds backoff_{0};
   std::optional<steady_time> retry_at_;  // every call waits: the settings or the state
   std::unordered_map<std::string, steady_time> call_retry_at_;  // each call's own backoff

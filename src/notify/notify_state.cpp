@@ -30,6 +30,7 @@ constexpr std::string_view file_key = "file ";
 constexpr std::string_view end_key = "end ";
 constexpr std::string_view try_key = "try ";
 constexpr std::string_view accepted_key = "accepted ";
+constexpr std::string_view rate_key = "rate ";
 
 constexpr std::pair<call_mark, std::string_view> mark_names[] = {
     {call_mark::seen, "seen "}, {call_mark::sent, "sent "}, {call_mark::unsent, "unsent "}};
@@ -143,6 +144,28 @@ std::string try_line(const std::string& identity, const mail_attempt& attempt) {
   return line;
 }
 
+// "rate <seconds> <seconds>...": the moments of the last minute's mails.
+[[nodiscard]] bool parse_rate_line(std::string_view rest, notify_state& state) {
+  const char* at = rest.data();
+  const char* end = rest.data() + rest.size();
+  while (at != end) {
+    long long moment = 0;
+    auto [next, error] = std::from_chars(at, end, moment);
+    if (error != std::errc() || (next != end && *next != ' ')) return false;
+    state.recent_mails.push_back(static_cast<std::time_t>(moment));
+    at = next == end ? end : next + 1;
+  }
+  return !state.recent_mails.empty();
+}
+
+std::string rate_line(const std::vector<std::time_t>& moments) {
+  std::string line(rate_key);
+  for (std::time_t moment : moments)
+    line.append(std::to_string(static_cast<long long>(moment))).append(1, ' ');
+  line.pop_back();
+  return line;
+}
+
 std::string file_line(const std::string& name, const known_file& file) {
   char numbers[128];
   std::snprintf(numbers, sizeof numbers, "%llu %lld %lld %lld %llx ",
@@ -155,30 +178,49 @@ std::string file_line(const std::string& name, const known_file& file) {
   return line.append(numbers).append(escaped(name));
 }
 
-// The state of one file; nothing when it is missing or not a whole state file.
-[[nodiscard]] std::optional<notify_state> read_state_file(const std::string& path, bool& exists) {
+// "call <mark> <file time> <escaped identity>"; before the file time was kept, "call <mark>
+// <escaped identity>".
+[[nodiscard]] std::optional<known_call> parse_call_line(std::string_view rest, bool with_time) {
+  std::optional<call_mark> mark;
+  for (const auto& [known, name] : mark_names) {
+    if (!rest.starts_with(name)) continue;
+    mark = known;
+    rest.remove_prefix(name.size());
+    break;
+  }
+  if (!mark) return std::nullopt;
+  std::int64_t file_time = 0;
+  if (with_time) {
+    auto [next, error] = std::from_chars(rest.data(), rest.data() + rest.size(), file_time);
+    if (error != std::errc() || next == rest.data() + rest.size() || *next != ' ')
+      return std::nullopt;
+    rest.remove_prefix(next + 1 - rest.data());
+  }
+  std::optional<std::string> identity = unescaped(rest);
+  if (!identity) return std::nullopt;
+  return known_call{std::move(*identity), *mark, file_time};
+}
+
+// The state of one file; nothing when it is missing or not a whole state file. older is set
+// for a file of the previous version.
+[[nodiscard]] std::optional<notify_state> read_state_file(const std::string& path, bool& exists,
+                                                          bool& older) {
   line_reader file = exact_name_reader(path);
   exists = file.is_open();
   std::string line;
-  if (!exists || !file.next_whole_line(line) || line != notify_state_header) return std::nullopt;
+  if (!exists || !file.next_whole_line(line)) return std::nullopt;
+  older = line == notify_state_header_before_identities;
+  if (!older && line != notify_state_header) return std::nullopt;
   notify_state state;
   std::vector<known_call> calls;
   while (file.next_whole_line(line)) {
     if (auto failing = parse_failing_line(line)) {
       state.failing = std::move(failing);
     } else if (line.starts_with(call_key)) {
-      std::string_view rest = std::string_view(line).substr(call_key.size());
-      std::optional<call_mark> mark;
-      for (const auto& [known, name] : mark_names) {
-        if (!rest.starts_with(name)) continue;
-        mark = known;
-        rest.remove_prefix(name.size());
-        break;
-      }
-      std::optional<std::string> identity;
-      if (mark) identity = unescaped(rest);
-      if (!identity) return std::nullopt;
-      calls.push_back({std::move(*identity), *mark});
+      std::optional<known_call> call =
+          parse_call_line(std::string_view(line).substr(call_key.size()), !older);
+      if (!call) return std::nullopt;
+      calls.push_back(std::move(*call));
     } else if (line.starts_with(try_key)) {
       if (!parse_try_line(std::string_view(line).substr(try_key.size()), state))
         return std::nullopt;
@@ -188,6 +230,9 @@ std::string file_line(const std::string& name, const known_file& file) {
       auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), moment);
       if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
       state.last_accepted = static_cast<std::time_t>(moment);
+    } else if (line.starts_with(rate_key)) {
+      if (!parse_rate_line(std::string_view(line).substr(rate_key.size()), state))
+        return std::nullopt;
     } else if (line.starts_with(file_key)) {
       if (!parse_file_line(std::string_view(line).substr(file_key.size()), state))
         return std::nullopt;
@@ -196,6 +241,8 @@ std::string file_line(const std::string& name, const known_file& file) {
       if (line.substr(end_key.size()) != std::to_string(calls.size()) || file.next_whole_line(line))
         return std::nullopt;
       state.take_calls(std::move(calls));
+      // The cache holds the hashes of the older identities: every file is read once again.
+      if (older) state.files.clear();
       return state;
     } else {
       return std::nullopt;
@@ -229,8 +276,8 @@ void notify_state::index(std::uint64_t hash) {
   slots_[slot] = hash;
 }
 
-void notify_state::mark(std::string identity, call_mark mark) {
-  calls_.push_back({std::move(identity), mark});
+void notify_state::mark(std::string identity, call_mark mark, std::int64_t file_time) {
+  calls_.push_back({std::move(identity), mark, file_time});
   if (slots_.size() < 2 * calls_.size())
     forget_if([](const known_call&) { return false; });  // a larger table
   else
@@ -253,16 +300,20 @@ void notify_state::forget_if(const std::function<bool(const known_call&)>& forge
 loaded_state load_notify_state(const std::string& data_directory) {
   loaded_state loaded;
   bool exists = false;
-  if (auto state = read_state_file(path_in(data_directory, notify_state_name), exists)) {
+  if (auto state = read_state_file(path_in(data_directory, notify_state_name), exists,
+                                   loaded.older_identities)) {
     loaded.state = std::move(*state);
     loaded.origin = state_origin::state_file;
     return loaded;
   }
   loaded.state_file_damaged = exists;
   bool old_exists = false;
-  if (auto state = read_state_file(path_in(data_directory, notify_state_old_name), old_exists)) {
+  if (auto state = read_state_file(path_in(data_directory, notify_state_old_name), old_exists,
+                                   loaded.older_identities)) {
     loaded.state = std::move(*state);
     loaded.origin = state_origin::last_good_copy;
+  } else {
+    loaded.older_identities = false;
   }
   return loaded;
 }
@@ -279,7 +330,11 @@ void save_notify_state(const std::string& data_directory, const notify_state& st
   if (state.failing) out.whole_line(failing_line(*state.failing));
   std::string line;
   for (const known_call& call : state.calls()) {
-    line.assign(call_key).append(mark_name(call.mark)).append(escaped(call.identity));
+    line.assign(call_key)
+        .append(mark_name(call.mark))
+        .append(std::to_string(call.file_time))
+        .append(1, ' ')
+        .append(escaped(call.identity));
     out.whole_line(line);
   }
   for (const auto& [identity, attempt] : state.attempts)
@@ -287,6 +342,7 @@ void save_notify_state(const std::string& data_directory, const notify_state& st
   if (state.last_accepted != 0)
     out.whole_line(std::string(accepted_key) +
                    std::to_string(static_cast<long long>(state.last_accepted)));
+  if (!state.recent_mails.empty()) out.whole_line(rate_line(state.recent_mails));
   for (const auto& [name, file] : state.files) out.whole_line(file_line(name, file));
   out.whole_line(std::string(end_key) + std::to_string(state.calls().size()));
   if (!replacement.commit()) throw_io_error("keep the old file", old_file.value_or(target));

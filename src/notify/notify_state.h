@@ -26,6 +26,10 @@ enum class call_mark { seen, sent, unsent };
 struct known_call {
   std::string identity;
   call_mark mark = call_mark::seen;
+  // The index file's modification time (seconds) when the call was marked, 0 when not known:
+  // with the call's date it tells when a call gone from disk could no longer be mailed if it
+  // came back, so that a call without a date is not forgotten the moment it is moved away.
+  std::int64_t file_time = 0;
   bool operator==(const known_call& other) const = default;
 };
 
@@ -64,7 +68,7 @@ class notify_state {
   [[nodiscard]] bool knows(std::string_view identity) const;
   [[nodiscard]] bool knows_hash(std::uint64_t hash) const;
   // Marks a call the state does not know yet.
-  void mark(std::string identity, call_mark mark);
+  void mark(std::string identity, call_mark mark, std::int64_t file_time);
   // Forgets the calls for which forget says so.
   void forget_if(const std::function<bool(const known_call&)>& forget);
   const std::vector<known_call>& calls() const { return calls_; }
@@ -75,6 +79,9 @@ class notify_state {
   // The calls being tried, by identity, and when a mail was accepted last.
   std::unordered_map<std::string, mail_attempt> attempts;
   std::time_t last_accepted = 0;
+  // When the mails of the last minute were accepted (seconds since the epoch), for the rate
+  // limit: kept with the state, so a restart does not begin a new count.
+  std::vector<std::time_t> recent_mails;
   // The index files of the last check by name: a cache that only spares reading, never decides.
   std::unordered_map<std::string, known_file> files;
   bool files_changed = false;  // the cache differs from the state file's
@@ -99,6 +106,9 @@ struct loaded_state {
   notify_state state;
   state_origin origin = state_origin::first_run;
   bool state_file_damaged = false;  // there, but not a whole state file
+  // Written by a version that knew a call by its number, date, time and caller alone: its
+  // calls and attempts are under those identities (see state_upgrade.h), its cache is dropped.
+  bool older_identities = false;
 };
 
 // Reads the state file of the data directory, or its last good copy.

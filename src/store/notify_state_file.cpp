@@ -34,7 +34,9 @@ std::optional<handover_failure> read_handover_failure(const std::string& data_di
   std::string path = data_directory;
   line_reader file = exact_name_reader(path.append(notify_state_name));
   std::string line;
-  if (!file.is_open() || !file.next_line(line) || line != notify_state_header) return std::nullopt;
+  if (!file.is_open() || !file.next_line(line) ||
+      (line != notify_state_header && line != notify_state_header_before_identities))
+    return std::nullopt;
   if (!file.next_whole_line(line)) return std::nullopt;
   return parse_failing_line(line);
 }

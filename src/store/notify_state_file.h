@@ -5,9 +5,11 @@
 // safe replacement (the previous version kept as the old file, the last good copy), and reads
 // as damaged unless its first line is the header and its last line counts its call lines.
 //
-//   amw_notify state 1
+//   amw_notify state 2
 //   failing 1798189440 sendmail exited 75        (only while hand-overs fail)
-//   call sent 0007\x1f25.12.2026\x1f09:00:00\x1fAnna M\x81ller
+//   call sent 1798189440 0007\x1f25.12.2026\x1f09:00:00\x1fAnna M\x81ller\x1f48044
+//                                       (the index file's time, the call's identity)
+//   rate 1798189440 1798189441                  (the moments of the last minute's mails)
 //   file 1835023 61 1798189440 123456789 9f3c0a1b2c3d4e5f CALL0007.IDX   (inode, size, mtime,
 //                                                          identity hash: spares a re-read)
 //   end 1
@@ -22,7 +24,10 @@ namespace amw {
 
 inline constexpr std::string_view notify_state_name = "amw_notify.dat";
 inline constexpr std::string_view notify_state_old_name = "amw_notify.old";
-inline constexpr std::string_view notify_state_header = "amw_notify state 1";
+inline constexpr std::string_view notify_state_header = "amw_notify state 2";
+// The version before, whose call lines hold no file time and an identity without the
+// recording's size; read once and upgraded.
+inline constexpr std::string_view notify_state_header_before_identities = "amw_notify state 1";
 inline constexpr std::string_view notify_failing_key = "failing ";
 
 // Hand-overs to sendmail failing since a moment, and the last one's reason.

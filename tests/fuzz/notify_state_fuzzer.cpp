@@ -1,7 +1,8 @@
 // notify_state_fuzzer.cpp: amw_notify's state file and a call's mail, fed hostile bytes.
 //
 // The input is a state file, read as the notifier reads it at start: any bytes give a state or
-// a fall-back to the good copy beside it, never an abort. Its lines are also an index record
+// a fall-back to the good copy beside it, never an abort; one of the version before is
+// upgraded by the index file beside it. Its lines are also an index record
 // whose fields go into a mail: the mail's header block must hold only the headers it writes,
 // each on one line.
 #include <unistd.h>
@@ -16,14 +17,16 @@
 #include "notify/call_mail.h"
 #include "notify/mail_handover.h"
 #include "notify/notify_state.h"
+#include "notify/state_upgrade.h"
 
 namespace {
 
 const std::string good_copy =
-    "amw_notify state 1\r\ncall sent 0001\x1f"
+    "amw_notify state 2\r\ncall sent 1798189440 0001\x1f"
     "01.01.2027\x1f"
     "09:00:00\x1f"
-    "Anna\r\nend 1\r\n";
+    "Anna\x1f"
+    "48044\r\nend 1\r\n";
 
 std::string read_back(int descriptor) {
   std::string text;
@@ -44,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(loaded.origin != amw::state_origin::first_run, "a good copy is there to fall back to");
   if (loaded.origin == amw::state_origin::last_good_copy)
     require(loaded.state.calls().size() == 1, "the good copy is read whole");
+  // A state of the version before takes the identities of the calls on disk, any index bytes.
+  if (loaded.older_identities) {
+    const size_t before = loaded.state.calls().size();
+    const size_t taken = amw::take_older_identities(loaded.state, data_dir());
+    require(taken <= 1 && loaded.state.calls().size() <= before, "one call on disk, one mark");
+  }
 
   std::optional<amw::call_record> record = amw::read_call_record(data_dir() + "CALL0001.IDX");
   require(record.has_value(), "an index file that exists is read");

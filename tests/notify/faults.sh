@@ -125,8 +125,9 @@ done
 wait "$adder"
 start_notify
 calls=$((kills * 2))
-# At most 20 mails a minute: what the kills left may take a minute more.
-wait_for_calls_mailed "$calls" 90 || true
+# At most 20 mails a minute, counted across the restarts, duplicates too: 40 calls and the
+# duplicates of 20 kills may take three minutes.
+wait_for_calls_mailed "$calls" 200 || true
 sleep 1
 stop_notify
 ids=$(mails | jq -r .message_id)

@@ -3,10 +3,13 @@
 
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
+#include "machine/call_identity.h"
+#include "notify/call_link_id.h"
 #include "notify/mail_text.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
+#include "notify/state_upgrade.h"
 
 namespace amw {
 namespace {
@@ -95,15 +98,58 @@ TEST(MailText, MachineTextBecomesUtf8WithoutControlBytes) {
   EXPECT_EQ(utf8_of_machine_text("M\x81ller\x0b\x7f", code_page_437), "M\xc3\xbcller  ");
 }
 
-TEST(NewCalls, IdentityAndMoment) {
-  call_record first{
-      .caller = "Anna", .call_date = "25.12.2026", .call_time = "09:00:00", .call_number = "0007"};
-  call_record reused = first;
-  reused.call_time = "10:30:00";
-  call_record heard = first;
-  heard.heard = !first.heard;
-  EXPECT_NE(call_identity(first), call_identity(reused));
-  EXPECT_EQ(call_identity(first), call_identity(heard));
+// Two index records (with their files' names and recordings' sizes) are one call or two.
+TEST(CallIdentity, TellsCallsApartAndKeepsOneCallOne) {
+  const call_record anna{
+      .caller = "Anna", .call_date = "25.12.2026", .call_time = "09:00", .call_number = "0007"};
+  auto with = [&](auto change) {
+    call_record record = anna;
+    change(record);
+    return record;
+  };
+  struct {
+    const char* what;
+    call_record first, second;
+    std::string first_name, second_name;
+    std::optional<std::uint64_t> first_size, second_size;
+    bool same;
+  } cases[] = {
+      {"the number reused by the same caller in the same minute", anna, anna, "CALL0007.IDX",
+       "CALL0007.IDX", 48044, 96044, false},
+      {"the number reused at another time", anna,
+       with([](call_record& r) { r.call_time = "10:30"; }), "CALL0007.IDX", "CALL0007.IDX",
+       std::nullopt, std::nullopt, false},
+      {"two calls without a four-digit number", with([](call_record& r) { r.call_number = ""; }),
+       with([](call_record& r) { r.call_number = ""; }), "CALL.IDX", "CALL_2.IDX", std::nullopt,
+       std::nullopt, false},
+      {"a recording of 0 bytes is not none", anna, anna, "CALL0007.IDX", "CALL0007.IDX", 0,
+       std::nullopt, false},
+      {"the heard flag changed", anna, with([](call_record& r) { r.heard = !r.heard; }),
+       "CALL0007.IDX", "CALL0007.IDX", 48044, 48044, true},
+      {"the index file's name in another case (restored from a copy)", anna, anna, "CALL0007.IDX",
+       "call0007.idx", 48044, 48044, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(call_identity(c.first, c.first_name, c.first_size) ==
+                  call_identity(c.second, c.second_name, c.second_size),
+              c.same)
+        << c.what;
+}
+
+TEST(CallIdentity, RecordingSizeAndLinkId) {
+  test::temp_dir dir;
+  dir.write("CALL0007.WAV", std::string(1234, 'x'));
+  call_record recorded{.rec_time = "6", .call_number = "0007"};
+  EXPECT_EQ(recording_size(dir.path(), recorded), 1234u);
+  call_record missing{.rec_time = "6", .call_number = "0008"};
+  EXPECT_EQ(recording_size(dir.path(), missing), std::nullopt);
+  call_record without{.rec_time = "0", .call_number = "0007"};
+  EXPECT_EQ(recording_size(dir.path(), without), std::nullopt) << "no recording time";
+  // The first 16 digits of SHA-256("abc").
+  EXPECT_EQ(call_link_id("abc"), "ba7816bf8f01cfea");
+}
+
+TEST(NewCalls, CallMoment) {
   EXPECT_TRUE(call_moment("25.12.2026", "09:00"));
   EXPECT_FALSE(call_moment("2026-12-25", "09:00:00"));
   EXPECT_FALSE(call_moment("25.12.2026", "9 Uhr"));
@@ -118,9 +164,10 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
       "09:00\x1f"
       "a\\x41\r\n\0b",
       32);
-  state.mark(odd, call_mark::sent);
-  state.mark("0008\x1f\x1f\x1f", call_mark::seen);
+  state.mark(odd, call_mark::sent, 1798189440);
+  state.mark("0008\x1f\x1f\x1f\x1f", call_mark::seen, 0);
   state.failing = handover_failure{1798189440, "sendmail exited 75"};
+  state.recent_mails = {1798189440, 1798189441, 1798189441};
   const known_file file{{12345, 178, 1798189440, 999999999}, identity_hash(odd)};
   state.files["odd name \\ .idx"] = file;
   save_notify_state(dir.path(), state);
@@ -133,16 +180,83 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   EXPECT_EQ(loaded.state.files.begin()->second.identity_hash, file.identity_hash);
   ASSERT_TRUE(loaded.state.failing);
   EXPECT_EQ(loaded.state.failing->reason, "sendmail exited 75");
+  EXPECT_EQ(loaded.state.recent_mails, state.recent_mails) << "the rate limit's count";
 
   // The next save keeps this one as the old file; a state file cut short reads as damaged.
   state.forget_if([&](const known_call& call) { return call.identity == odd; });
   save_notify_state(dir.path(), state);
-  dir.write("amw_notify.dat", "amw_notify state 1\r\ncall sent 0009\r\n");
+  dir.write("amw_notify.dat", "amw_notify state 2\r\ncall sent 0 0009\r\n");
   loaded = load_notify_state(dir.path());
   EXPECT_EQ(loaded.origin, state_origin::last_good_copy);
   EXPECT_TRUE(loaded.state_file_damaged);
   EXPECT_TRUE(loaded.state.knows(odd));
   EXPECT_FALSE(read_handover_failure(dir.path())) << "the calls list reads the state file only";
+}
+
+// A state of the version before: every call on disk keeps its mark (two that shared one identity
+// both), an attempt goes on under the new identity, a new call stays new, a call gone keeps its
+// line.
+TEST(NotifyState, OlderVersionKeepsEveryMarkUnderTheNewIdentities) {
+  test::temp_dir dir;
+  const test::index_fields anna{
+      .caller = "Anna", .date = "25.12.2026", .rec_time = "6", .number = "0007"};
+  const test::index_fields bob{.caller = "Bob", .date = "25.12.2026", .number = "X"};
+  test::index_fields tried = anna, added = anna;
+  tried.number = "0009";
+  added.number = "0010";
+  dir.write("CALL0007.IDX", test::index_file(anna));
+  dir.write("CALL0007.WAV", std::string(100, 'x'));
+  dir.write("A.IDX", test::index_file(bob));  // line 6 names no four-digit number
+  dir.write("B.IDX", test::index_file(bob));
+  dir.write("CALL0009.IDX", test::index_file(tried));
+  dir.write("CALL0010.IDX", test::index_file(added));
+  auto older = [&](const test::index_fields& fields) {
+    return older_call_identity(*read_call_record(dir.path() + "CALL" + fields.number + ".IDX"));
+  };
+  const std::string bobs =
+      "\x1f"
+      "25.12.2026\x1f"
+      "09:05:41\x1f"
+      "Bob";
+  const std::string gone =
+      "0011\x1f"
+      "25.12.2026\x1f"
+      "09:05:41\x1f"
+      "Carl";
+  dir.write("amw_notify.dat", "amw_notify state 1\r\ncall sent " + older(anna) + "\r\ncall seen " +
+                                  bobs + "\r\ncall sent " + gone + "\r\ntry 2 1798189440 0 0 : " +
+                                  older(tried) + "\r\nfile 1 2 3 4 5 CALL0007.IDX\r\nend 3\r\n");
+  loaded_state loaded = load_notify_state(dir.path());
+  ASSERT_EQ(loaded.origin, state_origin::state_file);
+  ASSERT_TRUE(loaded.older_identities);
+  EXPECT_TRUE(loaded.state.files.empty()) << "the cache holds older identities' hashes";
+  notify_state& state = loaded.state;
+  EXPECT_EQ(take_older_identities(state, dir.path()), 3u);
+
+  auto identity_of = [&](const std::string& name) {
+    call_record record = *read_call_record(dir.path() + name);
+    return call_identity(record, name, recording_size(dir.path(), record));
+  };
+  auto mark_of = [&](const std::string& identity) -> std::optional<call_mark> {
+    for (const known_call& call : state.calls())
+      if (call.identity == identity) return call.mark;
+    return std::nullopt;
+  };
+  EXPECT_EQ(mark_of(identity_of("CALL0007.IDX")), call_mark::sent);
+  EXPECT_EQ(mark_of(identity_of("A.IDX")), call_mark::seen);
+  EXPECT_EQ(mark_of(identity_of("B.IDX")), call_mark::seen);
+  EXPECT_EQ(mark_of(gone), call_mark::sent) << "a call not on disk keeps its line";
+  EXPECT_FALSE(state.knows(identity_of("CALL0009.IDX")));
+  ASSERT_TRUE(state.attempts.contains(identity_of("CALL0009.IDX")));
+  EXPECT_EQ(state.attempts[identity_of("CALL0009.IDX")].attempts, 2);
+  EXPECT_FALSE(state.knows(identity_of("CALL0010.IDX"))) << "a new call stays new";
+  EXPECT_FALSE(state.knows(older(anna))) << "replaced, not kept twice";
+
+  // Saved, it reads back in the new version as it is.
+  save_notify_state(dir.path(), state);
+  loaded = load_notify_state(dir.path());
+  EXPECT_FALSE(loaded.older_identities);
+  EXPECT_EQ(loaded.state.calls(), state.calls());
 }
 
 }  // namespace

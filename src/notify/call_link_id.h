@@ -1,0 +1,16 @@
+// call_link_id.h: the short id by which a link in a mail names one call.
+//
+// It is drawn from the call's identity (machine/call_identity.h), so it stays the same while
+// the call's files are moved or restored and names no other call. Here rather than beside the
+// identity: the machine layer stands below the SHA-256 of auth/digest.h.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace amw {
+
+// The first 16 hexadecimal digits (lower case) of the SHA-256 of the identity's text.
+std::string call_link_id(std::string_view identity);
+
+}  // namespace amw
