@@ -5,7 +5,8 @@
    end is heard: the script posts "heard=NNNN" to the program, and on its "ok" shows the row's
    picture and the summary as a reload would.
    On a phone's screen it also folds the calls list's filter form behind its "Filter" button, so
-   that the newest calls stand on the first screen; a form with a refused field stays open. */
+   that the newest calls stand on the first screen; a form with a refused field stays open.
+   It shows "All on this page" for the rows' checkboxes. */
 (function () {
   'use strict';
 
@@ -80,10 +81,34 @@
     button.hidden = false;
     show(form.querySelector('[aria-invalid="true"]') !== null);
   }
-  if (document.readyState === 'loading') {
-    document.addEventListener('DOMContentLoaded', fold_filter);
-  } else {
+  // "All on this page" checks or clears every row's checkbox of the form for several calls.
+  function choose_all() {
+    var all = document.querySelector('form.several label.all');
+    if (!all) return;
+    var box = all.querySelector('input');
+    var rows = function () { return document.querySelectorAll('td.pick input[form="several"]'); };
+    all.hidden = false;
+    box.addEventListener('change', function () {
+      var boxes = rows();
+      for (var i = 0; i < boxes.length; i++) boxes[i].checked = box.checked;
+    });
+    document.addEventListener('change', function (event) {
+      if (!event.target.matches || !event.target.matches('td.pick input')) return;
+      var boxes = rows(), checked = 0;
+      for (var i = 0; i < boxes.length; i++) if (boxes[i].checked) checked++;
+      box.checked = checked === boxes.length && checked > 0;
+      box.indeterminate = checked > 0 && checked < boxes.length;
+    });
+  }
+
+  function start() {
     fold_filter();
+    choose_all();
+  }
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', start);
+  } else {
+    start();
   }
 
   document.addEventListener('click', function (event) {

@@ -10,6 +10,7 @@
 #include "calllist/call_window.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/list_controls.h"
+#include "calllist/several_calls.h"
 #include "machine/call_index.h"
 #include "text/html.h"
 #include "text/text.h"
@@ -157,7 +158,8 @@ struct row_parts {
   numbered_lines action_start;    // the same, its cell left open for the playback link
   numbered_line play_link;
   std::string play_picture;
-  const code_page* page;  // of the values from the index files
+  numbered_line pick_cell;  // the checkbox of the form for several calls
+  const code_page* page;    // of the values from the index files
 };
 
 // The start of a link of the call list program to one of its actions for a call; a link
@@ -233,6 +235,9 @@ row_parts make_row_parts(const request_context& context, size_t page_shown) {
       call_link_start(settings, settings.mp3_enabled ? calls_keys::play_mp3 : calls_keys::play_wave,
                       "play"),
       "\">"};
+  parts.pick_cell = {"<td class=\"pick\"><input type=checkbox form=\"several\" name=\"" +
+                         std::string(calls_keys::chosen_call) + "\" value=\"",
+                     "\" aria-label=\"Choose this call\"></td>"};
   append_pieces(parts.play_picture, {"<img src=\"", settings.play_call_pic,
                                      "\" border=0 alt=\"Play\" title=\"Play\"></a></td>"});
   return parts;
@@ -297,6 +302,10 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
       out.line("<td>&nbsp;</td>");
     }
   }
+  if (linked)
+    parts.pick_cell.write(lines, number);
+  else
+    out.line("<td class=\"pick\"></td>");
   out.line("</tr>");
 }
 
@@ -390,15 +399,17 @@ void show_calls_list_with(request_context& context, const call_notice* notice,
   call_window window(context.calls.directory, rules,
                      access.limited_access ? visible_target : rules.list_target, visible_target);
   if (window.paged()) write_page_links(context, lines, window);
+  write_several_form(context, window.pages() > 1 ? window.page() : 0);
   // These bytes stand inside the page body as they always have; browsers ignore them.
   out.raw("\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n");
   // The heard picture lets amw.js show a recording played to its end as heard.
   lines.write({"<table class=\"calls\" data-heard-picture=\"", context.config.voice_call_pic,
                "\" border=1 align=center cellspacing=0 cellpadding=6>"});
-  out.line(
+  out.whole_line(
       "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
       "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
-      "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>");
+      "<td role=columnheader>RecTime</td><td role=columnheader>Action</td>"
+      "<td role=columnheader class=\"pick\">Choose</td></tr>");
   write_call_rows(context, lines, window);
   write_summary_caption(lines, window);
   out.line("</table>");

@@ -16,6 +16,13 @@ inline constexpr std::string_view delete_call = "deletecall";
 inline constexpr std::string_view move_call = "move_call";
 inline constexpr std::string_view restore_call = "restore_call";
 
+// The form for several calls at once, posted as "several=" + what to do ("heard", "new",
+// "move", "restore", "delete" to ask, "delete_for_good" after Yes), then the page shown and a
+// "call=NNNN" field for each call chosen. Its notice's query: "several_done=" + the summary.
+inline constexpr std::string_view several = "several=";
+inline constexpr std::string_view chosen_call = "call";
+inline constexpr std::string_view several_done = "several_done=";
+
 // The page's own links and forms.
 inline constexpr std::string_view trashcan = "trashcan";
 inline constexpr std::string_view calls_log = "callslog";

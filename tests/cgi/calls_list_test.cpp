@@ -71,6 +71,12 @@ const std::vector<std::string> trashcan_heading = {
     "<nav class=\"back\"><center><a href=\"/cgi-bin/ansamatweb?trashcan\">Back to the calls "
     "list</a></center></nav>"};
 
+// The checkbox of a numbered row, for the form that acts on several calls.
+std::string pick(const std::string& number) {
+  return "<td class=\"pick\"><input type=checkbox form=\"several\" name=\"call\" value=\"" +
+         number + "\" aria-label=\"Choose this call\"></td>";
+}
+
 // The page as the browser receives it: frame, filter form (checkboxes all on), the given
 // options and link cell, the rows and the summary caption.
 std::string expected_page(const std::vector<std::string>& menu_or_heading,
@@ -109,12 +115,31 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
                {"<td valign=\"center\"><input type=submit value=\"Set\"></td>",
                 "</tr></table></form></td>"});
   top = joined(joined(top, corner_link), {"</tr></table>"});
+  // The buttons for the calls chosen in the rows: restore and delete in the trashcan.
+  std::vector<std::string> buttons = {
+      "<button type=submit name=\"several\" value=\"heard\">Mark heard</button>",
+      "<button type=submit name=\"several\" value=\"new\">Mark new</button>"};
+  if (menu_or_heading == trashcan_heading)
+    buttons =
+        joined(buttons, {"<button type=submit name=\"several\" value=\"restore\">Restore</button>",
+                         "<button type=submit name=\"several\" value=\"delete\" "
+                         "class=\"lasting\">Delete for good</button>"});
+  else
+    buttons = joined(
+        buttons, {"<button type=submit name=\"several\" value=\"move\">Move to trashcan</button>"});
+  top = joined(joined(joined(top, {"<form id=\"several\" class=\"several\" method=post "
+                                   "action=\"/cgi-bin/ansamatweb\" accept-charset=\"utf-8\">",
+                                   "<label class=\"all\" hidden><input type=checkbox> All on this "
+                                   "page</label>"}),
+                      buttons),
+               {"</form>"});
   std::vector<std::string> table = joined(
       {"<table class=\"calls\" data-heard-picture=\"/pic/amw_voicecall.gif\" border=1 align=center "
        "cellspacing=0 cellpadding=6>",
        "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
        "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
-       "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
+       "<td role=columnheader>RecTime</td><td role=columnheader>Action</td>"
+       "<td role=columnheader class=\"pick\">Choose</td></tr>"},
       rows);
   table = joined(table,
                  {"<caption>" + caption + "</caption>", "</table>", "</main>", "</BODY> </HTML>"});
@@ -240,6 +265,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Privat</td>",
       "<td>&nbsp;</td>",
       move_link("0001", "</td>"),
+      pick("0001"),
       "</tr>",
 
       row("0002"),
@@ -253,6 +279,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       move_link("0002", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0002\">",
       "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
+      pick("0002"),
       "</tr>",
 
       row("0003"),
@@ -266,6 +293,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       move_link("0003", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0003\">",
       "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
+      pick("0003"),
       "</tr>",
 
       row("0004"),
@@ -276,6 +304,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Privat</td>",
       "<td>&nbsp;</td>",
       move_link("0004", "</td>"),
+      pick("0004"),
       "</tr>",
 
       row("0006"),
@@ -286,6 +315,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Privat</td>",
       "<td>&nbsp;</td>",
       move_link("0006", "</td>"),
+      pick("0006"),
       "</tr>",
 
       unnumbered_row,
@@ -296,6 +326,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Office</td>",
       "<td align=center><b>3 sec.</b></td>",
       "<td>&nbsp;</td>",
+      "<td class=\"pick\"></td>",
       "</tr>",
 
       unnumbered_row,
@@ -306,6 +337,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Office</td>",
       "<td>&nbsp;</td>",
       "<td>&nbsp;</td>",
+      "<td class=\"pick\"></td>",
       "</tr>",
   };
   cgi_result result = run("");
@@ -353,6 +385,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
       delete_link("0009", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0009\">",
       "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
+      pick("0009"),
       "</tr>",
 
       row("0010"),
@@ -363,6 +396,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
       "<td>Privat</td>",
       "<td>&nbsp;</td>",
       delete_link("0010", "</td>"),
+      pick("0010"),
       "</tr>",
   };
   cgi_result result = run("");
@@ -393,7 +427,9 @@ TEST_F(CallsListTest, LinksFollowTheConfiguration) {
   EXPECT_EQ(page.find("move_call"), std::string::npos);
   EXPECT_EQ(page.find("restore_call"), std::string::npos);
   EXPECT_EQ(page.find("callslog"), std::string::npos);
-  EXPECT_NE(page.find("</form></td>\r\n</tr></table>\r\n\n\r"), std::string::npos);
+  EXPECT_NE(page.find("</form></td>\r\n</tr></table>\r\n<form id=\"several\""), std::string::npos);
+  EXPECT_NE(page.find("value=\"delete\" class=\"lasting\">Delete for good</button>"),
+            std::string::npos);
 }
 
 TEST_F(CallsListTest, SettingTheFilter) {
