@@ -49,6 +49,7 @@ constexpr amw::dispatch_row calls_list_rows[] = {
     {key_match::query_begins, keys::change_status, keeping_page<amw::change_status>},
     {key_match::query_begins, keys::play_wave, amw::play_wave},
     {key_match::query_begins, keys::play_mp3, amw::play_mp3},
+    {key_match::query_begins, keys::download, amw::download_call},
     {key_match::query_begins, keys::ask_delete, amw::ask_delete},
     {key_match::query_begins, keys::delete_call, keeping_page<amw::delete_call>,
      method::get_or_post},

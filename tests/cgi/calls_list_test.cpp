@@ -77,6 +77,12 @@ std::string pick(const std::string& number) {
          number + "\" aria-label=\"Choose this call\"></td>";
 }
 
+// The link that saves a recording, at the end of its actions cell.
+std::string download_link(const std::string& number) {
+  return "<a class=\"download\" href=\"/cgi-bin/ansamatweb?download=" + number +
+         "\" download>Download</a></td>";
+}
+
 // The page as the browser receives it: frame, filter form (checkboxes all on), the given
 // options and link cell, the rows and the summary caption.
 std::string expected_page(const std::vector<std::string>& menu_or_heading,
@@ -278,7 +284,8 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td align=center><b>12 sec.</b></td>",
       move_link("0002", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0002\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a>",
+      download_link("0002"),
       pick("0002"),
       "</tr>",
 
@@ -292,7 +299,8 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td align=center><b>00 sec.</b></td>",
       move_link("0003", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0003\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a>",
+      download_link("0003"),
       pick("0003"),
       "</tr>",
 
@@ -384,7 +392,8 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
       "<td align=center><b>4 sec.</b></td>",
       delete_link("0009", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0009\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a>",
+      download_link("0009"),
       pick("0009"),
       "</tr>",
 
@@ -736,6 +745,53 @@ TEST_F(CallsListTest, SortRulesFileThatCannotBeReadGivesTheDefaults) {
     EXPECT_TRUE(std::filesystem::is_symlink(rules) || std::filesystem::is_directory(rules))
         << c.what;
   }
+}
+
+// A caller that is a number is a tel: link as it is written, and, for the owner, a link to the
+// caller form of the number's rule: the rule for editing where the table holds one, else the new
+// form with the number. Names, withheld numbers and a limited client's rows get neither.
+TEST_F(CallsListTest, NumberCallsBackAndLeadsToItsCallerRule) {
+  struct {
+    std::string caller;
+    std::string cell;
+  } cases[] = {
+      {"0301234567",
+       "<td><a class=\"tel\" href=\"tel:0301234567\">0301234567</a> <a class=\"rule\" "
+       "href=\"/cgi-bin/amw_caller?changecaller=0301234567\">Rule for this caller</a></td>"},
+      {"+49301234567",
+       "<td><a class=\"tel\" href=\"tel:+49301234567\">+49301234567</a> <a class=\"rule\" "
+       "href=\"/cgi-bin/amw_caller?changecaller=%2B49301234567\">Rule for this caller</a></td>"},
+      {"Anna M\x81ller", "<td>Anna M&uuml;ller</td>"},
+      {"", "<td></td>"},
+      {"030 1234", "<td>030 1234</td>"},
+      {"12", "<td>12</td>"},
+  };
+  int number = 1;
+  for (const auto& c : cases)
+    add_call(dir, "", {.caller = c.caller, .number = "000" + std::to_string(number++)});
+  const std::string page = run("").output;
+  for (const auto& c : cases)
+    EXPECT_NE(page.find("\r\n" + c.cell + "\r\n"), std::string::npos) << c.caller;
+
+  // The link opens the rule of the number, or the new form filled with it.
+  auto caller_form = [&](const std::string& query) {
+    std::map<std::string, std::string> environment{{"ANSAMAT", dir.path()}};
+    environment.insert(write_session(dir));
+    return run_cgi({.program = "amw_caller", .query = query, .environment = environment}).output;
+  };
+  const std::string new_form = caller_form("changecaller=0301234567");
+  EXPECT_NE(new_form.find("value=\"0301234567\""), std::string::npos) << new_form;
+  dir.write("ansamat.nam", "0301234567|Anna Rule|*|*|*|*|1|*|*\r\n");
+  const std::string rule_form = caller_form("changecaller=0301234567");
+  EXPECT_NE(rule_form.find("value=\"Anna Rule\""), std::string::npos) << rule_form;
+
+  // A limited client may call back, but rules are not its to make.
+  write_web_config(dir, list_config + "limit_for_ip\r\n");
+  dir.write("amw_limited.cfg", "192.168.1.20|Privat\r\n");
+  const std::string limited = run("").output;
+  EXPECT_NE(limited.find("<td><a class=\"tel\" href=\"tel:0301234567\">0301234567</a></td>"),
+            std::string::npos);
+  EXPECT_EQ(limited.find("changecaller"), std::string::npos);
 }
 
 }  // namespace
