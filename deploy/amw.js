@@ -6,7 +6,8 @@
    picture and the summary as a reload would.
    On a phone's screen it also folds the calls list's filter form behind its "Filter" button, so
    that the newest calls stand on the first screen; a form with a refused field stays open.
-   It shows "All on this page" for the rows' checkboxes. */
+   It shows "All on this page" for the rows' checkboxes, and the count of new messages before the
+   calls list's title. */
 (function () {
   'use strict';
 
@@ -101,9 +102,28 @@
     });
   }
 
+  // "(3) " before the calls list's title while new messages wait, so a tab in the background
+  // shows them; asked of amw_status, the program beside this one, once a minute.
+  function count_in_title() {
+    if (!document.querySelector('table.calls')) return;
+    var title = document.title;
+    var status = new URL('amw_status?json', window.location.href).href;
+    var ask = function () {
+      fetch(status, { credentials: 'same-origin', cache: 'no-store' })
+        .then(function (response) { return response.ok ? response.json() : null; })
+        .then(function (counts) {
+          if (!counts || typeof counts.new_messages !== 'number') return;
+          document.title = counts.new_messages > 0 ? '(' + counts.new_messages + ') ' + title : title;
+        }).catch(function () {});
+    };
+    ask();
+    window.setInterval(ask, 60000);
+  }
+
   function start() {
     fold_filter();
     choose_all();
+    count_in_title();
   }
   if (document.readyState === 'loading') {
     document.addEventListener('DOMContentLoaded', start);
