@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/call_index.h"
+#include "text/code_page.h"
 #include "web/redirect.h"
 #include "web/request_context.h"
 
@@ -17,12 +19,26 @@ namespace amw {
 // gone: an action named a call that is not there (a stale link, a second tab); already_back: an
 // undo of a call that is back in the data directory. Neither has a query of its own, the
 // action's answer shows it.
-enum class call_notice_kind { moved, restored, not_restored, restored_in_part, gone, already_back };
+// several: what one request for several calls did (several_calls.h).
+enum class call_notice_kind {
+  moved,
+  restored,
+  not_restored,
+  restored_in_part,
+  gone,
+  already_back,
+  several
+};
 
 struct call_notice {
   call_notice_kind kind;
-  std::string call_number;  // as the query gave it; shown only when it is four digits
+  std::string call_number;   // as the query gave it; shown only when it is four digits
+  std::string summary = {};  // several: the summary as the query gave it
 };
+
+// Who called and when, as the notices name a call: "Anna Müller, 14.06. 13:05" ("an unknown
+// caller" without a caller), escaped; the caller's letters converted as in the list.
+void append_who_and_when(std::string& line, const call_record& record, const code_page& page);
 
 // The id of a call's row in the calls list, and so the fragment that opens the list there.
 std::string call_row_id(std::string_view call_number);

@@ -11,10 +11,22 @@ inline constexpr std::string_view change_status = "change";
 inline constexpr std::string_view mark_heard = "heard";  // posted by amw.js, never a link
 inline constexpr std::string_view play_wave = "playwave";
 inline constexpr std::string_view play_mp3 = "play_mp3";
+inline constexpr std::string_view download = "download";  // saved: the form playback gives
 inline constexpr std::string_view ask_delete = "askdelete";
 inline constexpr std::string_view delete_call = "deletecall";
 inline constexpr std::string_view move_call = "move_call";
 inline constexpr std::string_view restore_call = "restore_call";
+
+// The form for several calls at once, posted as "several=" + what to do ("heard", "new",
+// "move", "restore", "delete" to ask, "delete_for_good" after Yes), then the page shown and a
+// "call=NNNN" field for each call chosen. Its notice's query: "several_done=" + the summary.
+inline constexpr std::string_view several = "several=";
+inline constexpr std::string_view chosen_call = "call";
+inline constexpr std::string_view several_done = "several_done=";
+
+// amw_caller's key that opens the rule of a number for editing, or the form of a new rule with
+// the number filled in where the table holds none (the caller rules editor's "changecaller=").
+inline constexpr std::string_view caller_rule = "changecaller=";
 
 // The page's own links and forms.
 inline constexpr std::string_view trashcan = "trashcan";

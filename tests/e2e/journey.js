@@ -53,6 +53,7 @@ async function main() {
     await config_editor(t);
     await code_page(t);
     await require('./steps/safe_reload').safe_reload(t);
+    await require('./steps/owner_tools').owner_tools(t);
     await logout(t);
     await require('./steps/browser_sessions').browser_sessions(t);
     await require('./steps/phone').phone(t);
