@@ -15,13 +15,24 @@
 namespace amw {
 
 // gone: an action named a call that is not there (a stale link, a second tab); already_back: an
-// undo of a call that is back in the data directory. Neither has a query of its own, the
-// action's answer shows it.
-enum class call_notice_kind { moved, restored, not_restored, restored_in_part, gone, already_back };
+// undo of a call that is back in the data directory; hidden_by_filter: a call's own link named
+// a call that the client's filter hides; shown_unfiltered: that call shown with the filter
+// cleared. None has a query of its own, the answer of the action or link shows it.
+enum class call_notice_kind {
+  moved,
+  restored,
+  not_restored,
+  restored_in_part,
+  gone,
+  already_back,
+  hidden_by_filter,
+  shown_unfiltered
+};
 
 struct call_notice {
   call_notice_kind kind;
   std::string call_number;  // as the query gave it; shown only when it is four digits
+  std::string link_id{};    // the call's link id, for the link of a hidden call
 };
 
 // The id of a call's row in the calls list, and so the fragment that opens the list there.
