@@ -32,6 +32,8 @@ constexpr notice_text notice_texts[] = {
     {"", "That call is no longer there: it was deleted or moved", "", false},
     {"", "", " is back in the calls list already."},
     {"", "", "", false},  // several: formed by several_calls.cpp
+    {"", "Call ", " is hidden by the filter of the list."},
+    {"", "Call ", " is shown with the filter cleared, for this view only."},
 };
 
 // "14.06.2003" as "14.06.", "13:05:41" as "13:05": the day and the minute, as a person names
@@ -75,9 +77,27 @@ noticed_call find_noticed_call(const request_context& context, const call_notice
     case call_notice_kind::restored:
     case call_notice_kind::already_back:
       return {notice.kind, record_in(settings.ansamat_path)};
+    case call_notice_kind::hidden_by_filter:
+    case call_notice_kind::shown_unfiltered:
+      return {notice.kind, record_in(context.calls.directory)};
     default:
       return {notice.kind, std::nullopt};
   }
+}
+
+// The link that shows a hidden call: its own link with the filter cleared for that view,
+// opened at its row.
+void append_unfiltered_link(std::string& line, const request_context& context,
+                            const call_notice& notice) {
+  line.append(" <a class=\"answer\" href=\"")
+      .append(context.config.cgi_exe_name_amweb)
+      .append("?")
+      .append(calls_keys::call_link);
+  append_url_arg(line, notice.call_number);
+  line.append("&amp;").append(calls_keys::call_link_id).append("=");
+  append_url_arg(line, notice.link_id);
+  append_pieces(line, {"&amp;", calls_keys::call_link_view, "=", calls_keys::unfiltered_view, "#",
+                       call_row_id(notice.call_number), "\">Show it</a>"});
 }
 
 const notice_text& text_of(call_notice_kind kind) {
@@ -137,6 +157,12 @@ void write_call_notice(request_context& context, const call_notice& notice, size
           .append(std::to_string(page_shown));
     line.append("\">Undo</a>");
   }
+  if (found.kind == call_notice_kind::hidden_by_filter)
+    append_unfiltered_link(line, context, notice);
+  if (found.kind == call_notice_kind::shown_unfiltered)
+    line.append(" <a class=\"answer\" href=\"")
+        .append(context.config.cgi_exe_name_amweb)
+        .append("\">Back to the filtered list</a>");
   context.response.whole_line(line.append("</p>"));
 }
 

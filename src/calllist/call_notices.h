@@ -17,8 +17,9 @@
 namespace amw {
 
 // gone: an action named a call that is not there (a stale link, a second tab); already_back: an
-// undo of a call that is back in the data directory. Neither has a query of its own, the
-// action's answer shows it.
+// undo of a call that is back in the data directory; hidden_by_filter: a call's own link named
+// a call that the client's filter hides; shown_unfiltered: that call shown with the filter
+// cleared. None has a query of its own, the answer of the action or link shows it.
 // several: what one request for several calls did (several_calls.h).
 enum class call_notice_kind {
   moved,
@@ -27,12 +28,15 @@ enum class call_notice_kind {
   restored_in_part,
   gone,
   already_back,
-  several
+  several,
+  hidden_by_filter,
+  shown_unfiltered
 };
 
 struct call_notice {
   call_notice_kind kind;
   std::string call_number;   // as the query gave it; shown only when it is four digits
+  std::string link_id = {};  // hidden_by_filter: the call's link id, for the link that shows it
   std::string summary = {};  // several: the summary as the query gave it
 };
 

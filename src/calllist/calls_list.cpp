@@ -405,11 +405,14 @@ outcome set_sort_rules(request_context& context, const form_fields& form) {
   return write_sort_rules(context, requested.rules);
 }
 
-void show_calls_list_with(request_context& context, const call_notice* notice,
-                          const refused_filter* refused, size_t page) {
-  context.log.write("Display calling list.");
-  sort_rules rules = read_sort_rules(context);
-  if (page != 0) rules.list_page = page;  // the page in the address, not the stored one
+namespace {
+
+// The page: the rows under the rules, the filter form with the rules it shows (those sent,
+// where a value was refused; the stored ones, where the rows follow others), and the notice,
+// whose Undo link carries the page in the address (0: none).
+void write_calls_list(request_context& context, const sort_rules& rules,
+                      const sort_rules& form_rules, const refused_field* refusal,
+                      const call_notice* notice, size_t page) {
   line_writer& out = context.response;
   line_builder lines(out);
   write_html_header(context);
@@ -424,16 +427,10 @@ void show_calls_list_with(request_context& context, const call_notice* notice,
     write_menu_bar(context);
     write_main_start(out, "Calls List");
   }
-  write_filter_form(context, lines, refused ? refused->sent : rules,
-                    refused ? &refused->refusal : nullptr);
+  write_filter_form(context, lines, form_rules, refusal);
   if (notice) write_call_notice(context, *notice, page);
   write_mail_failure_notice(context);
-  // A client with limited access sees its allowed targets only, whatever it stored.
-  const client_access& access = context.access;
-  std::string_view visible_target = "All";
-  if (access.limited_access) visible_target = access.allowed_target_text;
-  call_window window(context.calls.directory, rules,
-                     access.limited_access ? visible_target : rules.list_target, visible_target);
+  call_window window = client_call_window(context, rules);
   if (window.paged()) write_page_links(context, lines, window);
   write_several_form(context, window.pages() > 1 ? window.page() : 0);
   // These bytes stand inside the page body as they always have; browsers ignore them.
@@ -452,6 +449,23 @@ void show_calls_list_with(request_context& context, const call_notice* notice,
   // The same links below the last row: on a phone a page of cards is long.
   if (window.paged() && window.matching() != 0) write_page_links(context, lines, window);
   write_page_end(out, "</BODY> </HTML>");
+}
+
+}  // namespace
+
+void show_calls_list_with(request_context& context, const call_notice* notice,
+                          const refused_filter* refused, size_t page) {
+  context.log.write("Display calling list.");
+  sort_rules rules = read_sort_rules(context);
+  if (page != 0) rules.list_page = page;  // the page in the address, not the stored one
+  write_calls_list(context, rules, refused ? refused->sent : rules,
+                   refused ? &refused->refusal : nullptr, notice, page);
+}
+
+void show_calls_list_under(request_context& context, const sort_rules& shown_rules,
+                           const call_notice& notice) {
+  context.log.write("Display calling list.");
+  write_calls_list(context, shown_rules, read_sort_rules(context), nullptr, &notice, 0);
 }
 
 }  // namespace amw

@@ -39,6 +39,13 @@ inline constexpr std::string_view sorting_fields[] = {"display", "target", "orde
                                                       "search"};
 inline constexpr std::string_view list_page = "listpage";  // stores the page, then shows it
 inline constexpr std::string_view page_shown = "page";     // the page in the address: a view
+// A call's own link, as a mail gives it: "call=0016&id=" and the call's link id; "&show=all"
+// asks for the call with the filter cleared for that view. The key with '=': "call" alone
+// would also begin "callslog".
+inline constexpr std::string_view call_link = "call=";
+inline constexpr std::string_view call_link_id = "id";
+inline constexpr std::string_view call_link_view = "show";
+inline constexpr std::string_view unfiltered_view = "all";
 inline constexpr std::string_view ask_empty_trashcan = "ask_del_trash";
 inline constexpr std::string_view empty_trashcan = "del_trash";
 

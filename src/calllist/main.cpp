@@ -4,6 +4,7 @@
 
 #include "calllist/call_actions.h"
 #include "calllist/call_directory.h"
+#include "calllist/call_link.h"
 #include "calllist/calls_list.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/calls_log.h"
@@ -41,6 +42,7 @@ constexpr amw::dispatch_row calls_list_rows[] = {
      show_calls_list_with_notice<notice::restored_in_part>},
     {key_match::query_begins, keys::several_done, amw::show_several_notice},
     {key_match::query_begins, keys::calls_log, amw::show_calls_log},
+    {key_match::query_begins, keys::call_link, amw::show_linked_call},
     {key_match::query_begins, keys::trashcan, without_input<amw::switch_trashcan_mode>},
     {key_match::query_begins, keys::sorting, amw::set_sort_rules},
     {key_match::query_begins, keys::list_page, amw::set_list_page},
@@ -62,9 +64,10 @@ constexpr amw::dispatch_row calls_list_rows[] = {
 };
 
 // The fields handlers read beside the keys of their rows: the calls log's filter text, the page
-// of the list a change was made on, and the sorting form's fields.
+// of the list a change was made on, a call link's id and view, and the sorting form's fields.
 bool read_by_a_handler(const amw::request_context&, const amw::form_pair& field) {
   return field.name == keys::calls_log_filter || field.name == keys::page_shown ||
+         field.name == keys::call_link_id || field.name == keys::call_link_view ||
          std::ranges::find(keys::sorting_fields, field.name) != std::end(keys::sorting_fields);
 }
 

@@ -8,6 +8,7 @@
 #include "notify/mail_text.h"
 #include "platform/safe_open.h"
 #include "text/text.h"
+#include "web/call_link_id.h"
 
 namespace amw {
 
@@ -59,6 +60,17 @@ void append_headers(std::string& mail, const notify_settings& settings, std::str
                        "X-Mailer: amw_notify\r\n"});
 }
 
+// The link to the call's own row in the calls list: the configured address with the call's
+// number and link id; the address alone for a call without a four-digit number, which has no
+// row of its own to open.
+std::string call_link(const std::string& link, const call_record& call, std::string_view identity) {
+  if (!is_call_number(call.call_number)) return link;
+  std::string text = link;
+  text.push_back(link.find('?') == std::string::npos ? '?' : '&');
+  append_pieces(text, {"call=", call.call_number, "&id=", call_link_id(identity)});
+  return text;
+}
+
 void append_text_part(std::string& mail, std::string_view text) {
   append_pieces(mail, {"Content-Type: text/plain; charset=utf-8\r\n",
                        "Content-Transfer-Encoding: base64\r\n\r\n"});
@@ -97,8 +109,8 @@ std::string call_message_id(const notify_settings& settings, std::string_view id
 }
 
 bool write_call_mail(int descriptor, const notify_settings& settings, const call_record& call,
-                     std::string_view message_id, const mail_attachment& attachment,
-                     std::time_t now) {
+                     std::string_view identity, std::string_view message_id,
+                     const mail_attachment& attachment, std::time_t now) {
   const code_page& page = *settings.machine_code_page;
   std::string mail;
   append_headers(mail, settings, subject_of(call, page), message_id, now);
@@ -114,7 +126,8 @@ bool write_call_mail(int descriptor, const notify_settings& settings, const call
   row("Target:  ", call.target);
   if (call.has_recording()) row("Length:  ", call.rec_time + " s");
   if (!attachment.note.empty()) text.append("\n").append(attachment.note).push_back('\n');
-  if (!settings.link.empty()) text.append("\nCalls list: ").append(settings.link).push_back('\n');
+  if (!settings.link.empty())
+    text.append("\nCalls list: ").append(call_link(settings.link, call, identity)).push_back('\n');
   append_text_part(mail, text);
   if (!attachment.path.empty()) {
     std::string ascii_name = "CALL";

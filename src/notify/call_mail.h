@@ -3,7 +3,8 @@
 // The mail has From, To, Subject ("New message from Anna Müller (0301234567), 6 s"), Date and a
 // Message-ID made from the installation and the call's identity, so a mail sent twice (the one
 // in flight when amw_notify was killed) is known as the same message. Its text part says the
-// date, time, caller, target, length and the calls list's address; the recording follows as a
+// date, time, caller, target, length and the link to the call's row in the calls list (the
+// configured address with "call=" and "id="); the recording follows as a
 // base64 attachment named with ASCII letters, digits, '.', '_' and '-' only, the name as shown
 // given as an RFC 2231 parameter. Nothing of the call or the configuration can add a header.
 #pragma once
@@ -29,11 +30,13 @@ struct mail_attachment {
 std::string call_message_id(const notify_settings& settings, std::string_view identity,
                             std::string_view call_number);
 
-// Writes the whole mail about the call to the descriptor. False (errno set) when a write
+// Writes the whole mail about the call (its identity names it in the link to its row) to the
+// descriptor. False (errno set) when a write
 // fails or the attachment cannot be read whole.
 [[nodiscard]] bool write_call_mail(int descriptor, const notify_settings& settings,
-                                   const call_record& call, std::string_view message_id,
-                                   const mail_attachment& attachment, std::time_t now);
+                                   const call_record& call, std::string_view identity,
+                                   std::string_view message_id, const mail_attachment& attachment,
+                                   std::time_t now);
 
 // Writes the sample mail of --test.
 [[nodiscard]] bool write_test_mail(int descriptor, const notify_settings& settings,

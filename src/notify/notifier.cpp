@@ -292,7 +292,8 @@ notifier::sent notifier::send(const new_call& call) {
   if (!save()) return sent::not_saved;
   unique_fd mail = new_mail_file();
   handover_result result;
-  if (!mail || !write_call_mail(mail.get(), settings_, record, message_id, attachment, now))
+  if (!mail ||
+      !write_call_mail(mail.get(), settings_, record, call.identity, message_id, attachment, now))
     result.reason = std::string("cannot write the mail: ") + std::strerror(errno);
   else
     result = hand_over(settings_.sendmail, settings_.mail_to, mail.get());
