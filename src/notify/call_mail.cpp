@@ -24,24 +24,6 @@ std::string joined(const std::vector<std::string>& items) {
   return text;
 }
 
-// The caller as the mail shows it, in UTF-8.
-std::string caller_text(const call_record& call, const code_page& page) {
-  std::string caller = utf8_of_machine_text(call.caller, page);
-  return caller.find_first_not_of(' ') == std::string::npos ? "an unknown caller" : caller;
-}
-
-std::string subject_of(const call_record& call, const code_page& page) {
-  std::string caller = caller_text(call, page);
-  switch (kind_of(call)) {
-    case call_kind::voice_record:
-      return "New message from " + caller + ", " + utf8_of_machine_text(call.rec_time, page) + " s";
-    case call_kind::voice_call:
-      return "New call from " + caller;
-    default:
-      return "New data call from " + caller;
-  }
-}
-
 // The name the recording is shown with: caller, date and time, nothing that names a folder.
 std::string shown_name(const call_record& call, const code_page& page, std::string_view ext) {
   std::string name = utf8_of_machine_text(cut_text(call.caller).substr(0, 60), page) + " " +
@@ -98,6 +80,23 @@ void append_text_part(std::string& mail, std::string_view text) {
 }
 
 }  // namespace
+
+std::string caller_text(const call_record& call, const code_page& page) {
+  std::string caller = utf8_of_machine_text(call.caller, page);
+  return caller.find_first_not_of(' ') == std::string::npos ? "an unknown caller" : caller;
+}
+
+std::string subject_of(const call_record& call, const code_page& page) {
+  std::string caller = caller_text(call, page);
+  switch (kind_of(call)) {
+    case call_kind::voice_record:
+      return "New message from " + caller + ", " + utf8_of_machine_text(call.rec_time, page) + " s";
+    case call_kind::voice_call:
+      return "New call from " + caller;
+    default:
+      return "New data call from " + caller;
+  }
+}
 
 std::string call_message_id(const notify_settings& settings, std::string_view identity,
                             std::string_view call_number) {

@@ -25,6 +25,12 @@ struct mail_attachment {
   std::string note;          // a line of the text part when there is no attachment
 };
 
+// The caller as the mail shows it, in UTF-8 ("an unknown caller" for none).
+std::string caller_text(const call_record& call, const code_page& page);
+
+// The mail's subject: "New message from Anna Müller, 6 s", in UTF-8.
+std::string subject_of(const call_record& call, const code_page& page);
+
 // The Message-ID of a call's mail: the call number, a hash of the installation (host and data
 // directory) and the call's identity, and the host.
 std::string call_message_id(const notify_settings& settings, std::string_view identity,

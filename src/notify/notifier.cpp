@@ -78,7 +78,11 @@ bool may_forget(const known_call& call, std::time_t now) {
 }  // namespace
 
 notifier::notifier(const notify_settings& settings, activity_log& log, pace how)
-    : settings_(settings), log_(log), pace_(how), watch_(settings.data_directory) {}
+    : settings_(settings),
+      log_(log),
+      pace_(how),
+      watch_(settings.data_directory),
+      commands_(settings, log) {}
 
 void notifier::load_state() {
   loaded_state loaded = load_notify_state(settings_.data_directory);
@@ -122,6 +126,7 @@ bool notifier::save() {
   std::erase_if(state_.attempts, [&](const auto& entry) {
     return !std::binary_search(present_.begin(), present_.end(), identity_hash(entry.first));
   });
+  command_channel::forget(state_, present_);
   try {
     save_notify_state(settings_.data_directory, state_);
   } catch (const io_error& failure) {
@@ -184,7 +189,14 @@ notifier::outcome notifier::check() {
   for (const new_call& call : calls) {
     bool old = too_old_when_seen(call, now);
     if (!old && wanted(call.record)) {
-      to_mail.push_back(&call);
+      // Taken for the command before the mail can mark it: saved with the mail's attempt.
+      if (commands_.take(state_, call)) ++marked;
+      if (!settings_.mail_to.empty()) {
+        to_mail.push_back(&call);
+        continue;
+      }
+      remember(call, call_mark::seen);  // no mail: the command alone tells it
+      ++marked;
       continue;
     }
     remember(call, call_mark::seen);
@@ -198,7 +210,28 @@ notifier::outcome notifier::check() {
     back_off();
     return outcome::state_not_saved;
   }
+  return mail_and_commands(to_mail);
+}
 
+notifier::outcome notifier::mail_and_commands(const std::vector<const new_call*>& to_mail) {
+  const outcome mailed = mail(to_mail);
+  if (mailed == outcome::stopped || mailed == outcome::state_not_saved || !commands_.enabled())
+    return mailed;
+  switch (commands_.run_due(state_, pace_ == pace::once, [this] { return save(); })) {
+    case command_channel::ran::stopped:
+      return outcome::stopped;
+    case command_channel::ran::not_saved:
+      back_off();
+      return outcome::state_not_saved;
+    case command_channel::ran::failed:
+      return outcome::handover_failed;
+    case command_channel::ran::done:
+      break;
+  }
+  return mailed;
+}
+
+notifier::outcome notifier::mail(const std::vector<const new_call*>& to_mail) {
   bool failed = false;
   for (const new_call* call : to_mail) {
     steady_time moment = std::chrono::steady_clock::now();
@@ -379,6 +412,7 @@ std::optional<steady_time> notifier::next_due() const {
     if (other && (!due || *other < *due)) due = other;
   for (const auto& [identity, moment] : call_retry_at_)
     if (!due || moment < *due) due = moment;
+  if (auto command = commands_.next_due(); command && (!due || *command < *due)) due = command;
   return due;
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "notify/call_mail.h"
+#include "notify/command_channel.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
@@ -64,6 +65,9 @@ class notifier {
   void back_off();
   void remember(const new_call& call, call_mark mark);
   [[nodiscard]] sent send(const new_call& call);
+  // The mail's outcome of the check, and then the command channel's runs.
+  [[nodiscard]] outcome mail_and_commands(const std::vector<const new_call*>& to_mail);
+  [[nodiscard]] outcome mail(const std::vector<const new_call*>& to_mail);
   // The recording to attach, or the line that says why there is none; stopped is set when we
   // were told to end while the MP3 was made.
   mail_attachment attachment_of(const call_record& record, const mail_attempt& attempt,
@@ -78,6 +82,7 @@ class notifier {
   activity_log& log_;
   pace pace_;
   index_watch watch_;
+  command_channel commands_;  // notify_command=, beside the mail
   notify_state state_;
   bool first_run_ = false;
   std::vector<std::uint64_t> present_;  // hashes of the identities on disk

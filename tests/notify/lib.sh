@@ -121,7 +121,7 @@ mails() { "$PYTHON" "$SUITE/mails.py" "$MAILS" "$DATA"; }
 # add_index NUMBER CALLER DATE TIME REC_TIME: an index file the way the machine writes it,
 # the caller's bytes as given (printf escapes: \x81 is ü in code page 437).
 add_index() {
-  printf "$2"'\r\n%s\r\n%s\r\n%s\r\nPrivat\r\nCALL%s.WAV\r\n0\r\n0\r\n' "$3" "$4" "$5" "$1" \
+  printf -- "$2"'\r\n%s\r\n%s\r\n%s\r\nPrivat\r\nCALL%s.WAV\r\n0\r\n0\r\n' "$3" "$4" "$5" "$1" \
     >"$DATA/.CALL$1.tmp"
   mv "$DATA/.CALL$1.tmp" "$DATA/CALL$1.IDX"
 }
