@@ -153,6 +153,9 @@ race_template() {
   printf 'x\r\n22.12.2026\r\n10:00:00\r\n5\r\nPrivat\r\nCALL0001.WAV\r\n0\r\n0\r\n' >"$DATA/CALL0001.IDX"
   printf 'RIFF recording' >"$DATA/CALL0001.WAV"
   small_web_config
+  # Given to the programs once: each round's copy (cp -a) keeps the owner, so no request of a
+  # round hands the directory over while the other one already works in it.
+  give_to_programs "$DATA"
   TEMPLATE=$DATA
 }
 
