@@ -14,6 +14,7 @@
 
 #include "machine/call_index.h"
 #include "notify/notify_settings.h"
+#include "store/judged_recordings.h"
 
 namespace amw {
 
@@ -29,11 +30,14 @@ struct mail_attachment {
 std::string call_message_id(const notify_settings& settings, std::string_view identity,
                             std::string_view call_number);
 
-// Writes the whole mail about the call to the descriptor. False (errno set) when a write
+// Writes the whole mail about the call to the descriptor; a recording judged to hold no message
+// is told in the subject ("No message from Anna Müller, 4 s"). False (errno set) when a write
 // fails or the attachment cannot be read whole.
 [[nodiscard]] bool write_call_mail(int descriptor, const notify_settings& settings,
-                                   const call_record& call, std::string_view message_id,
-                                   const mail_attachment& attachment, std::time_t now);
+                                   const call_record& call,
+                                   const std::optional<stored_judgement>& judged,
+                                   std::string_view message_id, const mail_attachment& attachment,
+                                   std::time_t now);
 
 // Writes the sample mail of --test.
 [[nodiscard]] bool write_test_mail(int descriptor, const notify_settings& settings,

@@ -84,6 +84,7 @@ constexpr config_key config_keys[] = {
     {"notify_max_attachment=", &web_config::notify_max_attachment, value_kind::text},
     {"notify_sendmail=", &web_config::notify_sendmail, value_kind::text},
     {"notify_link=", &web_config::notify_link, value_kind::text},
+    {"notify_no_message=", &web_config::notify_no_message, value_kind::text},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";

@@ -77,6 +77,7 @@ struct web_config {
   std::string notify_max_attachment;
   std::string notify_sendmail;
   std::string notify_link;
+  std::string notify_no_message;
 
   // Computed after loading.
   bool mp3_enabled = false;
