@@ -5,7 +5,9 @@
    end is heard: the script posts "heard=NNNN" to the program, and on its "ok" shows the row's
    picture and the summary as a reload would.
    On a phone's screen it also folds the calls list's filter form behind its "Filter" button, so
-   that the newest calls stand on the first screen; a form with a refused field stays open. */
+   that the newest calls stand on the first screen; a form with a refused field stays open.
+   It shows "All on this page" for the rows' checkboxes, and the count of new messages before the
+   calls list's title. */
 (function () {
   'use strict';
 
@@ -80,10 +82,53 @@
     button.hidden = false;
     show(form.querySelector('[aria-invalid="true"]') !== null);
   }
-  if (document.readyState === 'loading') {
-    document.addEventListener('DOMContentLoaded', fold_filter);
-  } else {
+  // "All on this page" checks or clears every row's checkbox of the form for several calls.
+  function choose_all() {
+    var all = document.querySelector('form.several label.all');
+    if (!all) return;
+    var box = all.querySelector('input');
+    var rows = function () { return document.querySelectorAll('td.pick input[form="several"]'); };
+    all.hidden = false;
+    box.addEventListener('change', function () {
+      var boxes = rows();
+      for (var i = 0; i < boxes.length; i++) boxes[i].checked = box.checked;
+    });
+    document.addEventListener('change', function (event) {
+      if (!event.target.matches || !event.target.matches('td.pick input')) return;
+      var boxes = rows(), checked = 0;
+      for (var i = 0; i < boxes.length; i++) if (boxes[i].checked) checked++;
+      box.checked = checked === boxes.length && checked > 0;
+      box.indeterminate = checked > 0 && checked < boxes.length;
+    });
+  }
+
+  // "(3) " before the calls list's title while new messages wait, so a tab in the background
+  // shows them; asked of amw_status, the program beside this one, once a minute.
+  function count_in_title() {
+    if (!document.querySelector('table.calls')) return;
+    var title = document.title;
+    var status = new URL('amw_status?json', window.location.href).href;
+    var ask = function () {
+      fetch(status, { credentials: 'same-origin', cache: 'no-store' })
+        .then(function (response) { return response.ok ? response.json() : null; })
+        .then(function (counts) {
+          if (!counts || typeof counts.new_messages !== 'number') return;
+          document.title = counts.new_messages > 0 ? '(' + counts.new_messages + ') ' + title : title;
+        }).catch(function () {});
+    };
+    ask();
+    window.setInterval(ask, 60000);
+  }
+
+  function start() {
     fold_filter();
+    choose_all();
+    count_in_title();
+  }
+  if (document.readyState === 'loading') {
+    document.addEventListener('DOMContentLoaded', start);
+  } else {
+    start();
   }
 
   document.addEventListener('click', function (event) {

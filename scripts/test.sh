@@ -3,7 +3,8 @@
 #
 # Stages: packages (installed when run as root), the source format, the Release build with
 # unit and program tests, the browser and web server tests, the reliability suite, the
-# new-message mail with its real parts (msmtp, an SMTP server on loopback), the
+# new-message mail with its real parts (msmtp, an SMTP server on loopback), the transcription
+# command with its real engine and the smallest model (fetched in its set-up), the
 # Debian package (built, upgraded from 1.0.0, installed, served and purged), the demo, the
 # same unit and program tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a
 # short fuzzing run of every target side by side. At the end, passed or not, one line says
@@ -40,8 +41,8 @@ trap print_times EXIT
 stage "packages"
 extra_lists=()
 for list in deploy/packages.txt tests/e2e/packages.txt tests/reliability/packages.txt \
-            tests/notify/packages.txt tests/package/packages.txt tests/fuzz/packages.txt \
-            tests/judgement/packages.txt; do
+            tests/notify/packages.txt tests/transcribe/packages.txt tests/package/packages.txt \
+            tests/fuzz/packages.txt tests/judgement/packages.txt; do
   [ -f "$list" ] && extra_lists+=("$list")
 done
 scripts/install-deps.sh scripts/packages.txt "${extra_lists[@]}"
@@ -90,6 +91,12 @@ fi
 if [ -x tests/notify/run ]; then
   stage "new-message mail"
   tests/notify/run
+fi
+
+if [ -x tests/transcribe/run ]; then
+  # Its set-up installs the engine from PyPI and fetches the smallest model from the hub.
+  stage "transcription"
+  tests/transcribe/run
 fi
 
 if [ -x tests/package/run ]; then

@@ -99,7 +99,113 @@ std::string empty_trashcan_question(size_t calls) {
   return "Are you sure to delete all " + std::to_string(calls) + " calls in the trashcan?";
 }
 
+// The heard flag as the action wants it; a record that cannot be opened changes nothing (the
+// list shows the flag as it stands).
+call_change change_heard(request_context& context, call_action action, std::string_view number) {
+  const std::string& directory = context.calls.directory;
+  if (!call_acceptable(context, directory, number)) return {call_result::refused};
+  std::string path = call_file_name(directory, number, ".IDX");
+  if (!plain_file_exists(path)) return {call_result::gone};
+  try {
+    if (action == call_action::mark_heard)
+      static_cast<void>(set_heard_flag(path));
+    else if (action == call_action::mark_new)
+      static_cast<void>(clear_heard_flag(path));
+    else
+      static_cast<void>(change_heard_flag(path));
+  } catch (const io_error& failure) {
+    return {call_result::failed, failure_text(failure)};
+  }
+  return {};
+}
+
+// A member that is not there (a call without a recording) is nothing to delete; the first that
+// cannot be deleted ends the delete, so the call stays listed.
+call_change delete_one_call(request_context& context, std::string_view number) {
+  const std::string& directory = context.calls.directory;
+  if (!call_acceptable(context, directory, number)) return {call_result::refused};
+  call_lock lock = lock_calls(directory);
+  if (!lock.lock) return {call_result::failed, lock.problem};
+  const bool there = holds_call(directory, number);
+  for (std::string_view extension : call_extensions) {
+    std::string problem = delete_or_fail(call_file_name(directory, number, extension));
+    if (!problem.empty()) return {call_result::failed, problem};
+  }
+  // What an encoder left when its request was killed outright belongs to the call too.
+  ::unlink(mp3_work_file(directory, number).c_str());
+  return {there ? call_result::done : call_result::gone};
+}
+
+call_change move_one_call(request_context& context, std::string_view number) {
+  const web_config& settings = context.config;
+  // Always from the data directory, also when the request comes in trashcan mode.
+  if (!settings.trashcan_enabled || !call_acceptable(context, settings.ansamat_path, number))
+    return {call_result::refused};
+  // Gone: nothing of it is left in the data directory, or it has an index in neither
+  // directory (a recording the machine is still making is not listed). A move cut short, its
+  // index already in the trashcan, is finished by its repeat.
+  const bool indexed = plain_file_exists(call_file_name(settings.ansamat_path, number, ".IDX")) ||
+                       plain_file_exists(call_file_name(settings.trashcan_path, number, ".IDX"));
+  if (!indexed || !holds_call(settings.ansamat_path, number)) return {call_result::gone};
+  call_locks locks = lock_both_directories(settings);
+  if (!locks.problem.empty()) return {call_result::failed, locks.problem};
+  bool index_moved = false;
+  std::string failure;
+  for (std::string_view extension : call_extensions) {
+    std::string source = call_file_name(settings.ansamat_path, number, extension);
+    std::string name(name_part(source));
+    if (move_into_trashcan(source, settings.trashcan_path + name)) {
+      index_moved = index_moved || extension == ".IDX";
+      continue;
+    }
+    int error = errno;
+    context.log.write(move_error_line(name, extension));
+    // A member that is not there (no ALW, no MP3 yet) is logged, but no failure of the move.
+    // The source has its name on disk already, and a failed move leaves it where it was.
+    struct stat entry;
+    bool present = ::lstat(source.c_str(), &entry) == 0;
+    if (present && failure.empty()) failure = failure_text("move", name, error);
+  }
+  // An unfinished MP3 of a killed request is not worth keeping: the trashcan's is made anew.
+  ::unlink(mp3_work_file(settings.ansamat_path, number).c_str());
+  if (!failure.empty()) return {call_result::failed, failure};
+  return {call_result::done, {}, index_moved};
+}
+
+struct action_line_text {
+  std::string_view before, after;
+};
+
+// By call_action; the lines of the single actions are as they always were.
+constexpr action_line_text action_line_texts[] = {
+    {"Change Status ", ""},
+    {"Mark as heard ", ""},
+    {"Mark as new ", ""},
+    {"Move call (IDX,WAV,ALW,MP3) to trashcan: ", "."},
+    {"Restore call (IDX,WAV,ALW,MP3) from trashcan: ", "."},
+    {"Deleting call (IDX,WAV,ALW,MP3): ", "."},
+};
+
 }  // namespace
+
+std::string call_action_line(call_action action, std::string_view call_number) {
+  const action_line_text& text = action_line_texts[static_cast<size_t>(action)];
+  std::string line(text.before);
+  return line.append(call_number).append(text.after);
+}
+
+call_change act_on_call(request_context& context, call_action action, std::string_view number) {
+  switch (action) {
+    case call_action::move:
+      return move_one_call(context, number);
+    case call_action::restore:
+      return restore_one_call(context, number);
+    case call_action::delete_for_good:
+      return delete_one_call(context, number);
+    default:
+      return change_heard(context, action, number);
+  }
+}
 
 outcome mark_heard(request_context& context, const form_fields& input) {
   std::string number = call_number_argument(input, calls_keys::mark_heard);
@@ -122,21 +228,19 @@ outcome mark_heard(request_context& context, const form_fields& input) {
 
 outcome change_status(request_context& context, const form_fields& input) {
   std::string number = call_number_argument(input, calls_keys::change_status);
-  context.log.write("Change Status " + number);
+  context.log.write(call_action_line(call_action::change_status, number));
   if (refuse_cross_site(context, "change")) return outcome::main_page();
-  const std::string& directory = context.calls.directory;
-  if (!call_acceptable(context, directory, number)) return outcome::main_page();
-  std::string path = call_file_name(directory, number, ".IDX");
-  // A stale link to a call deleted meanwhile changes nothing, and says so. A record that
-  // cannot be opened changes nothing either: the list shows the flag as it stands. A record
-  // that cannot be replaced (a read-only directory) is told.
-  if (!plain_file_exists(path)) return show_call_not_found(context, number, input);
-  try {
-    static_cast<void>(change_heard_flag(path));
-  } catch (const io_error& failure) {
-    return outcome::warning(failure_text(failure));
+  call_change change = act_on_call(context, call_action::change_status, number);
+  switch (change.result) {
+    case call_result::done:
+      return outcome::changed({"", call_row_id(number)});
+    case call_result::gone:
+      return show_call_not_found(context, number, input);
+    case call_result::failed:
+      return outcome::warning(change.problem);
+    default:
+      return outcome::main_page();
   }
-  return outcome::changed({"", call_row_id(number)});
 }
 
 outcome ask_delete(request_context& context, const form_fields& input) {
@@ -165,63 +269,32 @@ outcome ask_empty_trashcan(request_context& context) {
 
 outcome delete_call(request_context& context, const form_fields& input) {
   std::string number = call_number_argument(input, calls_keys::delete_call);
-  context.log.write("Deleting call (IDX,WAV,ALW,MP3): " + number + ".");
+  context.log.write(call_action_line(call_action::delete_for_good, number));
   if (refuse_cross_site(context, "deletecall")) return outcome::main_page();
-  const std::string& directory = context.calls.directory;
-  if (!call_acceptable(context, directory, number)) return outcome::main_page();
-  call_lock lock = lock_calls(directory);
-  if (!lock.lock) return outcome::warning(lock.problem);
-  // A member that is not there (a call without a recording) is nothing to delete; the first
-  // that cannot be deleted ends the delete, so the call stays listed.
-  for (std::string_view extension : call_extensions) {
-    std::string problem = delete_or_fail(call_file_name(directory, number, extension));
-    if (!problem.empty()) return outcome::warning(problem);
-  }
-  // What an encoder left when its request was killed outright belongs to the call too.
-  ::unlink(mp3_work_file(directory, number).c_str());
+  call_change change = act_on_call(context, call_action::delete_for_good, number);
+  // A call that is gone already leaves the list as a delete would.
+  if (change.result == call_result::failed) return outcome::warning(change.problem);
+  if (change.result == call_result::refused) return outcome::main_page();
   return outcome::changed();
 }
 
 outcome move_call(request_context& context, const form_fields& input) {
   std::string number = call_number_argument(input, calls_keys::move_call);
-  context.log.write("Move call (IDX,WAV,ALW,MP3) to trashcan: " + number + ".");
+  context.log.write(call_action_line(call_action::move, number));
   if (refuse_cross_site(context, "move_call")) return outcome::main_page();
-  const web_config& settings = context.config;
-  // Always from the data directory, also when the request comes in trashcan mode.
-  if (!settings.trashcan_enabled || !call_acceptable(context, settings.ansamat_path, number))
-    return outcome::main_page();
-  // Gone: nothing of it is left in the data directory, or it has an index in neither
-  // directory (a recording the machine is still making is not listed). A move cut short, its
-  // index already in the trashcan, is finished by its repeat.
-  const bool indexed = plain_file_exists(call_file_name(settings.ansamat_path, number, ".IDX")) ||
-                       plain_file_exists(call_file_name(settings.trashcan_path, number, ".IDX"));
-  if (!indexed || !holds_call(settings.ansamat_path, number))
-    return show_call_not_found(context, number, input);
-  call_locks locks = lock_both_directories(settings);
-  if (!locks.problem.empty()) return outcome::warning(locks.problem);
-  bool index_moved = false;
-  std::string failure;
-  for (std::string_view extension : call_extensions) {
-    std::string source = call_file_name(settings.ansamat_path, number, extension);
-    std::string name(name_part(source));
-    if (move_into_trashcan(source, settings.trashcan_path + name)) {
-      index_moved = index_moved || extension == ".IDX";
-      continue;
-    }
-    int error = errno;
-    context.log.write(move_error_line(name, extension));
-    // A member that is not there (no ALW, no MP3 yet) is logged, but no failure of the move.
-    // The source has its name on disk already, and a failed move leaves it where it was.
-    struct stat entry;
-    bool present = ::lstat(source.c_str(), &entry) == 0;
-    if (present && failure.empty()) failure = failure_text("move", name, error);
+  call_change change = act_on_call(context, call_action::move, number);
+  switch (change.result) {
+    case call_result::done:
+      // The notice, with its undo, only for a call that is now in the trashcan.
+      if (change.noticed) return outcome::changed(notice_page(call_notice_kind::moved, number));
+      return outcome::changed();
+    case call_result::gone:
+      return show_call_not_found(context, number, input);
+    case call_result::failed:
+      return outcome::warning(change.problem);
+    default:
+      return outcome::main_page();
   }
-  // An unfinished MP3 of a killed request is not worth keeping: the trashcan's is made anew.
-  ::unlink(mp3_work_file(settings.ansamat_path, number).c_str());
-  if (!failure.empty()) return outcome::warning(failure);
-  // The notice, with its undo, only for a call that is now in the trashcan.
-  if (index_moved) return outcome::changed(notice_page(call_notice_kind::moved, number));
-  return outcome::changed();
 }
 
 outcome empty_trashcan(request_context& context) {

@@ -6,6 +6,7 @@
 
 #include "calllist/call_access.h"
 #include "calllist/calls_list_keys.h"
+#include "calllist/several_calls.h"
 #include "machine/call_index.h"
 #include "store/notify_state_file.h"
 #include "text/html.h"
@@ -30,6 +31,9 @@ constexpr notice_text notice_texts[] = {
      " restored in part: the activity log names what stayed."},
     {"", "That call is no longer there: it was deleted or moved", "", false},
     {"", "", " is back in the calls list already."},
+    {"", "", "", false},  // several: formed by several_calls.cpp
+    {"", "Call ", " is hidden by the filter of the list."},
+    {"", "Call ", " is shown with the filter cleared, for this view only."},
 };
 
 // "14.06.2003" as "14.06.", "13:05:41" as "13:05": the day and the minute, as a person names
@@ -42,17 +46,10 @@ std::string_view short_time(std::string_view time) {
 }
 
 // Who called and when: "Message from Anna Müller, 14.06. 13:05" (a call without a recording is
-// a "Call from"), escaped; the caller's letters converted as in the list.
+// a "Call from").
 void append_call_description(std::string& line, const call_record& record, const code_page& page) {
   line.append(record.has_recording() ? "Message from " : "Call from ");
-  if (record.caller.empty())
-    line.append("an unknown caller");
-  else
-    append_machine_text(line, record.caller, page);
-  line.append(", ");
-  append_html_text(line, short_date(record.call_date), page);
-  line.append(" ");
-  append_html_text(line, short_time(record.call_time), page);
+  append_who_and_when(line, record, page);
   line.append(",");
 }
 
@@ -80,9 +77,27 @@ noticed_call find_noticed_call(const request_context& context, const call_notice
     case call_notice_kind::restored:
     case call_notice_kind::already_back:
       return {notice.kind, record_in(settings.ansamat_path)};
+    case call_notice_kind::hidden_by_filter:
+    case call_notice_kind::shown_unfiltered:
+      return {notice.kind, record_in(context.calls.directory)};
     default:
       return {notice.kind, std::nullopt};
   }
+}
+
+// The link that shows a hidden call: its own link with the filter cleared for that view,
+// opened at its row.
+void append_unfiltered_link(std::string& line, const request_context& context,
+                            const call_notice& notice) {
+  line.append(" <a class=\"answer\" href=\"")
+      .append(context.config.cgi_exe_name_amweb)
+      .append("?")
+      .append(calls_keys::call_link);
+  append_url_arg(line, notice.call_number);
+  line.append("&amp;").append(calls_keys::call_link_id).append("=");
+  append_url_arg(line, notice.link_id);
+  append_pieces(line, {"&amp;", calls_keys::call_link_view, "=", calls_keys::unfiltered_view, "#",
+                       call_row_id(notice.call_number), "\">Show it</a>"});
 }
 
 const notice_text& text_of(call_notice_kind kind) {
@@ -90,6 +105,17 @@ const notice_text& text_of(call_notice_kind kind) {
 }
 
 }  // namespace
+
+void append_who_and_when(std::string& line, const call_record& record, const code_page& page) {
+  if (record.caller.empty())
+    line.append("an unknown caller");
+  else
+    append_machine_text(line, record.caller, page);
+  line.append(", ");
+  append_html_text(line, short_date(record.call_date), page);
+  line.append(" ");
+  append_html_text(line, short_time(record.call_time), page);
+}
 
 std::string call_row_id(std::string_view call_number) { return "call" + std::string(call_number); }
 
@@ -102,6 +128,8 @@ std::string_view notice_key(call_notice_kind kind) { return text_of(kind).key; }
 std::string_view notice_name(call_notice_kind kind) { return field_name(notice_key(kind)); }
 
 void write_call_notice(request_context& context, const call_notice& notice, size_t page_shown) {
+  if (notice.kind == call_notice_kind::several)
+    return write_several_notice(context, notice.summary);
   if (!is_call_number(notice.call_number)) return;
   const noticed_call found = find_noticed_call(context, notice);
   const notice_text& text = text_of(found.kind);
@@ -129,6 +157,12 @@ void write_call_notice(request_context& context, const call_notice& notice, size
           .append(std::to_string(page_shown));
     line.append("\">Undo</a>");
   }
+  if (found.kind == call_notice_kind::hidden_by_filter)
+    append_unfiltered_link(line, context, notice);
+  if (found.kind == call_notice_kind::shown_unfiltered)
+    line.append(" <a class=\"answer\" href=\"")
+        .append(context.config.cgi_exe_name_amweb)
+        .append("\">Back to the filtered list</a>");
   context.response.whole_line(line.append("</p>"));
 }
 

@@ -9,20 +9,40 @@
 #include <string>
 #include <string_view>
 
+#include "machine/call_index.h"
+#include "text/code_page.h"
 #include "web/redirect.h"
 #include "web/request_context.h"
 
 namespace amw {
 
 // gone: an action named a call that is not there (a stale link, a second tab); already_back: an
-// undo of a call that is back in the data directory. Neither has a query of its own, the
-// action's answer shows it.
-enum class call_notice_kind { moved, restored, not_restored, restored_in_part, gone, already_back };
+// undo of a call that is back in the data directory; hidden_by_filter: a call's own link named
+// a call that the client's filter hides; shown_unfiltered: that call shown with the filter
+// cleared. None has a query of its own, the answer of the action or link shows it.
+// several: what one request for several calls did (several_calls.h).
+enum class call_notice_kind {
+  moved,
+  restored,
+  not_restored,
+  restored_in_part,
+  gone,
+  already_back,
+  several,
+  hidden_by_filter,
+  shown_unfiltered
+};
 
 struct call_notice {
   call_notice_kind kind;
-  std::string call_number;  // as the query gave it; shown only when it is four digits
+  std::string call_number;   // as the query gave it; shown only when it is four digits
+  std::string link_id = {};  // hidden_by_filter: the call's link id, for the link that shows it
+  std::string summary = {};  // several: the summary as the query gave it
 };
+
+// Who called and when, as the notices name a call: "Anna Müller, 14.06. 13:05" ("an unknown
+// caller" without a caller), escaped; the caller's letters converted as in the list.
+void append_who_and_when(std::string& line, const call_record& record, const code_page& page);
 
 // The id of a call's row in the calls list, and so the fragment that opens the list there.
 std::string call_row_id(std::string_view call_number);

@@ -41,39 +41,60 @@ bool move_members_back(request_context& context, std::string_view call_number) {
 
 }  // namespace
 
-outcome restore_call(request_context& context, const form_fields& input) {
-  std::string number = call_number_argument(input, calls_keys::restore_call);
-  context.log.write("Restore call (IDX,WAV,ALW,MP3) from trashcan: " + number + ".");
-  if (refuse_cross_site(context, "restore_call")) return outcome::main_page();
+call_change restore_one_call(request_context& context, std::string_view number) {
   const web_config& settings = context.config;
   // Always from the trashcan, whichever directory the list shows.
   if (!settings.trashcan_enabled || !call_acceptable(context, settings.trashcan_path, number))
-    return outcome::main_page();
+    return {call_result::refused};
   if (!holds_call(settings.trashcan_path, number)) {
     // A second undo (Back to the notice, a second tab) finds the call restored already.
     if (allowed_record(context.access, settings.ansamat_path, number))
-      return show_call_notice(context, {call_notice_kind::already_back, number}, input);
-    return show_call_not_found(context, number, input);
+      return {call_result::back_already};
+    return {call_result::gone};
   }
   // Both directories' calls change, as for a move: a flip racing the restore cannot leave the
   // call in both.
   call_locks locks = lock_both_directories(settings);
-  if (!locks.problem.empty()) return outcome::warning(locks.problem);
+  if (!locks.problem.empty()) return {call_result::failed, locks.problem};
   // Restored or deleted since the look above: the list shows what is left.
-  if (!holds_call(settings.trashcan_path, number)) return outcome::changed();
+  if (!holds_call(settings.trashcan_path, number)) return {call_result::done, {}, false};
   if (holds_call(settings.ansamat_path, number)) {
-    context.log.write(" Error: Call " + number +
+    context.log.write(" Error: Call " + std::string(number) +
                       " not restored - the data directory holds a call of that number");
-    return outcome::changed(notice_page(call_notice_kind::not_restored, number));
+    return {call_result::number_taken};
   }
   bool complete = move_members_back(context, number);
   // An unfinished MP3 of a killed request is not worth keeping: the data directory's is made
   // anew.
   ::unlink(mp3_work_file(settings.trashcan_path, number).c_str());
-  page_after_change page = notice_page(
-      complete ? call_notice_kind::restored : call_notice_kind::restored_in_part, number);
+  return {complete ? call_result::done : call_result::in_part};
+}
+
+outcome restore_call(request_context& context, const form_fields& input) {
+  std::string number = call_number_argument(input, calls_keys::restore_call);
+  context.log.write(call_action_line(call_action::restore, number));
+  if (refuse_cross_site(context, "restore_call")) return outcome::main_page();
+  call_change change = restore_one_call(context, number);
+  switch (change.result) {
+    case call_result::refused:
+      return outcome::main_page();
+    case call_result::back_already:
+      return show_call_notice(context, {call_notice_kind::already_back, number}, input);
+    case call_result::gone:
+      return show_call_not_found(context, number, input);
+    case call_result::number_taken:
+      return outcome::changed(notice_page(call_notice_kind::not_restored, number));
+    case call_result::failed:
+      return outcome::warning(change.problem);
+    case call_result::in_part:
+      return outcome::changed(notice_page(call_notice_kind::restored_in_part, number));
+    default:
+      break;
+  }
+  if (!change.noticed) return outcome::changed();
+  page_after_change page = notice_page(call_notice_kind::restored, number);
   // Restored from the calls list (the undo of a move), the page opens at the call's row.
-  if (complete && !context.calls.trashcan_mode) page.fragment = call_row_id(number);
+  if (!context.calls.trashcan_mode) page.fragment = call_row_id(number);
   return outcome::changed(std::move(page));
 }
 

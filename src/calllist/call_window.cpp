@@ -1,8 +1,6 @@
 // call_window.cpp: counting the calls of the list and reading those of one page.
 #include "calllist/call_window.h"
 
-#include <optional>
-
 namespace amw {
 
 namespace {
@@ -98,6 +96,25 @@ void call_window::for_each_row(const row_visitor& visit) {
     ++shown;
     visit(record_, kind);
   }
+}
+
+std::optional<size_t> call_window::row_of(std::string_view call_number) {
+  size_t row = 0;
+  for (size_t position = 0; position < names_.size(); ++position) {
+    if (!reader_.read(name_at(position), record_)) continue;
+    if (!passes(record_, kind_of(record_))) continue;
+    ++row;
+    if (record_.call_number == call_number) return row;
+  }
+  return std::nullopt;
+}
+
+call_window client_call_window(const request_context& context, const sort_rules& rules) {
+  const client_access& access = context.access;
+  const std::string_view visible_target =
+      access.limited_access ? std::string_view(access.allowed_target_text) : "All";
+  return call_window(context.calls.directory, rules,
+                     access.limited_access ? visible_target : rules.list_target, visible_target);
 }
 
 }  // namespace amw

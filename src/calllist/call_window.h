@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,7 @@
 #include "calllist/sort_rules.h"
 #include "machine/call_index.h"
 #include "platform/directory.h"
+#include "web/request_context.h"
 
 namespace amw {
 
@@ -46,6 +48,12 @@ class call_window {
   // Reads the rows of the window in order and hands each to visit.
   void for_each_row(const row_visitor& visit);
 
+  // The position among the matching calls (from 1) of the first that has the call number;
+  // nothing when the filter lets no call of that number through. A pass of its own.
+  std::optional<size_t> row_of(std::string_view call_number);
+  // The page (from 1) that shows the matching call at that position; 0 without pages.
+  size_t page_of_row(size_t row) const { return paged() ? (row - 1) / page_rows_ + 1 : 0; }
+
  private:
   std::string_view name_at(size_t position) const;
   bool passes(const call_record& record, call_kind kind);
@@ -65,5 +73,9 @@ class call_window {
   size_t matching_ = 0;
   size_t new_recordings_ = 0;
 };
+
+// The window of the client's list under the rules: a client with limited access sees its
+// allowed target only, whatever its rules name.
+call_window client_call_window(const request_context& context, const sort_rules& rules);
 
 }  // namespace amw

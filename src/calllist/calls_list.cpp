@@ -1,6 +1,7 @@
 // calls_list.cpp: the calls list page: filter form, target options and one row per call.
 #include "calllist/calls_list.h"
 
+#include <algorithm>
 #include <bitset>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "calllist/call_window.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/list_controls.h"
+#include "calllist/several_calls.h"
 #include "machine/call_index.h"
 #include "text/html.h"
 #include "text/text.h"
@@ -157,7 +159,10 @@ struct row_parts {
   numbered_lines action_start;    // the same, its cell left open for the playback link
   numbered_line play_link;
   std::string play_picture;
-  const code_page* page;  // of the values from the index files
+  numbered_line download_link;  // after the play link; it ends the cell
+  std::string rule_link_start;  // the caller form's address for a number; empty: no such link
+  numbered_line pick_cell;      // the checkbox of the form for several calls
+  const code_page* page;        // of the values from the index files
 };
 
 // The start of a link of the call list program to one of its actions for a call; a link
@@ -233,8 +238,17 @@ row_parts make_row_parts(const request_context& context, size_t page_shown) {
       call_link_start(settings, settings.mp3_enabled ? calls_keys::play_mp3 : calls_keys::play_wave,
                       "play"),
       "\">"};
+  parts.pick_cell = {"<td class=\"pick\"><input type=checkbox form=\"several\" name=\"" +
+                         std::string(calls_keys::chosen_call) + "\" value=\"",
+                     "\" aria-label=\"Choose this call\"></td>"};
   append_pieces(parts.play_picture, {"<img src=\"", settings.play_call_pic,
-                                     "\" border=0 alt=\"Play\" title=\"Play\"></a></td>"});
+                                     "\" border=0 alt=\"Play\" title=\"Play\"></a>"});
+  parts.download_link = {call_link_start(settings, calls_keys::download, "download"),
+                         "\" download>Download</a></td>"};
+  // Rules are the owner's: not for a client with limited access.
+  if (!context.access.limited_access && !settings.cgi_exe_name_caller.empty())
+    parts.rule_link_start = "<a class=\"rule\" href=\"" + settings.cgi_exe_name_caller + "?" +
+                            std::string(calls_keys::caller_rule);
   return parts;
 }
 
@@ -249,11 +263,37 @@ void write_value_cell(line_builder& lines, std::string_view value, const code_pa
   lines.write_whole();
 }
 
+// A caller that is a number as the machine writes it: digits, a '+' before them at most.
+bool is_phone_number(std::string_view caller) {
+  if (caller.starts_with('+')) caller.remove_prefix(1);
+  return caller.size() >= 3 &&
+         std::ranges::all_of(caller, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A number is a link to call it back and, for the owner, one to the caller form of its rule
+// (the rule of the number for editing where there is one, amw_caller decides).
+void write_caller_cell(line_builder& lines, const row_parts& parts, std::string_view caller,
+                       bool linked) {
+  if (!linked || !is_phone_number(caller))
+    return write_value_cell(lines, caller, *parts.page, append_machine_text);
+  std::string& text = lines.start();
+  append_pieces(text, {"<td><a class=\"tel\" href=\"tel:", caller, "\">", caller, "</a>"});
+  if (!parts.rule_link_start.empty()) {
+    append_pieces(text, {" ", parts.rule_link_start});
+    append_url_arg(text, caller);
+    text.append("\">Rule for this caller</a>");
+  }
+  text.append("</td>");
+  lines.write_whole();
+}
+
 // Date, time, caller and target, escaped; the caller's letters converted as well.
-void write_call_cells(line_builder& lines, const call_record& record, const code_page& page) {
+void write_call_cells(line_builder& lines, const row_parts& parts, const call_record& record,
+                      bool linked) {
+  const code_page& page = *parts.page;
   write_value_cell(lines, record.call_date, page, append_html_text);
   write_value_cell(lines, record.call_time, page, append_html_text);
-  write_value_cell(lines, record.caller, page, append_machine_text);
+  write_caller_cell(lines, parts, record.caller, linked);
   write_value_cell(lines, record.target, page, append_html_text);
 }
 
@@ -271,7 +311,7 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
     out.line(parts.unlinked_row_start);
   if (kind != call_kind::voice_record) {
     out.line(kind == call_kind::voice_call ? parts.voice_call_cell : parts.data_call_cell);
-    write_call_cells(lines, record, *parts.page);
+    write_call_cells(lines, parts, record, linked);
     out.line("<td>&nbsp;</td>");
     if (linked)
       parts.action_cell.write(lines, number);
@@ -283,7 +323,7 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
       parts.change_link[record.heard].write(lines, number);
     else
       out.line(parts.recording_cell[record.heard]);
-    write_call_cells(lines, record, *parts.page);
+    write_call_cells(lines, parts, record, linked);
     std::string& text = lines.start();
     text.append("<td align=center><b>");
     append_html_text(text, record.rec_time, *parts.page);
@@ -293,10 +333,15 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
       parts.action_start.write(lines, number);
       parts.play_link.write(lines, number);
       out.line(parts.play_picture);
+      parts.download_link.write(lines, number);
     } else {
       out.line("<td>&nbsp;</td>");
     }
   }
+  if (linked)
+    parts.pick_cell.write(lines, number);
+  else
+    out.line("<td class=\"pick\"></td>");
   out.line("</tr>");
 }
 
@@ -360,11 +405,14 @@ outcome set_sort_rules(request_context& context, const form_fields& form) {
   return write_sort_rules(context, requested.rules);
 }
 
-void show_calls_list_with(request_context& context, const call_notice* notice,
-                          const refused_filter* refused, size_t page) {
-  context.log.write("Display calling list.");
-  sort_rules rules = read_sort_rules(context);
-  if (page != 0) rules.list_page = page;  // the page in the address, not the stored one
+namespace {
+
+// The page: the rows under the rules, the filter form with the rules it shows (those sent,
+// where a value was refused; the stored ones, where the rows follow others), and the notice,
+// whose Undo link carries the page in the address (0: none).
+void write_calls_list(request_context& context, const sort_rules& rules,
+                      const sort_rules& form_rules, const refused_field* refusal,
+                      const call_notice* notice, size_t page) {
   line_writer& out = context.response;
   line_builder lines(out);
   write_html_header(context);
@@ -379,32 +427,45 @@ void show_calls_list_with(request_context& context, const call_notice* notice,
     write_menu_bar(context);
     write_main_start(out, "Calls List");
   }
-  write_filter_form(context, lines, refused ? refused->sent : rules,
-                    refused ? &refused->refusal : nullptr);
+  write_filter_form(context, lines, form_rules, refusal);
   if (notice) write_call_notice(context, *notice, page);
   write_mail_failure_notice(context);
-  // A client with limited access sees its allowed targets only, whatever it stored.
-  const client_access& access = context.access;
-  std::string_view visible_target = "All";
-  if (access.limited_access) visible_target = access.allowed_target_text;
-  call_window window(context.calls.directory, rules,
-                     access.limited_access ? visible_target : rules.list_target, visible_target);
+  call_window window = client_call_window(context, rules);
   if (window.paged()) write_page_links(context, lines, window);
+  write_several_form(context, window.pages() > 1 ? window.page() : 0);
   // These bytes stand inside the page body as they always have; browsers ignore them.
   out.raw("\n\r<!--  BEGIN CALLS TABLE  //-->\n\r\r\n");
   // The heard picture lets amw.js show a recording played to its end as heard.
   lines.write({"<table class=\"calls\" data-heard-picture=\"", context.config.voice_call_pic,
                "\" border=1 align=center cellspacing=0 cellpadding=6>"});
-  out.line(
+  out.whole_line(
       "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
       "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
-      "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>");
+      "<td role=columnheader>RecTime</td><td role=columnheader>Action</td>"
+      "<td role=columnheader class=\"pick\">Choose</td></tr>");
   write_call_rows(context, lines, window);
   write_summary_caption(lines, window);
   out.line("</table>");
   // The same links below the last row: on a phone a page of cards is long.
   if (window.paged() && window.matching() != 0) write_page_links(context, lines, window);
   write_page_end(out, "</BODY> </HTML>");
+}
+
+}  // namespace
+
+void show_calls_list_with(request_context& context, const call_notice* notice,
+                          const refused_filter* refused, size_t page) {
+  context.log.write("Display calling list.");
+  sort_rules rules = read_sort_rules(context);
+  if (page != 0) rules.list_page = page;  // the page in the address, not the stored one
+  write_calls_list(context, rules, refused ? refused->sent : rules,
+                   refused ? &refused->refusal : nullptr, notice, page);
+}
+
+void show_calls_list_under(request_context& context, const sort_rules& shown_rules,
+                           const call_notice& notice) {
+  context.log.write("Display calling list.");
+  write_calls_list(context, shown_rules, read_sort_rules(context), nullptr, &notice, 0);
 }
 
 }  // namespace amw

@@ -29,6 +29,10 @@ void show_calls_list(request_context& context);
 // A page other than 0 is shown instead of the stored one.
 void show_calls_list_with(request_context& context, const call_notice* notice,
                           const refused_filter* refused = nullptr, size_t page = 0);
+// The list whose rows follow other rules than the stored ones, at their page, with the notice
+// that says so; the filter form shows the stored rules, and nothing is stored.
+void show_calls_list_under(request_context& context, const sort_rules& shown_rules,
+                           const call_notice& notice);
 // The handler of "page=N": the list at page N, a view that changes nothing.
 outcome show_calls_list_page(request_context& context, const form_fields& input);
 

@@ -4,10 +4,12 @@
 
 #include "calllist/call_actions.h"
 #include "calllist/call_directory.h"
+#include "calllist/call_link.h"
 #include "calllist/calls_list.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/calls_log.h"
 #include "calllist/playback.h"
+#include "calllist/several_calls.h"
 #include "web/dispatch.h"
 #include "web/session_rows.h"
 #include "web/startup.h"
@@ -38,7 +40,9 @@ constexpr amw::dispatch_row calls_list_rows[] = {
      show_calls_list_with_notice<notice::not_restored>},
     {key_match::query_begins, keys::restored_in_part_notice,
      show_calls_list_with_notice<notice::restored_in_part>},
+    {key_match::query_begins, keys::several_done, amw::show_several_notice},
     {key_match::query_begins, keys::calls_log, amw::show_calls_log},
+    {key_match::query_begins, keys::call_link, amw::show_linked_call},
     {key_match::query_begins, keys::trashcan, without_input<amw::switch_trashcan_mode>},
     {key_match::query_begins, keys::sorting, amw::set_sort_rules},
     {key_match::query_begins, keys::list_page, amw::set_list_page},
@@ -47,20 +51,23 @@ constexpr amw::dispatch_row calls_list_rows[] = {
     {key_match::query_begins, keys::change_status, keeping_page<amw::change_status>},
     {key_match::query_begins, keys::play_wave, amw::play_wave},
     {key_match::query_begins, keys::play_mp3, amw::play_mp3},
+    {key_match::query_begins, keys::download, amw::download_call},
     {key_match::query_begins, keys::ask_delete, amw::ask_delete},
     {key_match::query_begins, keys::delete_call, keeping_page<amw::delete_call>,
      method::get_or_post},
     {key_match::query_begins, keys::move_call, keeping_page<amw::move_call>},
     {key_match::query_begins, keys::restore_call, keeping_page<amw::restore_call>},
+    {key_match::query_begins, keys::several, keeping_page<amw::act_on_several_calls>, method::post},
     {key_match::query_begins, keys::ask_empty_trashcan, without_input<amw::ask_empty_trashcan>},
     {key_match::query_begins, keys::empty_trashcan, without_input<amw::empty_trashcan>,
      method::get_or_post},
 };
 
 // The fields handlers read beside the keys of their rows: the calls log's filter text, the page
-// of the list a change was made on, and the sorting form's fields.
+// of the list a change was made on, a call link's id and view, and the sorting form's fields.
 bool read_by_a_handler(const amw::request_context&, const amw::form_pair& field) {
   return field.name == keys::calls_log_filter || field.name == keys::page_shown ||
+         field.name == keys::call_link_id || field.name == keys::call_link_view ||
          std::ranges::find(keys::sorting_fields, field.name) != std::end(keys::sorting_fields);
 }
 

@@ -13,6 +13,7 @@
 #include "calllist/byte_range.h"
 #include "calllist/call_access.h"
 #include "calllist/calls_list_keys.h"
+#include "calllist/download_name.h"
 #include "machine/call_index.h"
 #include "machine/mp3_file.h"
 #include "platform/file_lock.h"
@@ -45,15 +46,14 @@ constexpr size_t block_size = 256 * 1024;
 // The head of an audio answer, for an accepted call number (four digits). The browser seeks by
 // asking for parts (Accept-Ranges); the recording is not kept in its disk cache after the
 // session, nor taken for anything but audio.
-void send_sound_head(request_context& context, const form_texts& form, std::string_view call_number,
+void send_sound_head(request_context& context, const form_texts& form, std::string disposition,
                      const byte_range& range, uint64_t size) {
   using answer = byte_range::answer;
   response_head& head = context.head;
   if (range.kind == answer::part) head.status = "206 Partial Content";
   if (range.kind == answer::unsatisfiable) head.status = "416 Range Not Satisfiable";
   head.fields = {{"Content-type", std::string(form.content_type)},
-                 {"Content-Disposition",
-                  "inline; filename=CALL" + std::string(call_number) + std::string(form.extension)},
+                 {"Content-Disposition", std::move(disposition)},
                  {"Cache-Control", "no-store"},
                  {"X-Content-Type-Options", "nosniff"},
                  {"Accept-Ranges", "bytes"}};
@@ -131,10 +131,12 @@ outcome refuse_play(request_context& context) {
 
 }  // namespace
 
-outcome play_call(request_context& context, sound_form form, std::string_view requested) {
+outcome play_call(request_context& context, sound_form form, std::string_view requested,
+                  sound_use use) {
   const form_texts& texts = form == sound_form::wav ? wav_form : mp3_form;
   const std::string call_number(requested);
-  context.log.write("Playing call " + call_number + " as " + std::string(texts.name) + ".");
+  context.log.write((use == sound_use::play ? "Playing call " : "Downloading call ") + call_number +
+                    " as " + std::string(texts.name) + ".");
   // A call that is not there, has no such sound file or may not be played by this client gets
   // the refusal page, and no encoder runs for it.
   const std::string& directory = context.calls.directory;
@@ -158,7 +160,14 @@ outcome play_call(request_context& context, sound_form form, std::string_view re
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   byte_range range = requested_range(context.request.http_range, size);
   if (range.kind == byte_range::answer::whole_file) range.length = size;
-  send_sound_head(context, texts, call_number, range, size);
+  std::string disposition = "inline; filename=CALL" + call_number + std::string(texts.extension);
+  if (use == sound_use::download) {
+    std::optional<call_record> record = allowed_record(context.access, directory, call_number);
+    if (!record) return refuse_play(context);
+    disposition =
+        attachment_disposition(*record, *context.config.machine_code_page, texts.extension);
+  }
+  send_sound_head(context, texts, std::move(disposition), range, size);
   context.response.flush();
   context.log.flush();  // the body may take minutes, or never end
   stream_range(input.get(), name, range);
@@ -171,6 +180,11 @@ outcome play_wave(request_context& context, const form_fields& input) {
 
 outcome play_mp3(request_context& context, const form_fields& input) {
   return play_call(context, sound_form::mp3, call_number_argument(input, calls_keys::play_mp3));
+}
+
+outcome download_call(request_context& context, const form_fields& input) {
+  return play_call(context, context.config.mp3_enabled ? sound_form::mp3 : sound_form::wav,
+                   call_number_argument(input, calls_keys::download), sound_use::download);
 }
 
 }  // namespace amw

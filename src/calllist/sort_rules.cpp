@@ -18,6 +18,15 @@
 
 namespace amw {
 
+// A whole decimal number of at most nine digits, so that no page or row count overflows.
+std::optional<size_t> count_in_text(std::string_view text) {
+  size_t number = 0;
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return number;
+}
+
 namespace {
 
 constexpr std::string_view file_prefix = "sortrule.sem.";
@@ -42,23 +51,16 @@ std::string text_after(const std::string& line, std::string_view key) {
   return line.size() > key.size() ? line.substr(key.size()) : "";
 }
 
-// A whole decimal number of at most nine digits, so that no page or row count overflows.
-std::optional<size_t> number_in(std::string_view text) {
-  size_t number = 0;
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return number;
-}
-
 // One of the page sizes, else 0 (all rows).
 size_t page_size_in(std::string_view text) {
-  std::optional<size_t> rows = number_in(text);
+  std::optional<size_t> rows = count_in_text(text);
   if (rows && std::ranges::find(page_sizes, *rows) != std::end(page_sizes)) return *rows;
   return 0;
 }
 
-size_t page_in(std::string_view text) { return std::max<size_t>(1, number_in(text).value_or(1)); }
+size_t page_in(std::string_view text) {
+  return std::max<size_t>(1, count_in_text(text).value_or(1));
+}
 
 sort_rules read_sort_rules_file(const std::string& name) {
   sort_rules rules;
@@ -86,7 +88,7 @@ sort_rules read_sort_rules_file(const std::string& name) {
 }  // namespace
 
 size_t requested_page(const form_fields& input) {
-  return number_in(input.encoded(calls_keys::page_shown)).value_or(0);
+  return count_in_text(input.encoded(calls_keys::page_shown)).value_or(0);
 }
 
 void keep_page_shown(page_after_change& page, size_t shown) {

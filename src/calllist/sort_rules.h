@@ -36,6 +36,10 @@ struct sort_rules {
 // The page of a "page=N" field (from 1), 0 when there is none or it is not a number.
 size_t requested_page(const form_fields& input);
 
+// A whole decimal number of at most nine digits, so that no page or row count overflows;
+// nothing for any other text.
+std::optional<size_t> count_in_text(std::string_view text);
+
 // The page after a change with "page=N" added to its query (N not 0).
 void keep_page_shown(page_after_change& page, size_t shown);
 

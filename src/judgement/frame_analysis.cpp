@@ -42,7 +42,9 @@ frame_analyser::frame_analyser(uint32_t sample_rate)
   const double rate = static_cast<double>(sample_rate) / static_cast<double>(decimation_);
   shortest_lag_ = static_cast<size_t>(rate / highest_pitch);
   longest_lag_ = static_cast<size_t>(std::ceil(rate / lowest_pitch));
-  decimated_.resize(2 * frame_length_ / decimation_);
+  // Each half, the frame before and this one, in whole groups: 2 * (n / d), never 2n / d, which
+  // is odd when a frame's samples do not divide evenly (441 at 22.05 kHz) and reads past it.
+  decimated_.resize(2 * (frame_length_ / decimation_));
   energy_before_.resize(decimated_.size() + 1);
 }
 

@@ -99,10 +99,10 @@ void for_each_call_record(const std::string& directory,
 
 namespace {
 
-enum class flag_change { invert, set_heard };
+enum class flag_change { invert, set_heard, set_new };
 
-// The rewrite of lines 7 and 8 under the call lock; a set flag that is set already leaves the
-// file alone (the replacement is rolled back).
+// The rewrite of lines 7 and 8 under the call lock; a flag set or cleared that is so already
+// leaves the file alone (the replacement is rolled back).
 bool rewrite_heard_flag(const std::string& path, flag_change change) {
   file_replacement replacement(path, new_index_name(path), std::nullopt,
                                call_lock_name(std::string(directory_part(path))));
@@ -114,7 +114,8 @@ bool rewrite_heard_flag(const std::string& path, flag_change change) {
   auto flag_line = [&](size_t number, std::string_view text) -> std::string_view {
     if (number != 7) return cut_text(text) == "0" ? "0" : "1";
     was_heard = cut_text(text) != "0";
-    return change == flag_change::set_heard || !was_heard ? "1" : "0";
+    if (change == flag_change::invert) return was_heard ? "0" : "1";
+    return change == flag_change::set_heard ? "1" : "0";
   };
   std::string line;
   size_t number = 0;
@@ -122,7 +123,8 @@ bool rewrite_heard_flag(const std::string& path, flag_change change) {
     ++number;
     output.whole_line(number == 7 || number == 8 ? flag_line(number, line) : line);
   }
-  if (change == flag_change::set_heard && number >= 7 && was_heard) return true;
+  const bool already = change == flag_change::set_heard ? was_heard : !was_heard;
+  if (change != flag_change::invert && number >= 7 && already) return true;
   for (++number; number <= record_lines; ++number)
     output.whole_line(number == 7 || number == 8 ? flag_line(number, "") : "");
   return replacement.commit();
@@ -136,6 +138,10 @@ bool change_heard_flag(const std::string& path) {
 
 bool set_heard_flag(const std::string& path) {
   return rewrite_heard_flag(path, flag_change::set_heard);
+}
+
+bool clear_heard_flag(const std::string& path) {
+  return rewrite_heard_flag(path, flag_change::set_new);
 }
 
 // One lock for the directory, so that deleted calls leave no lock files behind.

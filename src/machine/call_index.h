@@ -71,6 +71,8 @@ void for_each_call_record(const std::string& directory,
 // already: then the file stays as it is. Decided under the call lock, so a playback that ends
 // while the owner toggles the flag cannot invert it. False when the file cannot be opened.
 [[nodiscard]] bool set_heard_flag(const std::string& path);
+// Clears it in the same way, unless it is clear already.
+[[nodiscard]] bool clear_heard_flag(const std::string& path);
 
 // The lock that every change of a directory's call files takes: the heard-flag rewrite,
 // delete, move, restore and emptying the trashcan. So a flip racing a delete cannot bring the

@@ -81,6 +81,7 @@ mp3_made make_mp3_file(activity_log& log, const std::string& encoder, const std:
       log.write("Error - Encodertask result ExitCode: " + int_to_text(result.exit_code));
       return mp3_made::not_made;
     case command_result::end::abnormal:
+    case command_result::end::timed_out:  // a shell command runs without a limit
       return mp3_made::ended_abnormally;
     case command_result::end::not_started:
       log.write("Error - Cannot start " + command_shell() + ": " +

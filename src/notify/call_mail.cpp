@@ -9,6 +9,7 @@
 #include "notify/recording_judge.h"
 #include "platform/safe_open.h"
 #include "text/text.h"
+#include "web/call_link_id.h"
 
 namespace amw {
 
@@ -22,27 +23,6 @@ std::string joined(const std::vector<std::string>& items) {
   std::string text;
   for (const std::string& item : items) text.append(text.empty() ? "" : ", ").append(item);
   return text;
-}
-
-// The caller as the mail shows it, in UTF-8.
-std::string caller_text(const call_record& call, const code_page& page) {
-  std::string caller = utf8_of_machine_text(call.caller, page);
-  return caller.find_first_not_of(' ') == std::string::npos ? "an unknown caller" : caller;
-}
-
-std::string subject_of(const call_record& call, const std::optional<stored_judgement>& judged,
-                       const code_page& page) {
-  std::string caller = caller_text(call, page);
-  if (judged && judged->label == recording_label::no_message)
-    return "No message from " + caller + ", " + std::to_string(length_seconds(*judged)) + " s";
-  switch (kind_of(call)) {
-    case call_kind::voice_record:
-      return "New message from " + caller + ", " + utf8_of_machine_text(call.rec_time, page) + " s";
-    case call_kind::voice_call:
-      return "New call from " + caller;
-    default:
-      return "New data call from " + caller;
-  }
 }
 
 // The name the recording is shown with: caller, date and time, nothing that names a folder.
@@ -61,6 +41,17 @@ void append_headers(std::string& mail, const notify_settings& settings, std::str
                        "\r\nSubject: ", header_text(subject), "\r\nDate: ", mail_date(now),
                        "\r\nMessage-ID: ", message_id, "\r\nMIME-Version: 1.0\r\n",
                        "X-Mailer: amw_notify\r\n"});
+}
+
+// The link to the call's own row in the calls list: the configured address with the call's
+// number and link id; the address alone for a call without a four-digit number, which has no
+// row of its own to open.
+std::string call_link(const std::string& link, const call_record& call, std::string_view identity) {
+  if (!is_call_number(call.call_number)) return link;
+  std::string text = link;
+  text.push_back(link.find('?') == std::string::npos ? '?' : '&');
+  append_pieces(text, {"call=", call.call_number, "&id=", call_link_id(identity)});
+  return text;
 }
 
 void append_text_part(std::string& mail, std::string_view text) {
@@ -91,6 +82,26 @@ void append_text_part(std::string& mail, std::string_view text) {
 
 }  // namespace
 
+std::string caller_text(const call_record& call, const code_page& page) {
+  std::string caller = utf8_of_machine_text(call.caller, page);
+  return caller.find_first_not_of(' ') == std::string::npos ? "an unknown caller" : caller;
+}
+
+std::string subject_of(const call_record& call, const std::optional<stored_judgement>& judged,
+                       const code_page& page) {
+  std::string caller = caller_text(call, page);
+  if (judged && judged->label == recording_label::no_message)
+    return "No message from " + caller + ", " + std::to_string(length_seconds(*judged)) + " s";
+  switch (kind_of(call)) {
+    case call_kind::voice_record:
+      return "New message from " + caller + ", " + utf8_of_machine_text(call.rec_time, page) + " s";
+    case call_kind::voice_call:
+      return "New call from " + caller;
+    default:
+      return "New data call from " + caller;
+  }
+}
+
 std::string call_message_id(const notify_settings& settings, std::string_view identity,
                             std::string_view call_number) {
   std::string installation = host_of(settings.mail_from) + "\n" + settings.data_directory + "\n";
@@ -101,8 +112,9 @@ std::string call_message_id(const notify_settings& settings, std::string_view id
 }
 
 bool write_call_mail(int descriptor, const notify_settings& settings, const call_record& call,
-                     const std::optional<stored_judgement>& judged, std::string_view message_id,
-                     const mail_attachment& attachment, std::time_t now) {
+                     std::string_view identity, const std::optional<stored_judgement>& judged,
+                     std::string_view message_id, const mail_attachment& attachment,
+                     std::time_t now) {
   const code_page& page = *settings.machine_code_page;
   std::string mail;
   append_headers(mail, settings, subject_of(call, judged, page), message_id, now);
@@ -118,7 +130,8 @@ bool write_call_mail(int descriptor, const notify_settings& settings, const call
   row("Target:  ", call.target);
   if (call.has_recording()) row("Length:  ", call.rec_time + " s");
   if (!attachment.note.empty()) text.append("\n").append(attachment.note).push_back('\n');
-  if (!settings.link.empty()) text.append("\nCalls list: ").append(settings.link).push_back('\n');
+  if (!settings.link.empty())
+    text.append("\nCalls list: ").append(call_link(settings.link, call, identity)).push_back('\n');
   append_text_part(mail, text);
   if (!attachment.path.empty()) {
     std::string ascii_name = "CALL";

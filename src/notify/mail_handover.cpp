@@ -76,6 +76,7 @@ handover_result hand_over(const std::string& sendmail, const std::vector<std::st
       if (!result.delivered) result.reason = name + " exited " + std::to_string(ran.exit_code);
       break;
     case command_result::end::abnormal:
+    case command_result::end::timed_out:  // a shell command runs without a limit
       result.reason = name + " ended abnormally";
       break;
     case command_result::end::not_started:

@@ -75,6 +75,7 @@ notifier::notifier(const notify_settings& settings, activity_log& log, pace how)
       log_(log),
       pace_(how),
       watch_(settings.data_directory),
+      commands_(settings, log),
       judge_(settings.data_directory, log) {}
 
 void notifier::load_state() {
@@ -120,6 +121,7 @@ bool notifier::save() {
   std::erase_if(state_.attempts, [&](const auto& entry) {
     return !std::binary_search(present_.begin(), present_.end(), identity_hash(entry.first));
   });
+  command_channel::forget(state_, present_);
   try {
     save_notify_state(settings_.data_directory, state_);
   } catch (const io_error& failure) {
@@ -199,6 +201,15 @@ void notifier::judge_backlog() {
   judge_.judge_next([this](const std::string& identity) { return keeps_judgement(identity); });
 }
 
+// Judges a new call's recording, once, before anything tells it: a recording without a message
+// is told only when the owner asked for those too.
+bool notifier::tells_recording(const new_call& call) {
+  if (kind_of(call.record) != call_kind::voice_record) return true;
+  std::optional<stored_judgement> judged = judge_.judgement_of(
+      call.identity, [this](const std::string& identity) { return keeps_judgement(identity); });
+  return settings_.mail_no_message || !judged || judged->label != recording_label::no_message;
+}
+
 notifier::outcome notifier::check_calls() {
   rate_free_at_.reset();
   // A backoff that has run out allows the next try; its length stays for the doubling.
@@ -221,8 +232,22 @@ notifier::outcome notifier::check_calls() {
   size_t too_old = 0, marked = 0;
   for (const new_call& call : calls) {
     bool old = too_old_when_seen(call, now);
+    if (!old && wanted(call.record) && !tells_recording(call)) {
+      remember(call, call_mark::seen);
+      log_.write("Call " + call.record.call_number +
+                 " holds no message: marked as seen, not mailed.");
+      ++marked;
+      continue;
+    }
     if (!old && wanted(call.record)) {
-      to_mail.push_back(&call);
+      // Taken for the command before the mail can mark it: saved with the mail's attempt.
+      if (commands_.take(state_, call)) ++marked;
+      if (!settings_.mail_to.empty()) {
+        to_mail.push_back(&call);
+        continue;
+      }
+      remember(call, call_mark::seen);  // no mail: the command alone tells it
+      ++marked;
       continue;
     }
     remember(call, call_mark::seen);
@@ -236,7 +261,28 @@ notifier::outcome notifier::check_calls() {
     back_off();
     return outcome::state_not_saved;
   }
+  return mail_and_commands(to_mail);
+}
 
+notifier::outcome notifier::mail_and_commands(const std::vector<const new_call*>& to_mail) {
+  const outcome mailed = mail(to_mail);
+  if (mailed == outcome::stopped || mailed == outcome::state_not_saved || !commands_.enabled())
+    return mailed;
+  switch (commands_.run_due(state_, judge_, pace_ == pace::once, [this] { return save(); })) {
+    case command_channel::ran::stopped:
+      return outcome::stopped;
+    case command_channel::ran::not_saved:
+      back_off();
+      return outcome::state_not_saved;
+    case command_channel::ran::failed:
+      return outcome::handover_failed;
+    case command_channel::ran::done:
+      break;
+  }
+  return mailed;
+}
+
+notifier::outcome notifier::mail(const std::vector<const new_call*>& to_mail) {
   bool failed = false;
   for (const new_call* call : to_mail) {
     steady_time moment = std::chrono::steady_clock::now();
@@ -245,23 +291,8 @@ notifier::outcome notifier::check_calls() {
     if (auto own = call_retry_at_.find(call->identity);
         pace_ == pace::watching && own != call_retry_at_.end() && moment < own->second)
       continue;
-    // Judged before its mail, once: a recording without a message is handled unmailed unless
-    // the owner asked for those too.
     std::optional<stored_judgement> judged;
-    if (kind_of(call->record) == call_kind::voice_record)
-      judged = judge_.judgement_of(call->identity, [this](const std::string& identity) {
-        return keeps_judgement(identity);
-      });
-    if (judged && judged->label == recording_label::no_message && !settings_.mail_no_message) {
-      remember(*call, call_mark::seen);
-      log_.write("Call " + call->record.call_number +
-                 " holds no message: marked as seen, not mailed.");
-      if (!save()) {
-        back_off();
-        return outcome::state_not_saved;
-      }
-      continue;
-    }
+    if (const stored_judgement* kept = judge_.find(call->identity)) judged = *kept;
     if (!rate_allows(moment)) break;
     switch (send(*call, judged)) {
       case sent::yes:
@@ -347,7 +378,8 @@ notifier::sent notifier::send(const new_call& call, const std::optional<stored_j
   if (!save()) return sent::not_saved;
   unique_fd mail = new_mail_file();
   handover_result result;
-  if (!mail || !write_call_mail(mail.get(), settings_, record, judged, message_id, attachment, now))
+  if (!mail || !write_call_mail(mail.get(), settings_, record, call.identity, judged, message_id,
+                                attachment, now))
     result.reason = std::string("cannot write the mail: ") + std::strerror(errno);
   else
     result = hand_over(settings_.sendmail, settings_.mail_to, mail.get());
@@ -433,6 +465,7 @@ std::optional<steady_time> notifier::next_due() const {
     if (other && (!due || *other < *due)) due = other;
   for (const auto& [identity, moment] : call_retry_at_)
     if (!due || moment < *due) due = moment;
+  if (auto command = commands_.next_due(); command && (!due || *command < *due)) due = command;
   return due;
 }
 

@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "notify/call_mail.h"
+#include "notify/command_channel.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
@@ -66,6 +67,7 @@ class notifier {
   // settings are wrong).
   enum class sent { yes, no, all_wait, not_saved, stopped };
   [[nodiscard]] outcome check_calls();
+  [[nodiscard]] bool tells_recording(const new_call& call);
   void plan_backlog();
   // True for a call whose judgement is kept: known to the state or on disk.
   [[nodiscard]] bool keeps_judgement(const std::string& identity) const;
@@ -77,6 +79,9 @@ class notifier {
   void back_off();
   void remember(const new_call& call, call_mark mark);
   [[nodiscard]] sent send(const new_call& call, const std::optional<stored_judgement>& judged);
+  // The mail's outcome of the check, and then the command channel's runs.
+  [[nodiscard]] outcome mail_and_commands(const std::vector<const new_call*>& to_mail);
+  [[nodiscard]] outcome mail(const std::vector<const new_call*>& to_mail);
   // The recording to attach, or the line that says why there is none; stopped is set when we
   // were told to end while the MP3 was made.
   mail_attachment attachment_of(const call_record& record, const mail_attempt& attempt,
@@ -91,6 +96,7 @@ class notifier {
   activity_log& log_;
   pace pace_;
   index_watch watch_;
+  command_channel commands_;  // notify_command=, beside the mail
   notify_state state_;
   recording_judge judge_;
   bool first_run_ = false;

@@ -12,6 +12,7 @@ namespace amw {
 namespace {
 
 constexpr std::uint64_t most_attachment_kib = 1024 * 1024;  // 1 GiB: beyond any mail server
+constexpr unsigned most_command_seconds = 3600;  // the longest backoff: beyond it, a hang
 
 // The comma-separated items of a value, each without the spaces around it.
 std::vector<std::string_view> list_items(std::string_view value) {
@@ -96,8 +97,25 @@ std::variant<notify_settings, std::string> notify_settings_from(const web_config
                           "\" is not an address of the form local@domain"));
     settings.mail_to.emplace_back(address);
   }
-  if (settings.mail_to.empty())
-    return std::string("notify_mail_to= names no address: nothing to mail to");
+  if (std::variant<std::vector<command_word>, std::string> words =
+          split_command_line(config.notify_command);
+      auto* wrong = std::get_if<std::string>(&words))
+    return bad_line("notify_command=", config.notify_command, *wrong);
+  else
+    settings.command = std::move(std::get<std::vector<command_word>>(words));
+  if (!config.notify_command_timeout.empty()) {
+    const std::string& text = config.notify_command_timeout;
+    unsigned seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc() || end != text.data() + text.size() || seconds == 0 ||
+        seconds > most_command_seconds)
+      return bad_line("notify_command_timeout=", text, "a time in seconds from 1 to 3600");
+    settings.command_time_limit = std::chrono::seconds(seconds);
+  }
+  if (settings.mail_to.empty() && settings.command.empty())
+    return std::string(
+        "notify_mail_to= names no address and notify_command= is not set: "
+        "nothing to tell the news to");
 
   if (config.notify_mail_from.empty())
     set_default_sender(settings, host_name);

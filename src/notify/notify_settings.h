@@ -5,12 +5,14 @@
 // start with a message naming the line, so a typing error never goes unnoticed for weeks.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "notify/command_line.h"
 #include "text/code_page.h"
 #include "web/config.h"
 
@@ -35,6 +37,10 @@ struct notify_settings {
   std::uint64_t max_attachment_bytes = 7000 * 1024;
   std::string sendmail = "/usr/sbin/sendmail -oi";
   std::string link;
+  // notify_command=: run for each call mailed, alongside the mail or without it (no
+  // notify_mail_to=); no words when it is not set.
+  std::vector<command_word> command;
+  std::chrono::seconds command_time_limit{30};
   // From the rest of the configuration.
   std::string data_directory;
   std::string mp3_encoder;

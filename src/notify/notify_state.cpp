@@ -32,6 +32,7 @@ constexpr std::string_view end_key = "end ";
 constexpr std::string_view try_key = "try ";
 constexpr std::string_view accepted_key = "accepted ";
 constexpr std::string_view rate_key = "rate ";
+constexpr std::string_view command_key = "command ";
 
 constexpr std::pair<call_mark, std::string_view> mark_names[] = {
     {call_mark::seen, "seen "}, {call_mark::sent, "sent "}, {call_mark::unsent, "unsent "}};
@@ -65,22 +66,35 @@ std::string_view mark_name(call_mark mark) {
   return true;
 }
 
+// Decimal numbers at the start of a line's rest, each followed by a space.
+class number_fields {
+ public:
+  explicit number_fields(std::string_view text)
+      : at_(text.data()), end_(text.data() + text.size()) {}
+  template <typename Number>
+  [[nodiscard]] bool next(Number& value) {
+    auto [next, error] = std::from_chars(at_, end_, value);
+    if (error != std::errc() || next == end_ || *next != ' ') return false;
+    at_ = next + 1;
+    return true;
+  }
+  std::string_view rest() const { return std::string_view(at_, end_ - at_); }
+
+ private:
+  const char* at_;
+  const char* end_;
+};
+
 // "try <attempts> <first try> <refused at> <0|1 without recording> :<escaped refusal>
 // <escaped identity>".
 [[nodiscard]] bool parse_try_line(std::string_view rest, notify_state& state) {
   mail_attempt attempt;
   long long first = 0, refused = 0;
   int without = 0;
-  const char* at = rest.data();
-  const char* end = rest.data() + rest.size();
-  auto field = [&](auto& value) {
-    auto [next, error] = std::from_chars(at, end, value);
-    if (error != std::errc() || next == end || *next != ' ') return false;
-    at = next + 1;
-    return true;
-  };
+  number_fields fields(rest);
+  auto field = [&](auto& value) { return fields.next(value); };
   if (!field(attempt.attempts) || !field(first) || !field(refused) || !field(without)) return false;
-  std::string_view words(at, end - at);
+  std::string_view words = fields.rest();
   size_t space = words.find(' ');
   if (!words.starts_with(':') || space == std::string_view::npos) return false;
   std::optional<std::string> refusal = line_unescaped(words.substr(1, space - 1));
@@ -101,6 +115,37 @@ std::string try_line(const std::string& identity, const mail_attempt& attempt) {
                        std::to_string(static_cast<long long>(attempt.refused_at)),
                        attempt.without_recording ? " 1 :" : " 0 :",
                        line_escaped(attempt.refusal, true), " ", line_escaped(identity)});
+  return line;
+}
+
+// "command <0|1 done> <runs> <failures> <first try> <escaped index name> <escaped identity>".
+[[nodiscard]] bool parse_command_line(std::string_view rest, notify_state& state) {
+  command_attempt attempt;
+  long long first = 0;
+  int done = 0;
+  number_fields fields(rest);
+  auto field = [&](auto& value) { return fields.next(value); };
+  if (!field(done) || !field(attempt.runs) || !field(attempt.failures) || !field(first))
+    return false;
+  std::string_view words = fields.rest();
+  size_t space = words.find(' ');
+  if (space == std::string_view::npos) return false;
+  std::optional<std::string> name = line_unescaped(words.substr(0, space));
+  std::optional<std::string> identity = line_unescaped(words.substr(space + 1));
+  if (!name || !identity) return false;
+  attempt.index_name = std::move(*name);
+  attempt.first_try = static_cast<std::time_t>(first);
+  attempt.done = done != 0;
+  state.commands.insert_or_assign(std::move(*identity), std::move(attempt));
+  return true;
+}
+
+std::string command_line_of(const std::string& identity, const command_attempt& attempt) {
+  std::string line(command_key);
+  append_pieces(line, {attempt.done ? "1 " : "0 ", std::to_string(attempt.runs), " ",
+                       std::to_string(attempt.failures), " ",
+                       std::to_string(static_cast<long long>(attempt.first_try)), " ",
+                       line_escaped(attempt.index_name, true), " ", line_escaped(identity)});
   return line;
 }
 
@@ -190,6 +235,9 @@ std::string file_line(const std::string& name, const known_file& file) {
       auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), moment);
       if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
       state.last_accepted = static_cast<std::time_t>(moment);
+    } else if (line.starts_with(command_key)) {
+      if (!parse_command_line(std::string_view(line).substr(command_key.size()), state))
+        return std::nullopt;
     } else if (line.starts_with(rate_key)) {
       if (!parse_rate_line(std::string_view(line).substr(rate_key.size()), state))
         return std::nullopt;
@@ -299,6 +347,8 @@ void save_notify_state(const std::string& data_directory, const notify_state& st
   }
   for (const auto& [identity, attempt] : state.attempts)
     out.whole_line(try_line(identity, attempt));
+  for (const auto& [identity, attempt] : state.commands)
+    out.whole_line(command_line_of(identity, attempt));
   if (state.last_accepted != 0)
     out.whole_line(std::string(accepted_key) +
                    std::to_string(static_cast<long long>(state.last_accepted)));

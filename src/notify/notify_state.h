@@ -55,6 +55,19 @@ struct mail_attempt {
   bool operator==(const mail_attempt& other) const = default;
 };
 
+// A call taken for notify_command= as well: the command channel's own count, kept beside the
+// mail's, so that neither channel holds back the other. A run is counted in the state before
+// it starts; the call is done once its command exited 0 or was given up, and that is kept
+// until the mail's mark of the call makes it known.
+struct command_attempt {
+  std::string index_name;
+  int runs = 0;
+  int failures = 0;  // exits other than 0 and 75: given up at the third
+  std::time_t first_try = 0;
+  bool done = false;
+  bool operator==(const command_attempt& other) const = default;
+};
+
 struct known_file {
   index_signature signature;
   std::uint64_t identity_hash = 0;
@@ -79,6 +92,9 @@ class notify_state {
   // The calls being tried, by identity, and when a mail was accepted last.
   std::unordered_map<std::string, mail_attempt> attempts;
   std::time_t last_accepted = 0;
+  // The calls of the command channel that are not done, or done while the mail's is not, by
+  // identity.
+  std::unordered_map<std::string, command_attempt> commands;
   // When the mails of the last minute were accepted (seconds since the epoch), for the rate
   // limit: kept with the state, so a restart does not begin a new count.
   std::vector<std::time_t> recent_mails;

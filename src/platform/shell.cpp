@@ -92,7 +92,7 @@ struct spawn_setup {
 
 // The child's start: its own process group, its streams, the signal mask we had without the
 // signals we watch, and default actions for what we ignore or watch.
-pid_t start_shell(const std::string& shell, const std::string& command, sigset_t child_mask,
+pid_t start_child(std::vector<std::string> words, char* const* environment, sigset_t child_mask,
                   const command_streams& streams, int& error_number) {
   spawn_setup setup;
   posix_spawn_file_actions_t& actions = setup.actions;
@@ -116,10 +116,12 @@ pid_t start_shell(const std::string& shell, const std::string& command, sigset_t
     sigaddset(&defaults, signal_number);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
 
-  std::string shell_name = shell, switch_text = "-c", command_text = command;
-  char* arguments[] = {shell_name.data(), switch_text.data(), command_text.data(), nullptr};
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
   pid_t child = -1;
-  error_number = posix_spawnp(&child, shell.c_str(), &actions, &attributes, arguments, environ);
+  error_number =
+      posix_spawnp(&child, arguments[0], &actions, &attributes, arguments.data(), environment);
   return error_number == 0 ? child : -1;
 }
 
@@ -139,6 +141,52 @@ void kill_group(pid_t child) {
   kill(-child, SIGKILL);
   int status;
   static_cast<void>(retry_interrupted([&] { return waitpid(child, &status, 0); }));
+}
+
+// Asks the child's group to end, gives it the grace to, then kills what is left of it: the
+// group outlives its first process while any of its children runs.
+void end_group(pid_t child) {
+  constexpr auto grace = std::chrono::seconds(2);
+  kill(-child, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + grace;
+  int status;
+  while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+    usleep(20 * 1000);
+  kill_group(child);
+}
+
+// Waits for the child while watching the stop signals, our standard output and the deadline.
+command_result wait_for(pid_t child, const signal_watch& watch, const command_streams& streams,
+                        std::chrono::milliseconds time_limit) {
+  const auto deadline = std::chrono::steady_clock::now() + time_limit;
+  bool watch_output = streams.watch_output;
+  for (;;) {
+    int status;
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) return ended(status);
+    if (done < 0 && errno != EINTR) return {command_result::end::abnormal, 0, errno};
+    // Standard output reports POLLERR or POLLHUP once the web server has closed its end.
+    pollfd watched[2] = {{watch.descriptor(), POLLIN, 0},
+                         {watch_output ? STDOUT_FILENO : -1, 0, 0}};
+    // Without a signalfd the child's end is only seen by looking again now and then.
+    int timeout = watch.descriptor() < 0 ? 100 : -1;
+    if (time_limit.count() > 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        end_group(child);
+        return {command_result::end::timed_out, 0, 0};
+      }
+      if (timeout < 0 || left.count() < timeout) timeout = static_cast<int>(left.count()) + 1;
+    }
+    if (poll(watched, 2, timeout) < 0) continue;
+    if (watched[1].revents & POLLNVAL) watch_output = false;
+    bool stop = (watched[0].revents & POLLIN) && watch.stop_requested();
+    if (stop || (watched[1].revents & (POLLERR | POLLHUP))) {
+      kill_group(child);
+      return {command_result::end::stopped, 0, 0};
+    }
+  }
 }
 
 }  // namespace
@@ -163,29 +211,27 @@ std::string command_shell() {
 command_result run_shell_command(const std::string& command, const command_streams& streams) {
   signal_watch watch(streams.hangup_stops);
   command_result result;
-  pid_t child =
-      start_shell(command_shell(), command, watch.previous_mask(), streams, result.error_number);
+  pid_t child = start_child({command_shell(), "-c", command}, environ, watch.previous_mask(),
+                            streams, result.error_number);
   if (child < 0) return result;
+  return wait_for(child, watch, streams, std::chrono::milliseconds(0));
+}
 
-  bool watch_output = streams.watch_output;
-  for (;;) {
-    int status;
-    pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child) return ended(status);
-    if (done < 0 && errno != EINTR) return {command_result::end::abnormal, 0, errno};
-    // Standard output reports POLLERR or POLLHUP once the web server has closed its end.
-    pollfd watched[2] = {{watch.descriptor(), POLLIN, 0},
-                         {watch_output ? STDOUT_FILENO : -1, 0, 0}};
-    // Without a signalfd the child's end is only seen by looking again now and then.
-    int timeout = watch.descriptor() < 0 ? 100 : -1;
-    if (poll(watched, 2, timeout) < 0) continue;
-    if (watched[1].revents & POLLNVAL) watch_output = false;
-    bool stop = (watched[0].revents & POLLIN) && watch.stop_requested();
-    if (stop || (watched[1].revents & (POLLERR | POLLHUP))) {
-      kill_group(child);
-      return {command_result::end::stopped, 0, 0};
-    }
+command_result run_program(const program_start& program, const command_streams& streams) {
+  command_result result;
+  if (program.words.empty()) {
+    result.error_number = ENOENT;
+    return result;
   }
+  std::vector<std::string> entries = program.environment;
+  std::vector<char*> environment;
+  for (std::string& entry : entries) environment.push_back(entry.data());
+  environment.push_back(nullptr);
+  signal_watch watch(streams.hangup_stops);
+  pid_t child = start_child(program.words, environment.data(), watch.previous_mask(), streams,
+                            result.error_number);
+  if (child < 0) return result;
+  return wait_for(child, watch, streams, program.time_limit);
 }
 
 }  // namespace amw

@@ -9,8 +9,10 @@
 // is killed and the run reported as stopped.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace amw {
 
@@ -20,6 +22,7 @@ struct command_result {
     abnormal,     // ended by a signal of its own
     not_started,  // the shell could not be started; error_number says why
     stopped,      // the request was stopped and the command killed
+    timed_out,    // it ran longer than its time limit, and its process group was ended
   };
   end how = end::not_started;
   int exit_code = 0;
@@ -46,5 +49,20 @@ struct command_streams {
 // Runs the command line through command_shell() with "-c" and waits until it ends.
 [[nodiscard]] command_result run_shell_command(const std::string& command,
                                                const command_streams& streams = {});
+
+// A program started without a shell: its words as they are, and an environment of exactly
+// the given "NAME=value" entries.
+struct program_start {
+  std::vector<std::string> words;  // the program first: found by PATH when it holds no '/'
+  std::vector<std::string> environment;
+  // After it, the process group is sent SIGTERM, and SIGKILL what is left of it 2 s later;
+  // zero for none.
+  std::chrono::milliseconds time_limit{0};
+};
+
+// Runs the program in a process group of its own, watched like run_shell_command, and waits
+// until it ends or its time limit ends it.
+[[nodiscard]] command_result run_program(const program_start& program,
+                                         const command_streams& streams);
 
 }  // namespace amw

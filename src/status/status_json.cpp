@@ -16,6 +16,8 @@ outcome write_status_json(request_context& context, const form_fields& query) {
   append_pieces(
       body, {int_to_text(counts.voice_calls), ",\"recordings\":", int_to_text(counts.recordings),
              ",\"unheard\":", int_to_text(counts.unheard_recordings),
+             // Every unheard recording waits as a new message: none is judged yet.
+             ",\"new_messages\":", int_to_text(counts.unheard_recordings),
              ",\"heard\":", int_to_text(counts.heard_recordings),
              ",\"data_calls\":", int_to_text(counts.data_calls), ",\"newest\":"});
   // The moment holds digits, '-', ':' and 'T' only: nothing to escape.

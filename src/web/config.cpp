@@ -84,6 +84,8 @@ constexpr config_key config_keys[] = {
     {"notify_max_attachment=", &web_config::notify_max_attachment, value_kind::text},
     {"notify_sendmail=", &web_config::notify_sendmail, value_kind::text},
     {"notify_link=", &web_config::notify_link, value_kind::text},
+    {"notify_command=", &web_config::notify_command, value_kind::text},
+    {"notify_command_timeout=", &web_config::notify_command_timeout, value_kind::text},
     {"notify_no_message=", &web_config::notify_no_message, value_kind::text},
 };
 

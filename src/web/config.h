@@ -77,6 +77,8 @@ struct web_config {
   std::string notify_max_attachment;
   std::string notify_sendmail;
   std::string notify_link;
+  std::string notify_command;
+  std::string notify_command_timeout;
   std::string notify_no_message;
 
   // Computed after loading.

@@ -90,8 +90,8 @@ void write_page_end(line_writer& out, std::string_view closing_line) {
   if (!closing_line.empty()) out.line(closing_line);
 }
 
-void write_question_answers(line_writer& out, std::string_view program, std::string_view field,
-                            std::string_view escaped_value, std::string_view back_field) {
+void write_question_form(line_writer& out, std::string_view program, std::string_view field,
+                         std::string_view escaped_value, std::string_view back_field) {
   std::string text;
   append_pieces(text, {"<form method=post action=\"", program, "\" accept-charset=\"utf-8\">"});
   out.line(text);
@@ -105,8 +105,12 @@ void write_question_answers(line_writer& out, std::string_view program, std::str
     append_pieces(text, {"<input type=hidden name=\"", back_field.substr(0, equals), "\" value=\"",
                          back_field.substr(equals + 1), "\">"});
     out.line(text);
-    text.clear();
   }
+}
+
+void write_question_buttons(line_writer& out, std::string_view program,
+                            std::string_view back_field) {
+  std::string text;
   // No first, focused, as the plain answer; the one that deletes says so and comes second.
   append_pieces(text, {"<center><a class=\"answer\" href=\"", program,
                        back_field.empty() ? "" : "?", back_field,
@@ -114,6 +118,12 @@ void write_question_answers(line_writer& out, std::string_view program, std::str
                        "value=\"Yes, delete\"></center>"});
   out.line(text);
   out.line("</form>");
+}
+
+void write_question_answers(line_writer& out, std::string_view program, std::string_view field,
+                            std::string_view escaped_value, std::string_view back_field) {
+  write_question_form(out, program, field, escaped_value, back_field);
+  write_question_buttons(out, program, back_field);
 }
 
 void write_cannot_be_undone(line_writer& out) {

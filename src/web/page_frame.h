@@ -48,6 +48,12 @@ void write_page_end(line_writer& out, std::string_view closing_line = "</body></
 // page asked from.
 void write_question_answers(line_writer& out, std::string_view program, std::string_view field,
                             std::string_view escaped_value, std::string_view back_field = {});
+// The same in two steps, for a question whose Yes posts further fields: the form with its first
+// field and the back field, then (after the caller's fields) the answers and the form's end.
+void write_question_form(line_writer& out, std::string_view program, std::string_view field,
+                         std::string_view escaped_value, std::string_view back_field = {});
+void write_question_buttons(line_writer& out, std::string_view program,
+                            std::string_view back_field = {});
 
 // The line under a deleting question that says that what it deletes is gone for good.
 void write_cannot_be_undone(line_writer& out);

@@ -33,7 +33,7 @@ struct program_pages {
 
 constexpr std::string_view list_filter_fields[] = {"display", "target", "order", "rows", "search"};
 constexpr std::string_view log_fields[] = {"listonly", "order", "page"};
-constexpr std::string_view call_link_fields[] = {"id"};
+constexpr std::string_view call_link_fields[] = {"id", "show"};
 
 constexpr page_view calls_list_views[] = {
     {"page", {}},

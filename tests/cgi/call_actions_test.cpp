@@ -546,10 +546,10 @@ TEST_F(CallActionsTest, EmptyingTheTrashcanAsksWithTheNumberOfCalls) {
 TEST_F(CallActionsTest, NoticesNameOnlyAFourDigitCallNumber) {
   add_call(dir, "", {.number = "0001"});
   const std::string plain_list = run("").output;
-  const std::string before_table = "\r\n\n\r<!--  BEGIN CALLS TABLE  //-->";
+  const std::string before_form = "\r\n<form id=\"several\"";
   auto with_notice = [&](const std::string& line) {
     std::string page = plain_list;
-    page.insert(page.find(before_table) + 2, line + "\r\n");
+    page.insert(page.find(before_form) + 2, line + "\r\n");
     return page;
   };
   EXPECT_EQ(
@@ -580,11 +580,11 @@ TEST_F(CallActionsTest, MoveNoticeNamesCallerDateAndTimeAndKnowsWhenTheCallIsBac
             .number = "0016"});
   add_call(dir, "trash/", {.caller = "", .rec_time = "0", .number = "0017"});
   const std::string plain_list = run("").output;
-  const std::string before_table = "\r\n\n\r<!--  BEGIN CALLS TABLE  //-->";
+  const std::string before_form = "\r\n<form id=\"several\"";
   auto notice_of = [&](const std::string& query) {
     const std::string page = run(query).output;
     const size_t start = page.find("<p id=\"notice\"");
-    return start == std::string::npos ? "" : page.substr(start, page.find(before_table) - start);
+    return start == std::string::npos ? "" : page.substr(start, page.find(before_form) - start);
   };
   const std::string undo =
       "<a class=\"answer undo\" href=\"/cgi-bin/ansamatweb?restore_call=0016\">Undo</a>";

@@ -1,7 +1,6 @@
 // calls_list_pages_test.cpp: order, pages, search and summary of the calls list.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,12 +9,6 @@
 
 namespace amw::test {
 namespace {
-
-std::string number_text(int number) {
-  char text[5];
-  std::snprintf(text, sizeof text, "%04d", number);
-  return text;
-}
 
 // The sort rules file with every line, as the list reads it by position.
 std::string rules_file(const std::string& kinds_and_target, const std::string& newest,

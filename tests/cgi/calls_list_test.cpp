@@ -71,6 +71,18 @@ const std::vector<std::string> trashcan_heading = {
     "<nav class=\"back\"><center><a href=\"/cgi-bin/ansamatweb?trashcan\">Back to the calls "
     "list</a></center></nav>"};
 
+// The checkbox of a numbered row, for the form that acts on several calls.
+std::string pick(const std::string& number) {
+  return "<td class=\"pick\"><input type=checkbox form=\"several\" name=\"call\" value=\"" +
+         number + "\" aria-label=\"Choose this call\"></td>";
+}
+
+// The link that saves a recording, at the end of its actions cell.
+std::string download_link(const std::string& number) {
+  return "<a class=\"download\" href=\"/cgi-bin/ansamatweb?download=" + number +
+         "\" download>Download</a></td>";
+}
+
 // The page as the browser receives it: frame, filter form (checkboxes all on), the given
 // options and link cell, the rows and the summary caption.
 std::string expected_page(const std::vector<std::string>& menu_or_heading,
@@ -109,12 +121,31 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
                {"<td valign=\"center\"><input type=submit value=\"Set\"></td>",
                 "</tr></table></form></td>"});
   top = joined(joined(top, corner_link), {"</tr></table>"});
+  // The buttons for the calls chosen in the rows: restore and delete in the trashcan.
+  std::vector<std::string> buttons = {
+      "<button type=submit name=\"several\" value=\"heard\">Mark heard</button>",
+      "<button type=submit name=\"several\" value=\"new\">Mark new</button>"};
+  if (menu_or_heading == trashcan_heading)
+    buttons =
+        joined(buttons, {"<button type=submit name=\"several\" value=\"restore\">Restore</button>",
+                         "<button type=submit name=\"several\" value=\"delete\" "
+                         "class=\"lasting\">Delete for good</button>"});
+  else
+    buttons = joined(
+        buttons, {"<button type=submit name=\"several\" value=\"move\">Move to trashcan</button>"});
+  top = joined(joined(joined(top, {"<form id=\"several\" class=\"several\" method=post "
+                                   "action=\"/cgi-bin/ansamatweb\" accept-charset=\"utf-8\">",
+                                   "<label class=\"all\" hidden><input type=checkbox> All on this "
+                                   "page</label>"}),
+                      buttons),
+               {"</form>"});
   std::vector<std::string> table = joined(
       {"<table class=\"calls\" data-heard-picture=\"/pic/amw_voicecall.gif\" border=1 align=center "
        "cellspacing=0 cellpadding=6>",
        "<tr><td></td><td role=columnheader>Date</td><td role=columnheader>Time</td>"
        "<td role=columnheader>Caller</td><td role=columnheader>Target</td>"
-       "<td role=columnheader>RecTime</td><td role=columnheader>Action</td></tr>"},
+       "<td role=columnheader>RecTime</td><td role=columnheader>Action</td>"
+       "<td role=columnheader class=\"pick\">Choose</td></tr>"},
       rows);
   table = joined(table,
                  {"<caption>" + caption + "</caption>", "</table>", "</main>", "</BODY> </HTML>"});
@@ -240,6 +271,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Privat</td>",
       "<td>&nbsp;</td>",
       move_link("0001", "</td>"),
+      pick("0001"),
       "</tr>",
 
       row("0002"),
@@ -252,7 +284,9 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td align=center><b>12 sec.</b></td>",
       move_link("0002", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0002\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a>",
+      download_link("0002"),
+      pick("0002"),
       "</tr>",
 
       row("0003"),
@@ -265,7 +299,9 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td align=center><b>00 sec.</b></td>",
       move_link("0003", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0003\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a>",
+      download_link("0003"),
+      pick("0003"),
       "</tr>",
 
       row("0004"),
@@ -276,6 +312,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Privat</td>",
       "<td>&nbsp;</td>",
       move_link("0004", "</td>"),
+      pick("0004"),
       "</tr>",
 
       row("0006"),
@@ -286,6 +323,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Privat</td>",
       "<td>&nbsp;</td>",
       move_link("0006", "</td>"),
+      pick("0006"),
       "</tr>",
 
       unnumbered_row,
@@ -296,6 +334,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Office</td>",
       "<td align=center><b>3 sec.</b></td>",
       "<td>&nbsp;</td>",
+      "<td class=\"pick\"></td>",
       "</tr>",
 
       unnumbered_row,
@@ -306,6 +345,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
       "<td>Office</td>",
       "<td>&nbsp;</td>",
       "<td>&nbsp;</td>",
+      "<td class=\"pick\"></td>",
       "</tr>",
   };
   cgi_result result = run("");
@@ -352,7 +392,9 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
       "<td align=center><b>4 sec.</b></td>",
       delete_link("0009", ""),
       "<a class=\"play\" href=\"/cgi-bin/ansamatweb?playwave=0009\">",
-      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a></td>",
+      "<img src=\"/pic/amw_play.gif\" border=0 alt=\"Play\" title=\"Play\"></a>",
+      download_link("0009"),
+      pick("0009"),
       "</tr>",
 
       row("0010"),
@@ -363,6 +405,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
       "<td>Privat</td>",
       "<td>&nbsp;</td>",
       delete_link("0010", "</td>"),
+      pick("0010"),
       "</tr>",
   };
   cgi_result result = run("");
@@ -393,7 +436,9 @@ TEST_F(CallsListTest, LinksFollowTheConfiguration) {
   EXPECT_EQ(page.find("move_call"), std::string::npos);
   EXPECT_EQ(page.find("restore_call"), std::string::npos);
   EXPECT_EQ(page.find("callslog"), std::string::npos);
-  EXPECT_NE(page.find("</form></td>\r\n</tr></table>\r\n\n\r"), std::string::npos);
+  EXPECT_NE(page.find("</form></td>\r\n</tr></table>\r\n<form id=\"several\""), std::string::npos);
+  EXPECT_NE(page.find("value=\"delete\" class=\"lasting\">Delete for good</button>"),
+            std::string::npos);
 }
 
 TEST_F(CallsListTest, SettingTheFilter) {
@@ -700,6 +745,53 @@ TEST_F(CallsListTest, SortRulesFileThatCannotBeReadGivesTheDefaults) {
     EXPECT_TRUE(std::filesystem::is_symlink(rules) || std::filesystem::is_directory(rules))
         << c.what;
   }
+}
+
+// A caller that is a number is a tel: link as it is written, and, for the owner, a link to the
+// caller form of the number's rule: the rule for editing where the table holds one, else the new
+// form with the number. Names, withheld numbers and a limited client's rows get neither.
+TEST_F(CallsListTest, NumberCallsBackAndLeadsToItsCallerRule) {
+  struct {
+    std::string caller;
+    std::string cell;
+  } cases[] = {
+      {"0301234567",
+       "<td><a class=\"tel\" href=\"tel:0301234567\">0301234567</a> <a class=\"rule\" "
+       "href=\"/cgi-bin/amw_caller?changecaller=0301234567\">Rule for this caller</a></td>"},
+      {"+49301234567",
+       "<td><a class=\"tel\" href=\"tel:+49301234567\">+49301234567</a> <a class=\"rule\" "
+       "href=\"/cgi-bin/amw_caller?changecaller=%2B49301234567\">Rule for this caller</a></td>"},
+      {"Anna M\x81ller", "<td>Anna M&uuml;ller</td>"},
+      {"", "<td></td>"},
+      {"030 1234", "<td>030 1234</td>"},
+      {"12", "<td>12</td>"},
+  };
+  int number = 1;
+  for (const auto& c : cases)
+    add_call(dir, "", {.caller = c.caller, .number = "000" + std::to_string(number++)});
+  const std::string page = run("").output;
+  for (const auto& c : cases)
+    EXPECT_NE(page.find("\r\n" + c.cell + "\r\n"), std::string::npos) << c.caller;
+
+  // The link opens the rule of the number, or the new form filled with it.
+  auto caller_form = [&](const std::string& query) {
+    std::map<std::string, std::string> environment{{"ANSAMAT", dir.path()}};
+    environment.insert(write_session(dir));
+    return run_cgi({.program = "amw_caller", .query = query, .environment = environment}).output;
+  };
+  const std::string new_form = caller_form("changecaller=0301234567");
+  EXPECT_NE(new_form.find("value=\"0301234567\""), std::string::npos) << new_form;
+  dir.write("ansamat.nam", "0301234567|Anna Rule|*|*|*|*|1|*|*\r\n");
+  const std::string rule_form = caller_form("changecaller=0301234567");
+  EXPECT_NE(rule_form.find("value=\"Anna Rule\""), std::string::npos) << rule_form;
+
+  // A limited client may call back, but rules are not its to make.
+  write_web_config(dir, list_config + "limit_for_ip\r\n");
+  dir.write("amw_limited.cfg", "192.168.1.20|Privat\r\n");
+  const std::string limited = run("").output;
+  EXPECT_NE(limited.find("<td><a class=\"tel\" href=\"tel:0301234567\">0301234567</a></td>"),
+            std::string::npos);
+  EXPECT_EQ(limited.find("changecaller"), std::string::npos);
 }
 
 }  // namespace

@@ -3,12 +3,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 #include "auth/digest.h"
 #include "auth/session_token.h"
 
 namespace amw::test {
+
+std::string number_text(int number) {
+  char text[5];
+  std::snprintf(text, sizeof text, "%04d", number);
+  return text;
+}
 
 std::string index_file(const index_fields& f) {
   return crlf_lines({f.caller, f.date, f.time, f.rec_time, f.target, "CALL" + f.number + ".WAV",

@@ -59,6 +59,9 @@ std::string secret_set_by(const std::string& output);
 // The output without the Set-Cookie lines of its head (a login sets two).
 std::string without_cookie_lines(const std::string& output);
 
+// A call number of four digits: 16 as "0016".
+std::string number_text(int number);
+
 // The eight CR LF lines of an index file.
 std::string index_file(const index_fields& fields);
 

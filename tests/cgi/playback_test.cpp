@@ -433,5 +433,64 @@ TEST_F(PlaybackTest, StoppedRequestKillsTheEncoderAndRemovesItsFile) {
   }
 }
 
+// A download is the recording as playback sends it (WAV, or MP3 with an encoder), with the same
+// checks, headers and parts, saved under a name of its day, minute and caller: letters the
+// code page holds spelt in ASCII, and in UTF-8 beside them.
+TEST_F(PlaybackTest, DownloadIsAnAttachmentNamedByDayMinuteAndCaller) {
+  const std::string wav = binary_bytes(1000);
+  struct {
+    index_fields call;
+    std::string file_name;  // ASCII, then UTF-8 as filename*= spells it
+    std::string utf8_name;
+  } cases[] = {
+      {{.caller = "Anna M\x81ller", .date = "14.06.2025", .time = "13:05:41", .number = "0001"},
+       "2025-06-14_1305_Anna-Mueller.wav",
+       "2025-06-14_1305_Anna-M%C3%BCller.wav"},
+      {{.caller = "", .number = "0002"},
+       "2003-03-07_0905_unknown.wav",
+       "2003-03-07_0905_unknown.wav"},
+      {{.caller = "<\"Gro\xe1\"> & Co. ", .number = "0003"},
+       "2003-03-07_0905_Gross-Co.wav",
+       "2003-03-07_0905_Gro%C3%9F-Co.wav"},
+      {{.caller = "+49301234567", .date = "2003-03-07", .time = "9.05", .number = "0004"},
+       "20030307_905_+49301234567.wav",
+       "20030307_905_+49301234567.wav"},
+  };
+  for (auto& c : cases) {
+    c.call.rec_time = "5";
+    add_call(dir, "", c.call);
+    dir.write("CALL" + c.call.number + ".WAV", wav);
+    const std::string head =
+        "Content-type: audio/x-wav\r\nContent-Disposition: attachment; filename=\"" + c.file_name +
+        "\"; filename*=UTF-8''" + c.utf8_name +
+        "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nAccept-Ranges: "
+        "bytes\r\n";
+    EXPECT_EQ(play("download=" + c.call.number).output, head + "Content-Length: 1000\r\n\r\n" + wav)
+        << c.call.caller;
+    EXPECT_EQ(play("download=" + c.call.number, {{"HTTP_RANGE", "bytes=10-19"}}).output,
+              "Status: 206 Partial Content\r\n" + head +
+                  "Content-Range: bytes 10-19/1000\r\nContent-Length: 10\r\n\r\n" +
+                  wav.substr(10, 10))
+        << c.call.caller;
+  }
+  EXPECT_FALSE(
+      action_messages(dir.path() + "ansamatweb.log", "Downloading call 0004 as wav.").empty());
+  // With an encoder the MP3 is made and sent, named .mp3.
+  use_encoder(counting_encoder());
+  const std::string mp3 = play("download=0001").output;
+  EXPECT_TRUE(
+      mp3.starts_with("Content-type: audio/mp3\r\nContent-Disposition: attachment; "
+                      "filename=\"2025-06-14_1305_Anna-Mueller.mp3\"; "
+                      "filename*=UTF-8''2025-06-14_1305_Anna-M%C3%BCller.mp3\r\n"))
+      << mp3.substr(0, 300);
+  EXPECT_EQ(encoder_runs(), 1u);
+  // What playback refuses, the download refuses: no call, no number, another target.
+  for (const char* query : {"download=0099", "download=12", "download=../0"})
+    EXPECT_TRUE(is_refusal_page(play(query).output)) << query;
+  configure("limit_for_ip\r\n");
+  dir.write("amw_limited.cfg", "192.168.1.20|Office\r\n");
+  EXPECT_TRUE(is_refusal_page(play("download=0001").output));
+}
+
 }  // namespace
 }  // namespace amw::test

@@ -78,15 +78,16 @@ TEST_F(StatusTest, QueryForms) {
   }
 }
 
-// The body of a JSON answer, its fields as jq reads them: the five counts and newest, tab
-// separated; empty when jq refuses it.
-std::string json_fields(const std::string& output) {
+// The body of a JSON answer, its fields as jq reads them (the five counts and newest unless
+// others are asked for), tab separated; empty when jq refuses it.
+std::string json_fields(const std::string& output,
+                        const std::string& fields_asked =
+                            ".voice_calls,.recordings,.unheard,.heard,.data_calls,.newest") {
   temp_dir scratch;
   std::string body = output.substr(output.find("\r\n\r\n") + 4);
   scratch.write("answer.json", body);
   std::string command =
-      "jq -er '[.voice_calls,.recordings,.unheard,.heard,.data_calls,.newest] | @tsv' " +
-      scratch.path() + "answer.json 2>/dev/null";
+      "jq -er '[" + fields_asked + "] | @tsv' " + scratch.path() + "answer.json 2>/dev/null";
   std::string fields;
   if (FILE* jq = ::popen(command.c_str(), "r")) {
     char buffer[512];
@@ -123,6 +124,10 @@ TEST_F(StatusTest, JsonHasTheCountsOfTheStatusLine) {
         << result.output;
     EXPECT_EQ(json_fields(result.output), status_numbers(*this, c.status_suffix) + c.newest + "\n")
         << c.json_query;
+    // The new messages the page's title counts: every unheard recording, none being judged.
+    EXPECT_EQ(json_fields(result.output, ".new_messages"), json_fields(result.output, ".unheard"))
+        << c.json_query;
+    EXPECT_NE(json_fields(result.output, ".new_messages"), "0\n") << c.json_query;
   }
 }
 
@@ -155,7 +160,7 @@ TEST(StatusJson, NoCallsGiveZerosAndNull) {
       run_cgi({.program = "amw_status", .query = "json", .environment = {{"ANSAMAT", dir.path()}}});
   EXPECT_EQ(result.output,
             "Content-Type: application/json\r\n\r\n{\"voice_calls\":0,\"recordings\":0,"
-            "\"unheard\":0,\"heard\":0,\"data_calls\":0,\"newest\":null}\r\n");
+            "\"unheard\":0,\"new_messages\":0,\"heard\":0,\"data_calls\":0,\"newest\":null}\r\n");
 }
 
 // Without a trashcan, the trashcan's counts are none: no other directory (the current one)

@@ -50,9 +50,11 @@ async function main() {
     await rule_tables(t);
     await require('./steps/caller_rules').caller_rules(t);
     await require('./steps/way_back').way_back(t);
+    await require('./steps/mail_link').mail_link(t);
     await config_editor(t);
     await code_page(t);
     await require('./steps/safe_reload').safe_reload(t);
+    await require('./steps/owner_tools').owner_tools(t);
     await logout(t);
     await require('./steps/browser_sessions').browser_sessions(t);
     await require('./steps/phone').phone(t);

@@ -9,7 +9,7 @@ const path = require('path');
 const { parseArgs } = require('util');
 const disk = require('./lib/disk');
 const { Report } = require('./lib/report');
-const { launch, follow, change_request } = require('./lib/browser');
+const { launch, follow, change_request, title_of } = require('./lib/browser');
 const { submit_login, LIST_TITLE, LOGIN_TITLE } = require('./steps/session');
 
 async function main() {
@@ -27,9 +27,9 @@ async function main() {
   try {
     await report.step('P1. login through the proxy', async () => {
       await page.goto(`${base}${amweb}`);
-      report.equal('proxy: the login form', await page.title(), LOGIN_TITLE);
+      report.equal('proxy: the login form', await title_of(page), LOGIN_TITLE);
       await submit_login(page, config.amw_user, password);
-      report.equal('proxy: logged in', await page.title(), LIST_TITLE);
+      report.equal('proxy: logged in', await title_of(page), LIST_TITLE);
       const tokens = disk.session_tokens(data);
       report.equal('proxy: the token is the browser\'s address\'s', tokens.map((n) => n.split('.')[0]), ['::1']);
       const logged = disk.lines_of(path.join(data, 'ansamatweb.log')).filter((l) => l.includes('User login !'));
@@ -44,7 +44,7 @@ async function main() {
     await report.step('P2. a reload after the login repeats nothing', async () => {
       const before = disk.log_count(data, 'User login !');
       await page.reload({ waitUntil: 'load' });
-      report.equal('proxy: the list after reload', await page.title(), LIST_TITLE);
+      report.equal('proxy: the list after reload', await title_of(page), LIST_TITLE);
       report.equal('proxy: no second login', disk.log_count(data, 'User login !'), before);
     });
     await report.step('P3. a change through the proxy', async () => {
@@ -52,7 +52,7 @@ async function main() {
       const change = await change_request(response);
       report.equal('proxy: the change answers 303', change && change.status, 303);
       report.equal('proxy: the trashcan switch is on', fs.existsSync(path.join(data, 'trashcan.sem')), true);
-      report.equal('proxy: the list again', await page.title(), LIST_TITLE);
+      report.equal('proxy: the list again', await title_of(page), LIST_TITLE);
       await follow(page, () => page.click(`a[href="${amweb}?trashcan"]`));
       report.equal('proxy: and off again', fs.existsSync(path.join(data, 'trashcan.sem')), false);
       await shot('after-change');
@@ -82,7 +82,7 @@ async function main() {
       await follow(page, () => page.click(`a[href="${amweb}?logout"]`));
       await page.goto(`${base}${amweb}`);
       await submit_login(page, config.amw_user, password);
-      report.equal('known device: logged in all the same', await page.title(), LIST_TITLE);
+      report.equal('known device: logged in all the same', await title_of(page), LIST_TITLE);
     });
   } finally {
     await browser.close();

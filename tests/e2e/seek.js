@@ -11,7 +11,7 @@ const fs = require('fs');
 const { parseArgs } = require('util');
 const disk = require('./lib/disk');
 const { Report } = require('./lib/report');
-const { launch } = require('./lib/browser');
+const { launch, title_of } = require('./lib/browser');
 const { submit_login, LOGIN_TITLE } = require('./steps/session');
 
 // Plays the URL in an <audio> element, seeks to three quarters of its length and reports
@@ -65,7 +65,7 @@ async function main() {
   const page = browser.page;
   try {
     await page.goto(`${base}${amweb}`);
-    if (await page.title() === LOGIN_TITLE) await submit_login(page, config.amw_user, values.password);
+    if (await title_of(page) === LOGIN_TITLE) await submit_login(page, config.amw_user, values.password);
     // A recording of some seconds, so that three quarters of it is well past the start.
     const call = disk.calls(data).find((c) => c.kind === 'recording' && Number(c.rec_time) >= 4);
     const n = call.number;

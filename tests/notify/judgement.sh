@@ -3,6 +3,8 @@
 # with notify_no_message=yes mailed as "No message from X, 4 s". The service killed again and
 # again while it judges the recordings there: each has one result, none lost, and at most the
 # one in progress at each kill judged again. --once on 10,000 judged calls opens no recording.
+# notify_command= goes as the mail: not for the busy tone by default, with AMW_NO_MESSAGE=1
+# and the mail's subject once it is asked for.
 set -euo pipefail
 source "$SUITE/lib.sh"
 trap cleanup EXIT
@@ -13,6 +15,11 @@ new_mail_set judged
 start_smtp
 set_option notify_no_message no
 set_option notify_attach none
+RUNS=$WORK/runs
+mkdir -p "$RUNS"
+chmod 777 "$RUNS"  # the command runs as the data directory's owner
+give_to_programs "$RUNS"
+set_option notify_command "$PYTHON $SUITE/record_run.py $RUNS/runs.jsonl"
 notify --once 2>/dev/null  # the first run
 espeak-ng -v de -s 150 -w "$WORK/said.wav" "Hallo, hier ist Anna. Ruf mich bitte heute Abend zurück."
 sox "$WORK/said.wav" "${a_law[@]}" "$DATA/CALL0700.WAV" sinc 300-3400
@@ -29,6 +36,13 @@ check "a busy tone is not mailed by default" test -z "$(subject_of 0701)"
 check "... and is marked as handled" grep -q '^call seen [0-9]* 0701\\x1f' "$DATA/amw_notify.dat"
 check "... its result kept with its reason" \
   grep -q '^judged no_message tone [0-9]* 0 0 0701\\x1f' "$DATA/amw_judged.dat"
+# Each command run for the calls above as "number|AMW_NO_MESSAGE|AMW_SUBJECT".
+told() {
+  jq -r '.env | select(.AMW_NUMBER | startswith("070")) | [.AMW_NUMBER, .AMW_NO_MESSAGE, .AMW_SUBJECT] | join("|")' \
+    "$RUNS/runs.jsonl" | sort
+}
+check "the command runs for the message alone ($(told | tr '\n' ' '))" \
+  test "$(told)" = "0700|0|New message from Anna, 5 s"
 set_option notify_no_message yes
 cp "$DATA/CALL0701.WAV" "$DATA/CALL0702.WAV"
 add_index 0702 'Carla' "$(today)" "$(now_time)" 4
@@ -36,6 +50,8 @@ sleep 2.1
 notify --once 2>/dev/null
 check "notify_no_message=yes mails it, saying so ($(subject_of 0702))" \
   test "$(subject_of 0702)" = "No message from Carla, 4 s"
+check "... and runs the command for it, saying so" \
+  test "$(told | tail -n 1)" = "0702|1|No message from Carla, 4 s"
 notify --once 2>/dev/null
 check "a run with nothing new judges nothing again" \
   test "$(grep -c 'Recording of call 070[0-2] judged' "$DATA/ansamatweb.log")" = 3

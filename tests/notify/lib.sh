@@ -124,7 +124,7 @@ mails() { "$PYTHON" "$SUITE/mails.py" "$MAILS" "$DATA"; }
 # add_index NUMBER CALLER DATE TIME REC_TIME: an index file the way the machine writes it,
 # the caller's bytes as given (printf escapes: \x81 is ü in code page 437).
 add_index() {
-  printf "$2"'\r\n%s\r\n%s\r\n%s\r\nPrivat\r\nCALL%s.WAV\r\n0\r\n0\r\n' "$3" "$4" "$5" "$1" \
+  printf -- "$2"'\r\n%s\r\n%s\r\n%s\r\nPrivat\r\nCALL%s.WAV\r\n0\r\n0\r\n' "$3" "$4" "$5" "$1" \
     >"$DATA/.CALL$1.tmp"
   mv "$DATA/.CALL$1.tmp" "$DATA/CALL$1.IDX"
 }
@@ -134,4 +134,26 @@ now_time() { date '+%H:%M:%S'; }
 cleanup() {
   stop_notify
   stop_smtp
+}
+
+# link_id INDEX: the id a mail's link gives the call of $DATA/INDEX: the first 16 hex digits of
+# the SHA-256 of its number, date, time and caller lines (bytes as on disk) and its recording's
+# size (none without a recording time), separated by 0x1F.
+link_id() {
+  local file=$DATA/$1 line6 size=
+  line6=$(sed -n 6p "$file" | tr -d '\r')
+  if [ "$(sed -n 4p "$file" | tr -d '\r')" != 0 ]; then
+    local wav
+    wav=$(ls "$DATA" | grep -i "^${line6:0:8}\.wav$" | head -1 || true)
+    [ -z "$wav" ] || size=$(stat -c %s "$DATA/$wav")
+  fi
+  {
+    printf '%s\x1f' "${line6:4:4}"
+    sed -n 2p "$file" | tr -d '\r\n'
+    printf '\x1f'
+    sed -n 3p "$file" | tr -d '\r\n'
+    printf '\x1f'
+    sed -n 1p "$file" | tr -d '\r\n'
+    printf '\x1f%s' "$size"
+  } | sha256sum | cut -c1-16
 }

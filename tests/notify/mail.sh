@@ -55,8 +55,17 @@ while IFS= read -r mail; do
     [ "$(jq -r .attachment.filename <<<"$mail")" = "$number.mp3" ] || bad=$((bad + 1))
     [[ $(jq -r .attachment.shown_name <<<"$mail") == "${caller//\//_} "* ]] || bad=$((bad + 1))
   fi
-  grep -q "Calls list: http://127.0.0.1/cgi-bin/ansamatweb" <<<"$(jq -r .text <<<"$mail")" ||
-    bad=$((bad + 1))
+  link="http://127.0.0.1/cgi-bin/ansamatweb?call=${number#CALL}&id=$(link_id "$index")"
+  grep -qxF "Calls list: $link" <<<"$(jq -r .text <<<"$mail")" ||
+    { echo "    $number: no link $link" >&2; bad=$((bad + 1)); }
+  # The link, followed through the program, lands on the call's row of its page.
+  location=$("$BIN/amw_request" --query "${link#*\?}" --remote-addr 127.0.0.1 --data-dir "$DATA" \
+    "$BIN/ansamatweb" | tr -d '\r' | sed -n 's/^Location: //p')
+  page=${location#*\?}
+  [[ $location == *"#call${number#CALL}" ]] &&
+    "$BIN/amw_request" --query "${page%%#*}" --remote-addr 127.0.0.1 --data-dir "$DATA" \
+      "$BIN/ansamatweb" | grep -q "<tr id=\"call${number#CALL}\"" ||
+    { echo "    $number: the link leads to $location" >&2; bad=$((bad + 1)); }
 done < <(mails)
 check "subjects, attachments and links match the calls on disk ($bad wrong)" test "$bad" = 0
 made=$(grep -c "amw_notify - MP3 do not exist - creating" "$DATA/ansamatweb.log" || true)

@@ -4,12 +4,12 @@
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
 #include "machine/call_identity.h"
-#include "notify/call_link_id.h"
 #include "notify/mail_text.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
 #include "notify/state_upgrade.h"
+#include "web/call_link_id.h"
 
 namespace amw {
 namespace {

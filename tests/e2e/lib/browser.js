@@ -89,7 +89,20 @@ class Pages {
     const file = path.join(this.shots_dir,
       `${this.prefix}${String(this.count).padStart(2, '0')}-${name}.png`);
     await page.screenshot({ path: file, fullPage: true });
+    // The same page at night: the dark colours pass axe too, and a reviewer sees them.
+    if (stylesheet) {
+      await page.emulateMedia({ colorScheme: 'dark' });
+      await check_accessibility(page, this.report, `${name} (dark)`);
+      await page.screenshot({ path: file.replace(/\.png$/, '-dark.png'), fullPage: true });
+      await page.emulateMedia({ colorScheme: 'light' });
+    }
   }
 }
 
-module.exports = { launch, follow, change_request, Pages };
+// The page's title without the count of new messages that amw.js puts before the calls list's
+// title ("(3) "): the page's own title, whenever the count arrives.
+async function title_of(page) {
+  return (await page.title()).replace(/^\(\d+\) /, '');
+}
+
+module.exports = { launch, follow, change_request, Pages, title_of };

@@ -8,7 +8,7 @@ const { shown } = require('./code_page');
 async function rows(page) {
   return page.evaluate(() => {
     const table = [...document.querySelectorAll('table')].find((t) => t.rows.length > 0
-      && t.rows[0].cells.length === 7 && t.rows[0].cells[1].textContent === 'Date');
+      && t.rows[0].cells.length === 8 && t.rows[0].cells[1].textContent === 'Date');
     if (!table) return null;
     return [...table.rows].slice(1).map((row) => {
       const cells = [...row.cells];
@@ -21,7 +21,9 @@ async function rows(page) {
         number: (action.match(/=(\d{4})$/) || [])[1] || null,
         picture: cells[0].querySelector('img') ? cells[0].querySelector('img').getAttribute('src') : null,
         status_link: first_link ? first_link.getAttribute('href') : null,
-        date: cells[1].textContent, time: cells[2].textContent, caller: cells[3].textContent,
+        date: cells[1].textContent, time: cells[2].textContent,
+        // A number is its call-back link, followed by the link to its rule.
+        caller: (cells[3].querySelector('a.tel') || cells[3]).textContent,
         target: cells[4].textContent, rec_time: cells[5].textContent.trim(),
         action, play: hrefs.find((href) => /[?](play_mp3|playwave)=/.test(href)) || null,
         restore: hrefs.find((href) => /[?]restore_call=/.test(href)) || null, id: row.id,

@@ -4,7 +4,7 @@
 
 const path = require('path');
 const disk = require('../lib/disk');
-const { launch, follow } = require('../lib/browser');
+const { launch, follow, title_of } = require('../lib/browser');
 const { submit_login, LIST_TITLE, LOGIN_TITLE } = require('./session');
 
 const WRONG = 'Wrong name or password.';
@@ -33,13 +33,13 @@ async function browser_sessions(t) {
 
     await report.step('12b. a second browser at the same address is not let in without its own login', async () => {
       await submit_login(page, config.amw_user, t.password);
-      report.equal('first browser: logged in', await page.title(), LIST_TITLE);
+      report.equal('first browser: logged in', await title_of(page), LIST_TITLE);
       const [cookie] = (await page.context().cookies()).filter((c) => c.name === 'amw_session');
       report.ok('cookie: 32 hex digits', cookie && /^[0-9a-f]{32}$/.test(cookie.value), cookie && cookie.value);
       report.equal('cookie: attributes', cookie && [cookie.httpOnly, cookie.sameSite, cookie.path],
         [true, 'Strict', '/']);
       const response = await other.page.goto(`${base}${amweb}`);
-      report.equal('second browser: asked to log in', await other.page.title(), LOGIN_TITLE);
+      report.equal('second browser: asked to log in', await title_of(other.page), LOGIN_TITLE);
       const headers = response.headers();
       report.equal('login form: never cached, framed or sniffed',
         [headers['cache-control'], headers['content-security-policy'],
@@ -47,12 +47,12 @@ async function browser_sessions(t) {
         ['no-store', "frame-ancestors 'none'", 'nosniff', 'same-origin']);
       await shot('asked-to-log-in');
       await page.goto(`${base}${amweb}`);
-      report.equal('first browser: still in', await page.title(), LIST_TITLE);
+      report.equal('first browser: still in', await title_of(page), LIST_TITLE);
     });
 
     await report.step('12c. the second login at the address leaves the first logged in', async () => {
       await submit_login(other.page, config.amw_user, t.password);
-      report.equal('second browser: logged in', await other.page.title(), LIST_TITLE);
+      report.equal('second browser: logged in', await title_of(other.page), LIST_TITLE);
       report.equal('two browsers: a token each', disk.session_tokens(data).length, 2);
       const [device] = (await other.page.context().cookies()).filter((c) => c.name === 'amw_device');
       report.ok('second browser: a device cookie', device && /^[0-9a-f]{32}\.[0-9]+\.[0-9a-f]{64}$/.test(device.value),
@@ -61,7 +61,7 @@ async function browser_sessions(t) {
         [true, 'Strict', '/']);
       for (const [name, browser] of [['first', page], ['second', other.page], ['first', page]]) {
         await browser.goto(`${base}${amweb}`);
-        report.equal(`${name} browser: still in`, await browser.title(), LIST_TITLE);
+        report.equal(`${name} browser: still in`, await title_of(browser), LIST_TITLE);
       }
       await shot('both-logged-in');
     });
@@ -70,18 +70,18 @@ async function browser_sessions(t) {
       await follow(page, () => page.click(`a[href="${amweb}?logout"]`));
       report.equal('first browser: logged out', disk.session_tokens(data).length, 1);
       await other.page.goto(`${base}${amweb}`);
-      report.equal('second browser: still in', await other.page.title(), LIST_TITLE);
+      report.equal('second browser: still in', await title_of(other.page), LIST_TITLE);
       await page.goto(`${base}${amweb}`);
-      report.equal('first browser: asked to log in, its cookie gone', await page.title(), LOGIN_TITLE);
+      report.equal('first browser: asked to log in, its cookie gone', await title_of(page), LOGIN_TITLE);
     });
 
     await report.step('12d. Back after logout shows the login form', async () => {
       await follow(other.page, () => other.page.click(`a[href="${config.cgi_exe_name_config}"]`));
-      report.equal('second browser: the options page', await other.page.title(), 'Ansamat-(Web)-Configuration');
+      report.equal('second browser: the options page', await title_of(other.page), 'Ansamat-(Web)-Configuration');
       await follow(other.page, () => other.page.click(`a[href="${amweb}?logout"]`));
       report.equal('logout: session token removed', disk.session_tokens(data), []);
       await other.page.goBack({ waitUntil: 'load' });
-      report.equal('Back after logout: the login form', await other.page.title(), LOGIN_TITLE);
+      report.equal('Back after logout: the login form', await title_of(other.page), LOGIN_TITLE);
       await shot('back-after-logout');
     });
   } finally {

@@ -29,7 +29,7 @@ async function target_filter(t) {
     'list_target=B\x81ro');
   const state = await page.evaluate(() => ({
     choice: document.querySelector('select[name=target]').options[0].text,
-    targets: [...new Set([...document.querySelectorAll('tr')].filter((row) => row.cells.length === 7)
+    targets: [...new Set([...document.querySelectorAll('tr')].filter((row) => row.cells.length === 8)
       .slice(1).map((row) => row.cells[4].textContent))],
   }));
   report.equal('target "Büro": the choice and every row show the name', state, { choice: 'Büro', targets: ['Büro'] });

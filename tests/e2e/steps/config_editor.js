@@ -3,7 +3,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const { follow, change_request } = require('../lib/browser');
+const { follow, change_request, title_of } = require('../lib/browser');
 
 const OPTION = 'greeting_text';
 // Quotes, commas, backslashes, a colon and runs of spaces: everything a browser encodes.
@@ -19,7 +19,7 @@ async function config_editor(t) {
   await report.step(`10. option ${OPTION} changed in the configuration page`, async () => {
     await page.goto(`${base}${config.cgi_exe_name_amweb}`);
     await follow(page, () => page.click(`a:has(img[src="${config.menu_config_pic}"])`));
-    report.equal('configuration: title', await page.title(), 'Ansamat-(Web)-Configuration');
+    report.equal('configuration: title', await title_of(page), 'Ansamat-(Web)-Configuration');
     const original = read(cfg);
     const original_line = original.split('\r\n').find((line) => line.startsWith(`${OPTION}=`));
     report.equal('configuration: the field shows the value on disk',

@@ -3,7 +3,7 @@
 'use strict';
 
 const disk = require('../lib/disk');
-const { launch, follow, Pages } = require('../lib/browser');
+const { launch, follow, Pages, title_of } = require('../lib/browser');
 const { check_target_sizes, check_refusal_in_view } = require('../lib/page_checks');
 
 const PHONE = {
@@ -18,7 +18,7 @@ async function phone_login(t, page, pages) {
   await page.fill('input[name=name]', config.amw_user);
   await page.fill('input[name=password]', t.password);
   await follow(page, () => page.tap('input[type=submit]'));
-  report.equal('phone: logged in to the calls list', await page.title(), 'AnsaMat-(Web)-Calls-List');
+  report.equal('phone: logged in to the calls list', await title_of(page), 'AnsaMat-(Web)-Calls-List');
 }
 
 // The boxes of the play and delete links of the row of a call, as laid out on the screen.

@@ -2,7 +2,7 @@
 'use strict';
 
 const disk = require('../lib/disk');
-const { follow, change_request } = require('../lib/browser');
+const { follow, change_request, title_of } = require('../lib/browser');
 
 const LOGIN_TITLE = 'AnsaMatWeb - Security Check';
 const LIST_TITLE = 'AnsaMat-(Web)-Calls-List';
@@ -20,7 +20,7 @@ async function login(t) {
   await report.step('1a. login form', async () => {
     const response = await page.goto(`${base}${amweb}`);
     report.equal('login form: status', response.status(), 200);
-    report.equal('login form: title', await page.title(), LOGIN_TITLE);
+    report.equal('login form: title', await title_of(page), LOGIN_TITLE);
     report.equal('login form: heading', await page.textContent('h1'), 'Authorization required !');
     const form = await page.evaluate(() => {
       const f = document.querySelector('form');
@@ -39,7 +39,7 @@ async function login(t) {
   await report.step('1b. wrong password', async () => {
     const response = await submit_login(page, config.amw_user, 'wrong');
     report.equal('wrong password: sent with POST', response.request().method(), 'POST');
-    report.equal('wrong password: the login form again', await page.title(), LOGIN_TITLE);
+    report.equal('wrong password: the login form again', await title_of(page), LOGIN_TITLE);
     report.equal('wrong password: no session token', disk.session_tokens(data), []);
     report.equal('wrong password: the name stays filled', await page.inputValue('input[name=name]'),
       config.amw_user);
@@ -54,7 +54,7 @@ async function login(t) {
     const change = await change_request(response);
     report.equal('login: answered with 303 to the calls list', change && [change.status, change.location],
       [303, amweb]);
-    report.equal('login: the calls list', await page.title(), LIST_TITLE);
+    report.equal('login: the calls list', await title_of(page), LIST_TITLE);
     report.equal('login: one session token on disk', disk.session_tokens(data).length, 1);
     report.ok('login: the password stays out of the address', !page.url().includes(t.password), page.url());
     report.equal('login: the password stays out of the activity log',
@@ -84,12 +84,12 @@ async function logout(t) {
     // The page sends the browser on to logout_link after two seconds.
     await page.waitForURL((url) => url.pathname === config.logout_link && url.search === '', { timeout: 10000 });
     await page.waitForLoadState('load');
-    report.equal('logout: forwarded to the login form', await page.title(), LOGIN_TITLE);
+    report.equal('logout: forwarded to the login form', await title_of(page), LOGIN_TITLE);
     await page.goto(`${base}${amweb}`);
-    report.equal('after logout: the calls list asks for the login', await page.title(), LOGIN_TITLE);
+    report.equal('after logout: the calls list asks for the login', await title_of(page), LOGIN_TITLE);
     await pages.look('calls-list-after-logout');
     await page.goto(`${base}${config.cgi_exe_name_config}?greeting_text=changed`);
-    report.equal('after logout: the configuration asks for the login', await page.title(), LOGIN_TITLE);
+    report.equal('after logout: the configuration asks for the login', await title_of(page), LOGIN_TITLE);
     report.equal('after logout: an option change is not made', disk.sha256(`${data}/ansamat.cfg`), cfg_before);
   });
 }

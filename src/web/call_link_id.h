@@ -2,7 +2,8 @@
 //
 // It is drawn from the call's identity (machine/call_identity.h), so it stays the same while
 // the call's files are moved or restored and names no other call. Here rather than beside the
-// identity: the machine layer stands below the SHA-256 of auth/digest.h.
+// identity: the machine layer stands below the SHA-256 of auth/digest.h, and both the mail that
+// makes the link and the calls list that follows it stand on this layer.
 #pragma once
 
 #include <string>

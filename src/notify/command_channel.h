@@ -1,0 +1,79 @@
+// command_channel.h: notify_command=, run for each call that is mailed, beside the mail.
+//
+// The command runs without a shell (command_line.h), in a process group of its own, with a
+// clean environment: PATH, HOME and LANG as ours, and the call's values as AMW_CALLER,
+// AMW_NUMBER, AMW_DATE, AMW_TIME, AMW_SECONDS, AMW_TARGET, AMW_SUBJECT, AMW_LINK,
+// AMW_RECORDING (the WAV's path, empty without one) and AMW_NO_MESSAGE, each in UTF-8 as the
+// mail has it. Exit 0 is done; 75 is tried again with the mail's backoff (1 min doubling to
+// 1 h, for 7 days); any other end (an exit status, a signal, the time limit, a program that
+// cannot start) is tried twice more, then the call is "not sent" with the reason on the calls
+// list's failure line. Each call is done once: its run is counted in the state before it
+// starts, so a kill while it runs makes at most that run go twice.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "notify/command_line.h"
+#include "notify/new_calls.h"
+#include "notify/notify_settings.h"
+#include "notify/notify_state.h"
+#include "notify/recording_judge.h"
+#include "store/activity_log.h"
+
+namespace amw {
+
+// The AMW_* entries ("NAME=value") of a call, in UTF-8, each control byte a space.
+struct command_values {
+  placeholder_values shown;
+  std::string seconds, target, recording;
+  bool no_message = false;
+};
+// A recording judged to hold no message has AMW_NO_MESSAGE=1 and the mail's "No message" subject.
+[[nodiscard]] command_values command_values_of(const call_record& record,
+                                               const notify_settings& settings,
+                                               const std::optional<stored_judgement>& judged);
+
+// The whole environment of a run: PATH, HOME and LANG (ours, or a default) and the values.
+[[nodiscard]] std::vector<std::string> command_environment(const command_values& values);
+
+class command_channel {
+ public:
+  command_channel(const notify_settings& settings, activity_log& log)
+      : settings_(settings), log_(log) {}
+
+  bool enabled() const { return !settings_.command.empty(); }
+
+  // Takes a call that is to be told for the command too, unless it was taken before; true
+  // when the state changed and needs saving before the call is marked.
+  bool take(notify_state& state, const new_call& call) const;
+
+  enum class ran { done, failed, not_saved, stopped };
+  // Runs the command for each call taken that is due (all of them when ignore_backoff), with
+  // what its recording was judged to hold; save keeps the state and says whether it could.
+  [[nodiscard]] ran run_due(notify_state& state, const recording_judge& judgements,
+                            bool ignore_backoff, const std::function<bool()>& save);
+
+  // When a call that waits in its backoff is due.
+  std::optional<steady_time> next_due() const;
+
+  // Drops the calls no longer on disk (present: the sorted hashes of those on disk), and the
+  // done ones the mail's marks know.
+  static void forget(notify_state& state, const std::vector<std::uint64_t>& present);
+
+ private:
+  ran run_one(notify_state& state, const std::string& identity, command_attempt& attempt,
+              const std::optional<stored_judgement>& judged, const std::function<bool()>& save);
+
+  const notify_settings& settings_;
+  activity_log& log_;
+  std::unordered_map<std::string, steady_time> retry_at_;
+};
+
+}  // namespace amw
