@@ -40,4 +40,13 @@ std::string call_identity(const call_record& record, std::string_view index_name
   return identity;
 }
 
+std::string_view identity_part_of(std::string_view identity, identity_part part) {
+  for (int skipped = 0; skipped < static_cast<int>(part); ++skipped) {
+    const size_t separator = identity.find(identity_separator);
+    if (separator == std::string_view::npos) return {};
+    identity.remove_prefix(separator + 1);
+  }
+  return identity.substr(0, identity.find(identity_separator));
+}
+
 }  // namespace amw

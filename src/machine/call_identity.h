@@ -32,4 +32,11 @@ std::string call_identity(const call_record& record, std::string_view index_name
 void form_call_identity(const call_record& record, std::string_view index_name,
                         std::optional<std::uint64_t> recording_bytes, std::string& identity);
 
+// The parts of an identity's text, in their order.
+enum class identity_part { number, date, time, caller, recording_size };
+
+// One part of an identity's text as written (empty when the text has fewer parts): the number
+// or index file's name, the date, the time, the caller, or the recording's size in decimal.
+[[nodiscard]] std::string_view identity_part_of(std::string_view identity, identity_part part);
+
 }  // namespace amw

@@ -6,6 +6,7 @@
 
 #include "auth/digest.h"
 #include "notify/mail_text.h"
+#include "notify/recording_judge.h"
 #include "platform/safe_open.h"
 #include "text/text.h"
 #include "web/call_link_id.h"
@@ -86,8 +87,11 @@ std::string caller_text(const call_record& call, const code_page& page) {
   return caller.find_first_not_of(' ') == std::string::npos ? "an unknown caller" : caller;
 }
 
-std::string subject_of(const call_record& call, const code_page& page) {
+std::string subject_of(const call_record& call, const std::optional<stored_judgement>& judged,
+                       const code_page& page) {
   std::string caller = caller_text(call, page);
+  if (judged && judged->label == recording_label::no_message)
+    return "No message from " + caller + ", " + std::to_string(length_seconds(*judged)) + " s";
   switch (kind_of(call)) {
     case call_kind::voice_record:
       return "New message from " + caller + ", " + utf8_of_machine_text(call.rec_time, page) + " s";
@@ -108,14 +112,15 @@ std::string call_message_id(const notify_settings& settings, std::string_view id
 }
 
 bool write_call_mail(int descriptor, const notify_settings& settings, const call_record& call,
-                     std::string_view identity, std::string_view message_id,
-                     const mail_attachment& attachment, std::time_t now) {
+                     std::string_view identity, const std::optional<stored_judgement>& judged,
+                     std::string_view message_id, const mail_attachment& attachment,
+                     std::time_t now) {
   const code_page& page = *settings.machine_code_page;
   std::string mail;
-  append_headers(mail, settings, subject_of(call, page), message_id, now);
+  append_headers(mail, settings, subject_of(call, judged, page), message_id, now);
   append_pieces(mail, {"Content-Type: multipart/mixed; boundary=\"", boundary,
                        "\"\r\n\r\nThis is a message in MIME format.\r\n--", boundary, "\r\n"});
-  std::string text = subject_of(call, page) + "\n\n";
+  std::string text = subject_of(call, judged, page) + "\n\n";
   auto row = [&text, &page](std::string_view label, std::string_view value) {
     text.append(label).append(utf8_of_machine_text(value, page)).push_back('\n');
   };

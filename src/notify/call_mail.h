@@ -10,11 +10,13 @@
 #pragma once
 
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "machine/call_index.h"
 #include "notify/notify_settings.h"
+#include "store/judged_recordings.h"
 
 namespace amw {
 
@@ -28,8 +30,10 @@ struct mail_attachment {
 // The caller as the mail shows it, in UTF-8 ("an unknown caller" for none).
 std::string caller_text(const call_record& call, const code_page& page);
 
-// The mail's subject: "New message from Anna Müller, 6 s", in UTF-8.
-std::string subject_of(const call_record& call, const code_page& page);
+// The mail's subject: "New message from Anna Müller, 6 s", or "No message from Anna Müller, 4 s"
+// for a recording judged to hold none, in UTF-8.
+std::string subject_of(const call_record& call, const std::optional<stored_judgement>& judged,
+                       const code_page& page);
 
 // The Message-ID of a call's mail: the call number, a hash of the installation (host and data
 // directory) and the call's identity, and the host.
@@ -37,10 +41,12 @@ std::string call_message_id(const notify_settings& settings, std::string_view id
                             std::string_view call_number);
 
 // Writes the whole mail about the call (its identity names it in the link to its row) to the
-// descriptor. False (errno set) when a write
-// fails or the attachment cannot be read whole.
+// descriptor; a recording judged to hold no message is told in the subject ("No message from
+// Anna Müller, 4 s"). False (errno set) when a write fails or the attachment cannot be read
+// whole.
 [[nodiscard]] bool write_call_mail(int descriptor, const notify_settings& settings,
                                    const call_record& call, std::string_view identity,
+                                   const std::optional<stored_judgement>& judged,
                                    std::string_view message_id, const mail_attachment& attachment,
                                    std::time_t now);
 

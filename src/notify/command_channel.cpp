@@ -52,14 +52,15 @@ std::chrono::seconds backoff_after(int runs) {
 
 }  // namespace
 
-command_values command_values_of(const call_record& record, const notify_settings& settings) {
+command_values command_values_of(const call_record& record, const notify_settings& settings,
+                                 const std::optional<stored_judgement>& judged) {
   const code_page& page = *settings.machine_code_page;
   command_values values;
   values.shown = {caller_text(record, page),
                   utf8_of_machine_text(record.call_number, page),
                   utf8_of_machine_text(record.call_date, page),
                   utf8_of_machine_text(record.call_time, page),
-                  subject_of(record, page),
+                  subject_of(record, judged, page),
                   utf8_of_machine_text(settings.link, code_page_437)};
   if (record.has_recording()) values.seconds = utf8_of_machine_text(record.rec_time, page);
   values.target = utf8_of_machine_text(record.target, page);
@@ -68,9 +69,7 @@ command_values command_values_of(const call_record& record, const notify_setting
     struct stat info;
     if (::stat(wav.c_str(), &info) == 0 && S_ISREG(info.st_mode)) values.recording = wav;
   }
-  // The judgement of a recording sets it once the notifier knows it; until then every call
-  // told is a message.
-  values.no_message = false;
+  values.no_message = judged && judged->label == recording_label::no_message;
   return values;
 }
 
@@ -116,7 +115,9 @@ void command_channel::forget(notify_state& state, const std::vector<std::uint64_
   });
 }
 
-command_channel::ran command_channel::run_due(notify_state& state, bool ignore_backoff,
+command_channel::ran command_channel::run_due(notify_state& state,
+                                              const recording_judge& judgements,
+                                              bool ignore_backoff,
                                               const std::function<bool()>& save) {
   std::vector<std::string> due;
   const steady_time now = std::chrono::steady_clock::now();
@@ -133,7 +134,9 @@ command_channel::ran command_channel::run_due(notify_state& state, bool ignore_b
   for (const std::string& identity : due) {
     auto found = state.commands.find(identity);
     if (found == state.commands.end()) continue;
-    switch (run_one(state, identity, found->second, save)) {
+    std::optional<stored_judgement> judged;
+    if (const stored_judgement* kept = judgements.find(identity)) judged = *kept;
+    switch (run_one(state, identity, found->second, judged, save)) {
       case ran::done:
         break;
       case ran::failed:
@@ -150,6 +153,7 @@ command_channel::ran command_channel::run_due(notify_state& state, bool ignore_b
 
 command_channel::ran command_channel::run_one(notify_state& state, const std::string& identity,
                                               command_attempt& attempt,
+                                              const std::optional<stored_judgement>& judged,
                                               const std::function<bool()>& save) {
   const std::string& directory = settings_.data_directory;
   // Read again just before the run: a call deleted or moved meanwhile is not told.
@@ -169,7 +173,7 @@ command_channel::ran command_channel::run_one(notify_state& state, const std::st
     --attempt.runs;
     return ran::not_saved;
   }
-  const command_values values = command_values_of(record, settings_);
+  const command_values values = command_values_of(record, settings_, judged);
   program_start program{command_words(settings_.command, values.shown), command_environment(values),
                         settings_.command_time_limit};
   unique_fd nothing = open_file("/dev/null", O_RDONLY);

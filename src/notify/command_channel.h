@@ -24,6 +24,7 @@
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
+#include "notify/recording_judge.h"
 #include "store/activity_log.h"
 
 namespace amw {
@@ -34,8 +35,10 @@ struct command_values {
   std::string seconds, target, recording;
   bool no_message = false;
 };
+// A recording judged to hold no message has AMW_NO_MESSAGE=1 and the mail's "No message" subject.
 [[nodiscard]] command_values command_values_of(const call_record& record,
-                                               const notify_settings& settings);
+                                               const notify_settings& settings,
+                                               const std::optional<stored_judgement>& judged);
 
 // The whole environment of a run: PATH, HOME and LANG (ours, or a default) and the values.
 [[nodiscard]] std::vector<std::string> command_environment(const command_values& values);
@@ -52,10 +55,10 @@ class command_channel {
   bool take(notify_state& state, const new_call& call) const;
 
   enum class ran { done, failed, not_saved, stopped };
-  // Runs the command for each call taken that is due (all of them when ignore_backoff); save
-  // keeps the state and says whether it could.
-  [[nodiscard]] ran run_due(notify_state& state, bool ignore_backoff,
-                            const std::function<bool()>& save);
+  // Runs the command for each call taken that is due (all of them when ignore_backoff), with
+  // what its recording was judged to hold; save keeps the state and says whether it could.
+  [[nodiscard]] ran run_due(notify_state& state, const recording_judge& judgements,
+                            bool ignore_backoff, const std::function<bool()>& save);
 
   // When a call that waits in its backoff is due.
   std::optional<steady_time> next_due() const;
@@ -66,7 +69,7 @@ class command_channel {
 
  private:
   ran run_one(notify_state& state, const std::string& identity, command_attempt& attempt,
-              const std::function<bool()>& save);
+              const std::optional<stored_judgement>& judged, const std::function<bool()>& save);
 
   const notify_settings& settings_;
   activity_log& log_;

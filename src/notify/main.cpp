@@ -28,6 +28,8 @@ namespace amw {
 namespace {
 
 constexpr int exit_usage = 64;  // EX_USAGE
+// The recordings not judged yet that one --once run judges (some seconds at the paced rate).
+constexpr int backlog_per_run = 20;
 
 constexpr const char* usage =
     "Usage: amw_notify [--once | --test]\n"
@@ -105,6 +107,13 @@ int fail(std::string_view message, int code) {
                                    *due - std::chrono::steady_clock::now() < settling_time * 2) {
     std::this_thread::sleep_until(*due);
     outcome = calls.check();
+  }
+  // Some of the recordings not judged yet, at the watch's pace; the rest at the next runs.
+  for (int judged = 0;
+       outcome != notifier::outcome::stopped && judged < backlog_per_run && calls.backlog_left();
+       ++judged) {
+    if (auto due = calls.backlog_due()) std::this_thread::sleep_until(*due);
+    calls.judge_backlog();
   }
   if (outcome == notifier::outcome::state_not_saved)
     return state_file_exit_code(calls.save_error());

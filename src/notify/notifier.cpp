@@ -63,16 +63,9 @@ bool too_old_when_seen(const new_call& call, std::time_t now) {
 // A call gone from disk is forgotten once it would be too old to mail if it came back: by its
 // date (the identity's second and third fields) and the file time it was marked with.
 bool may_forget(const known_call& call, std::time_t now) {
-  const std::string& identity = call.identity;
-  size_t first = identity.find('\x1f');
-  size_t second = identity.find('\x1f', first + 1);
-  size_t third = identity.find('\x1f', second + 1);
-  std::string_view date, time;
-  if (third != std::string::npos) {
-    date = std::string_view(identity).substr(first + 1, second - first - 1);
-    time = std::string_view(identity).substr(second + 1, third - second - 1);
-  }
-  return latest_moment(call.file_time, date, time) < now - forgotten_after;
+  return latest_moment(call.file_time, identity_part_of(call.identity, identity_part::date),
+                       identity_part_of(call.identity, identity_part::time)) <
+         now - forgotten_after;
 }
 
 }  // namespace
@@ -82,11 +75,13 @@ notifier::notifier(const notify_settings& settings, activity_log& log, pace how)
       log_(log),
       pace_(how),
       watch_(settings.data_directory),
-      commands_(settings, log) {}
+      commands_(settings, log),
+      judge_(settings.data_directory, log) {}
 
 void notifier::load_state() {
   loaded_state loaded = load_notify_state(settings_.data_directory);
   state_ = std::move(loaded.state);
+  judge_.load();
   first_run_ = loaded.origin == state_origin::first_run;
   const std::string name(notify_state_name);
   if (loaded.older_identities) {
@@ -167,11 +162,60 @@ bool notifier::rate_allows(steady_time now) {
   return false;
 }
 
+bool notifier::keeps_judgement(const std::string& identity) const {
+  return state_.knows(identity) ||
+         std::binary_search(present_.begin(), present_.end(), identity_hash(identity));
+}
+
 notifier::outcome notifier::check() {
+  const outcome result = check_calls();
+  plan_backlog();
+  return result;
+}
+
+// The recordings of the calls dealt with that are on disk and not judged, newest last.
+void notifier::plan_backlog() {
+  std::vector<const known_call*> waiting;
+  for (const known_call& call : state_.calls())
+    if (!judge_.find(call.identity) &&
+        std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)))
+      waiting.push_back(&call);
+  auto moment = [](const known_call* call) {
+    return latest_moment(call->file_time, identity_part_of(call->identity, identity_part::date),
+                         identity_part_of(call->identity, identity_part::time));
+  };
+  std::stable_sort(waiting.begin(), waiting.end(),
+                   [&](const known_call* a, const known_call* b) { return moment(a) < moment(b); });
+  std::vector<std::string> identities;
+  identities.reserve(waiting.size());
+  for (const known_call* call : waiting) identities.push_back(call->identity);
+  judge_.plan_backlog(std::move(identities));
+}
+
+bool notifier::backlog_due_now() const {
+  auto due = judge_.backlog_due();
+  return due && *due <= std::chrono::steady_clock::now();
+}
+
+void notifier::judge_backlog() {
+  judge_.judge_next([this](const std::string& identity) { return keeps_judgement(identity); });
+}
+
+// Judges a new call's recording, once, before anything tells it: a recording without a message
+// is told only when the owner asked for those too.
+bool notifier::tells_recording(const new_call& call) {
+  if (kind_of(call.record) != call_kind::voice_record) return true;
+  std::optional<stored_judgement> judged = judge_.judgement_of(
+      call.identity, [this](const std::string& identity) { return keeps_judgement(identity); });
+  return settings_.mail_no_message || !judged || judged->label != recording_label::no_message;
+}
+
+notifier::outcome notifier::check_calls() {
   rate_free_at_.reset();
   // A backoff that has run out allows the next try; its length stays for the doubling.
   if (retry_at_ && std::chrono::steady_clock::now() >= *retry_at_) retry_at_.reset();
   std::vector<new_call> calls = watch_.scan(state_, present_);
+  std::sort(present_.begin(), present_.end());
   // The first run marks every call there, so it waits until those being written settle:
   // marked later, they would be taken for new calls.
   if (first_run_ && watch_.next_settling()) return outcome::done;
@@ -188,6 +232,13 @@ notifier::outcome notifier::check() {
   size_t too_old = 0, marked = 0;
   for (const new_call& call : calls) {
     bool old = too_old_when_seen(call, now);
+    if (!old && wanted(call.record) && !tells_recording(call)) {
+      remember(call, call_mark::seen);
+      log_.write("Call " + call.record.call_number +
+                 " holds no message: marked as seen, not mailed.");
+      ++marked;
+      continue;
+    }
     if (!old && wanted(call.record)) {
       // Taken for the command before the mail can mark it: saved with the mail's attempt.
       if (commands_.take(state_, call)) ++marked;
@@ -217,7 +268,7 @@ notifier::outcome notifier::mail_and_commands(const std::vector<const new_call*>
   const outcome mailed = mail(to_mail);
   if (mailed == outcome::stopped || mailed == outcome::state_not_saved || !commands_.enabled())
     return mailed;
-  switch (commands_.run_due(state_, pace_ == pace::once, [this] { return save(); })) {
+  switch (commands_.run_due(state_, judge_, pace_ == pace::once, [this] { return save(); })) {
     case command_channel::ran::stopped:
       return outcome::stopped;
     case command_channel::ran::not_saved:
@@ -240,8 +291,10 @@ notifier::outcome notifier::mail(const std::vector<const new_call*>& to_mail) {
     if (auto own = call_retry_at_.find(call->identity);
         pace_ == pace::watching && own != call_retry_at_.end() && moment < own->second)
       continue;
+    std::optional<stored_judgement> judged;
+    if (const stored_judgement* kept = judge_.find(call->identity)) judged = *kept;
     if (!rate_allows(moment)) break;
-    switch (send(*call)) {
+    switch (send(*call, judged)) {
       case sent::yes:
         break;
       case sent::no:
@@ -302,7 +355,7 @@ void notifier::give_up(const std::string& identity, const std::string& number,
   log_.write("Error - New-message mail for call " + number + " not mailed: " + reason + " !");
 }
 
-notifier::sent notifier::send(const new_call& call) {
+notifier::sent notifier::send(const new_call& call, const std::optional<stored_judgement>& judged) {
   const std::string& directory = settings_.data_directory;
   // Read again just before the mail: a call deleted or moved meanwhile is not mailed.
   std::optional<call_record> current = read_call_record(directory + call.index_name);
@@ -325,8 +378,8 @@ notifier::sent notifier::send(const new_call& call) {
   if (!save()) return sent::not_saved;
   unique_fd mail = new_mail_file();
   handover_result result;
-  if (!mail ||
-      !write_call_mail(mail.get(), settings_, record, call.identity, message_id, attachment, now))
+  if (!mail || !write_call_mail(mail.get(), settings_, record, call.identity, judged, message_id,
+                                attachment, now))
     result.reason = std::string("cannot write the mail: ") + std::strerror(errno);
   else
     result = hand_over(settings_.sendmail, settings_.mail_to, mail.get());
@@ -367,7 +420,7 @@ notifier::sent notifier::send(const new_call& call) {
         attempt.without_recording = true;
         attempt.refusal = result.reason;
         log_.write("New-message mail for call " + number + " sent again without the recording.");
-        return send(call);
+        return send(call, judged);
       }
       attempt.refused_at = now;
       if (state_.last_accepted != 0 && now - state_.last_accepted <= refused_for_good_after) {
@@ -408,7 +461,7 @@ void notifier::give_up_refused(std::time_t now) {
 
 std::optional<steady_time> notifier::next_due() const {
   std::optional<steady_time> due = watch_.next_settling();
-  for (const std::optional<steady_time>& other : {retry_at_, rate_free_at_})
+  for (const std::optional<steady_time>& other : {retry_at_, rate_free_at_, judge_.backlog_due()})
     if (other && (!due || *other < *due)) due = other;
   for (const auto& [identity, moment] : call_retry_at_)
     if (!due || moment < *due) due = moment;

@@ -24,6 +24,7 @@
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
+#include "notify/recording_judge.h"
 #include "store/activity_log.h"
 
 namespace amw {
@@ -41,8 +42,16 @@ class notifier {
   // only once its attempt is saved; the save is tried again at the backoff.
   enum class outcome { done, handover_failed, state_not_saved, stopped };
 
-  // Scans the data directory, marks or mails each new call, and keeps the state.
+  // Scans the data directory, judges the recording of each new call, marks or mails the call,
+  // and keeps the state; then plans the judging of the recordings on disk not judged yet.
   [[nodiscard]] outcome check();
+
+  // The recordings not judged yet, judged one at a time between checks at a bounded rate; a
+  // result that cannot be saved throws io_error.
+  [[nodiscard]] bool backlog_left() const { return judge_.backlog_left(); }
+  [[nodiscard]] std::optional<steady_time> backlog_due() const { return judge_.backlog_due(); }
+  [[nodiscard]] bool backlog_due_now() const;
+  void judge_backlog();
 
   // Tells the watch that an index file was closed after writing or moved in.
   void mark_final(const std::string& name) { watch_.mark_final(name); }
@@ -57,6 +66,11 @@ class notifier {
   // no: this call failed and waits in its own backoff; all_wait: every call waits (the mail
   // settings are wrong).
   enum class sent { yes, no, all_wait, not_saved, stopped };
+  [[nodiscard]] outcome check_calls();
+  [[nodiscard]] bool tells_recording(const new_call& call);
+  void plan_backlog();
+  // True for a call whose judgement is kept: known to the state or on disk.
+  [[nodiscard]] bool keeps_judgement(const std::string& identity) const;
   bool wanted(const call_record& record) const;
   void mark_first_run(const std::vector<new_call>& calls);
   // Saves the state; false, with the failure logged and written to standard error, when it
@@ -64,7 +78,7 @@ class notifier {
   [[nodiscard]] bool save();
   void back_off();
   void remember(const new_call& call, call_mark mark);
-  [[nodiscard]] sent send(const new_call& call);
+  [[nodiscard]] sent send(const new_call& call, const std::optional<stored_judgement>& judged);
   // The mail's outcome of the check, and then the command channel's runs.
   [[nodiscard]] outcome mail_and_commands(const std::vector<const new_call*>& to_mail);
   [[nodiscard]] outcome mail(const std::vector<const new_call*>& to_mail);
@@ -84,8 +98,9 @@ class notifier {
   index_watch watch_;
   command_channel commands_;  // notify_command=, beside the mail
   notify_state state_;
+  recording_judge judge_;
   bool first_run_ = false;
-  std::vector<std::uint64_t> present_;  // hashes of the identities on disk
+  std::vector<std::uint64_t> present_;  // hashes of the identities on disk, sorted after a scan
   std::chrono::seconds backoff_{0};
   std::optional<steady_time> retry_at_;  // every call waits: the settings or the state
   std::unordered_map<std::string, steady_time> call_retry_at_;  // each call's own backoff

@@ -162,6 +162,10 @@ std::variant<notify_settings, std::string> notify_settings_from(const web_config
       return bad_line("notify_max_attachment=", text, "a size in KiB from 0 to 1048576");
     settings.max_attachment_bytes = kib * 1024;
   }
+  if (config.notify_no_message == "yes")
+    settings.mail_no_message = true;
+  else if (!config.notify_no_message.empty() && config.notify_no_message != "no")
+    return bad_line("notify_no_message=", config.notify_no_message, "the values are yes and no");
   if (!config.notify_sendmail.empty()) settings.sendmail = config.notify_sendmail;
   return settings;
 }

@@ -29,6 +29,8 @@ struct notify_settings {
   bool mail_recordings = true;
   bool mail_voice_calls = false;
   bool mail_data_calls = false;
+  // A recording judged to hold no message is mailed too (notify_no_message=yes).
+  bool mail_no_message = false;
   attachment_form attach = attachment_form::wav;
   // 7000 KiB: base64 makes it about 9.8 MB, below Postfix's default message_size_limit
   // (10,240,000 bytes), the smallest limit that is common.

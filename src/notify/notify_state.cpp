@@ -13,6 +13,7 @@
 #include "platform/unique_fd.h"
 #include "store/file_helpers.h"
 #include "store/file_replacement.h"
+#include "store/line_escape.h"
 #include "text/text.h"
 
 namespace amw {
@@ -42,47 +43,6 @@ std::string_view mark_name(call_mark mark) {
   return "seen ";
 }
 
-// '\' and every control byte as an escape, so an identity is one line of printable bytes; a
-// field among others has its spaces escaped too.
-std::string escaped(std::string_view text, bool field = false) {
-  std::string out;
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out.append("\\\\");
-    } else if (byte < 0x20 || byte == 0x7f || (field && c == ' ')) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
-      out.append(hex);
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-[[nodiscard]] std::optional<std::string> unescaped(std::string_view text) {
-  if (text.find('\\') == std::string_view::npos) return std::string(text);
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out.push_back(text[i]);
-    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
-      out.push_back('\\');
-      ++i;
-    } else if (i + 3 < text.size() && text[i + 1] == 'x') {
-      unsigned value = 0;
-      auto [end, error] = std::from_chars(text.data() + i + 2, text.data() + i + 4, value, 16);
-      if (error != std::errc() || end != text.data() + i + 4) return std::nullopt;
-      out.push_back(static_cast<char>(value));
-      i += 3;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
-
 // "file <inode> <size> <seconds> <nanoseconds> <identity hash, hex> <escaped name>".
 [[nodiscard]] bool parse_file_line(std::string_view rest, notify_state& state) {
   known_file file;
@@ -100,7 +60,7 @@ std::string escaped(std::string_view text, bool field = false) {
   for (std::int64_t* number : numbers)
     if (!field(*number, 10)) return false;
   if (!field(file.identity_hash, 16)) return false;
-  std::optional<std::string> name = unescaped(std::string_view(at, end - at));
+  std::optional<std::string> name = line_unescaped(std::string_view(at, end - at));
   if (!name) return false;
   state.files.insert_or_assign(std::move(*name), file);
   return true;
@@ -137,8 +97,8 @@ class number_fields {
   std::string_view words = fields.rest();
   size_t space = words.find(' ');
   if (!words.starts_with(':') || space == std::string_view::npos) return false;
-  std::optional<std::string> refusal = unescaped(words.substr(1, space - 1));
-  std::optional<std::string> identity = unescaped(words.substr(space + 1));
+  std::optional<std::string> refusal = line_unescaped(words.substr(1, space - 1));
+  std::optional<std::string> identity = line_unescaped(words.substr(space + 1));
   if (!refusal || !identity) return false;
   attempt.first_try = static_cast<std::time_t>(first);
   attempt.refused_at = static_cast<std::time_t>(refused);
@@ -153,8 +113,8 @@ std::string try_line(const std::string& identity, const mail_attempt& attempt) {
   append_pieces(line, {std::to_string(attempt.attempts), " ",
                        std::to_string(static_cast<long long>(attempt.first_try)), " ",
                        std::to_string(static_cast<long long>(attempt.refused_at)),
-                       attempt.without_recording ? " 1 :" : " 0 :", escaped(attempt.refusal, true),
-                       " ", escaped(identity)});
+                       attempt.without_recording ? " 1 :" : " 0 :",
+                       line_escaped(attempt.refusal, true), " ", line_escaped(identity)});
   return line;
 }
 
@@ -170,8 +130,8 @@ std::string try_line(const std::string& identity, const mail_attempt& attempt) {
   std::string_view words = fields.rest();
   size_t space = words.find(' ');
   if (space == std::string_view::npos) return false;
-  std::optional<std::string> name = unescaped(words.substr(0, space));
-  std::optional<std::string> identity = unescaped(words.substr(space + 1));
+  std::optional<std::string> name = line_unescaped(words.substr(0, space));
+  std::optional<std::string> identity = line_unescaped(words.substr(space + 1));
   if (!name || !identity) return false;
   attempt.index_name = std::move(*name);
   attempt.first_try = static_cast<std::time_t>(first);
@@ -185,7 +145,7 @@ std::string command_line_of(const std::string& identity, const command_attempt& 
   append_pieces(line, {attempt.done ? "1 " : "0 ", std::to_string(attempt.runs), " ",
                        std::to_string(attempt.failures), " ",
                        std::to_string(static_cast<long long>(attempt.first_try)), " ",
-                       escaped(attempt.index_name, true), " ", escaped(identity)});
+                       line_escaped(attempt.index_name, true), " ", line_escaped(identity)});
   return line;
 }
 
@@ -220,7 +180,7 @@ std::string file_line(const std::string& name, const known_file& file) {
                 static_cast<long long>(file.signature.nanoseconds),
                 static_cast<unsigned long long>(file.identity_hash));
   std::string line(file_key);
-  return line.append(numbers).append(escaped(name));
+  return line.append(numbers).append(line_escaped(name));
 }
 
 // "call <mark> <file time> <escaped identity>"; before the file time was kept, "call <mark>
@@ -241,7 +201,7 @@ std::string file_line(const std::string& name, const known_file& file) {
       return std::nullopt;
     rest.remove_prefix(next + 1 - rest.data());
   }
-  std::optional<std::string> identity = unescaped(rest);
+  std::optional<std::string> identity = line_unescaped(rest);
   if (!identity) return std::nullopt;
   return known_call{std::move(*identity), *mark, file_time};
 }
@@ -382,7 +342,7 @@ void save_notify_state(const std::string& data_directory, const notify_state& st
         .append(mark_name(call.mark))
         .append(std::to_string(call.file_time))
         .append(1, ' ')
-        .append(escaped(call.identity));
+        .append(line_escaped(call.identity));
     out.whole_line(line);
   }
   for (const auto& [identity, attempt] : state.attempts)

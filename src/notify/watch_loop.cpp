@@ -123,7 +123,18 @@ int watch_data_directory(web_config& config, notify_settings& settings, activity
     pollfd watched[2] = {{signal_descriptor.get(), POLLIN, 0}, {events.get(), POLLIN, 0}};
     int ready = ::poll(watched, 2, milliseconds_until(wake));
     if (ready < 0 && errno != EINTR) throw_io_error("poll", "inotify");
-    if (ready == 0) check_now = true;
+    // A wake for the next recording of the backlog judges it without a check.
+    if (ready == 0 && calls.backlog_due_now()) {
+      try {
+        calls.judge_backlog();
+      } catch (const io_error& failure) {
+        log.write("Error - " + failure_text(failure) + " !");
+        if (lacks_rights(failure.error_number())) throw;
+        next_rescan = std::chrono::steady_clock::now() + pause_after_error;
+      }
+    } else if (ready == 0) {
+      check_now = true;
+    }
     if (watched[1].revents & POLLIN) {
       ::poll(nullptr, 0, static_cast<int>(burst_time.count()));
       check_now = read_events(events.get(), calls) || check_now;

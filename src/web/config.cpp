@@ -86,6 +86,7 @@ constexpr config_key config_keys[] = {
     {"notify_link=", &web_config::notify_link, value_kind::text},
     {"notify_command=", &web_config::notify_command, value_kind::text},
     {"notify_command_timeout=", &web_config::notify_command_timeout, value_kind::text},
+    {"notify_no_message=", &web_config::notify_no_message, value_kind::text},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";

@@ -79,6 +79,7 @@ struct web_config {
   std::string notify_link;
   std::string notify_command;
   std::string notify_command_timeout;
+  std::string notify_no_message;
 
   // Computed after loading.
   bool mp3_enabled = false;

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.mail_from = "amw@example.org";
   settings.link = "http://example.org/";
   amw::unique_fd mail = amw::new_mail_file();
-  require(amw::write_call_mail(mail.get(), settings, *record, "identity", "<id@example.org>",
-                               {"", "", "", "note"}, 0),
+  require(amw::write_call_mail(mail.get(), settings, *record, "identity", std::nullopt,
+                               "<id@example.org>", {"", "", "", "note"}, 0),
           "a mail is written");
   const std::string text = read_back(mail.get());
   const std::string_view head = std::string_view(text).substr(0, text.find("\r\n\r\n"));

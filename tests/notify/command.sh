@@ -55,8 +55,9 @@ check "the caller is one word after its fixed text" \
   test "$(jq -c .words <<<"$run")" = "$(jq -cn --arg c "--caller=$hostile_utf8" '[$c, "-x"]')"
 check "a clean environment" test "$(jq -r '.env | keys | join(" ")' <<<"$run")" = \
   "AMW_CALLER AMW_DATE AMW_LINK AMW_NO_MESSAGE AMW_NUMBER AMW_RECORDING AMW_SECONDS AMW_SUBJECT AMW_TARGET AMW_TIME HOME LANG PATH"
+# The empty recording holds no message (the suite sets notify_no_message=yes): it says so.
 check "the values in UTF-8" test "$(jq -r '.env | [.AMW_CALLER, .AMW_NUMBER, .AMW_SECONDS, .AMW_TARGET, .AMW_NO_MESSAGE] | join("|")' <<<"$run")" = \
-  "$hostile_utf8|0902|6|Privat|0"
+  "$hostile_utf8|0902|6|Privat|1"
 check "the recording's path" test "$(jq -r .env.AMW_RECORDING <<<"$run")" = "$DATA/CALL0902.WAV"
 
 # --- The command fails while the mail works: tried three times, then not sent, said on the

@@ -64,6 +64,9 @@ new_mail_set() {
     printf 'notify_sendmail=msmtp -C %s -oi\r\n' "$WORK/$name.msmtprc"
     printf 'notify_link=http://127.0.0.1/cgi-bin/ansamatweb\r\n'
     printf 'free_access_for_ip=127.0.0.1\r\n'
+    # The simulator's recordings are tunes, without a word: mailed all the same, since these
+    # checks are of the mail's delivery (judgement.sh checks the default).
+    printf 'notify_no_message=yes\r\n'
   } >>"$DATA/ansamatweb.cfg"
 }
 

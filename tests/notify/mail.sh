@@ -46,6 +46,8 @@ while IFS= read -r mail; do
     0) expected_start="New " ;;
     *) expected_start="New message from $caller, $rec s" ;;
   esac
+  # A tune without a word is mailed as a recording without a message.
+  [ "$rec" = 0 ] || [[ $subject != "No message from $caller, "*" s" ]] || expected_start="No "
   [[ $subject == "$expected_start"* ]] || { echo "    $number: subject $subject" >&2; bad=$((bad + 1)); }
   if [ "$rec" != 0 ] && [ "$(sed -n 8p "$DATA/$index" | tr -d '\r')" = 0 ]; then
     [ "$(jq -r .attachment.same_as <<<"$mail")" = "$number.MP3" ] ||
@@ -139,7 +141,7 @@ stop_notify
 wav=$(mails | tail -1 | jq -r '.attachment.same_as // "none"')
 type=$(mails | tail -1 | jq -r '.attachment.type // "none"')
 rec=$(mails | tail -1 | jq -r '.subject')
-if [[ $rec == "New message"* ]]; then
+if [[ $rec == "New message"* || $rec == "No message"* ]]; then
   check "notify_attach=wav: the recording itself, audio/wav ($wav, $type)" \
     test "${wav#*.}/$type" = "WAV/audio/wav"
 fi
