@@ -30,6 +30,7 @@ bool same_call(const std::string& directory, const call_record& record, std::str
 // page, but no filter.
 sort_rules without_filter(sort_rules rules) {
   rules.list_voice_record = rules.list_voice_call = rules.list_data_call = true;
+  rules.list_hide_no_message = false;
   rules.list_target = "All";
   rules.list_search.clear();
   return rules;

@@ -25,9 +25,12 @@ bool of_target(const call_record& record, std::string_view target) {
 
 }  // namespace
 
-call_window::call_window(const std::string& directory, const sort_rules& rules,
-                         std::string_view target, std::string_view visible_target)
-    : rules_(rules),
+call_window::call_window(const std::string& directory, const std::string& data_directory,
+                         const sort_rules& rules, std::string_view target,
+                         std::string_view visible_target)
+    : directory_(directory),
+      judged_(data_directory),
+      rules_(rules),
       target_(target),
       visible_target_(visible_target),
       search_(rules.list_search),
@@ -56,12 +59,14 @@ std::string_view call_window::name_at(size_t position) const {
   return names_[rules_.list_newest_first ? names_.size() - 1 - position : position];
 }
 
-bool call_window::passes(const call_record& record, call_kind kind) {
-  return of_target(record, target_) && kind_listed(kind, rules_) && search_.matches(record.caller);
+bool call_window::passes(const call_record& record, call_kind kind, bool no_message) {
+  return of_target(record, target_) && kind_listed(kind, rules_) &&
+         !(no_message && rules_.list_hide_no_message) && search_.matches(record.caller);
 }
 
-void call_window::count_new_recording(const call_record& record, call_kind kind) {
-  if (kind == call_kind::voice_record && !record.heard && of_target(record, visible_target_))
+void call_window::count_new_recording(const call_record& record, call_kind kind, bool no_message) {
+  if (kind == call_kind::voice_record && !record.heard && !no_message &&
+      of_target(record, visible_target_))
     ++new_recordings_;
 }
 
@@ -74,8 +79,9 @@ void call_window::count_pass() {
   for (size_t position = 0; position < names_.size(); ++position) {
     if (!reader_.read(name_at(position), record_)) continue;
     call_kind kind = kind_of(record_);
-    count_new_recording(record_, kind);
-    if (!passes(record_, kind)) continue;
+    const bool no_message = judged_.holds_no_message(directory_, record_, kind);
+    count_new_recording(record_, kind, no_message);
+    if (!passes(record_, kind, no_message)) continue;
     if (matching_ % page_rows_ == 0) last_page_start = position;
     if (matching_ == wanted_first) wanted_start = position;
     ++matching_;
@@ -90,11 +96,12 @@ void call_window::for_each_row(const row_visitor& visit) {
     if (paged() && shown == page_rows_) break;
     if (!reader_.read(name_at(position), record_)) continue;
     call_kind kind = kind_of(record_);
-    if (!paged()) count_new_recording(record_, kind);
-    if (!passes(record_, kind)) continue;
+    const bool no_message = judged_.holds_no_message(directory_, record_, kind);
+    if (!paged()) count_new_recording(record_, kind, no_message);
+    if (!passes(record_, kind, no_message)) continue;
     if (!paged()) ++matching_;
     ++shown;
-    visit(record_, kind);
+    visit(record_, kind, no_message);
   }
 }
 
@@ -102,7 +109,8 @@ std::optional<size_t> call_window::row_of(std::string_view call_number) {
   size_t row = 0;
   for (size_t position = 0; position < names_.size(); ++position) {
     if (!reader_.read(name_at(position), record_)) continue;
-    if (!passes(record_, kind_of(record_))) continue;
+    call_kind kind = kind_of(record_);
+    if (!passes(record_, kind, judged_.holds_no_message(directory_, record_, kind))) continue;
     ++row;
     if (record_.call_number == call_number) return row;
   }
@@ -113,7 +121,7 @@ call_window client_call_window(const request_context& context, const sort_rules&
   const client_access& access = context.access;
   const std::string_view visible_target =
       access.limited_access ? std::string_view(access.allowed_target_text) : "All";
-  return call_window(context.calls.directory, rules,
+  return call_window(context.calls.directory, context.config.ansamat_path, rules,
                      access.limited_access ? visible_target : rules.list_target, visible_target);
 }
 

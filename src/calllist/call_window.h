@@ -16,6 +16,7 @@
 #include "calllist/call_search.h"
 #include "calllist/sort_rules.h"
 #include "machine/call_index.h"
+#include "machine/judged_calls.h"
 #include "platform/directory.h"
 #include "web/request_context.h"
 
@@ -23,14 +24,17 @@ namespace amw {
 
 class call_window {
  public:
-  using row_visitor = std::function<void(const call_record&, call_kind)>;
+  // The record, its kind, and whether its recording was judged to hold no message.
+  using row_visitor = std::function<void(const call_record&, call_kind, bool no_message)>;
 
   // The calls of the directory that the rules' kinds and search let through, of the target
-  // (all for "All"). New recordings are counted over all calls of visible_target, whatever
-  // the filter: the summary tells what is new for the client. When the rules ask for pages,
-  // this makes the counting pass.
-  call_window(const std::string& directory, const sort_rules& rules, std::string_view target,
-              std::string_view visible_target);
+  // (all for "All"), without the recordings judged to hold no message where the rules hide
+  // them. New recordings (those judged no message left out) are counted over all calls of
+  // visible_target, whatever the filter: the summary tells what is new for the client. The
+  // judgements are those kept in data_directory. When the rules ask for pages, this makes the
+  // counting pass.
+  call_window(const std::string& directory, const std::string& data_directory,
+              const sort_rules& rules, std::string_view target, std::string_view visible_target);
 
   bool paged() const { return page_rows_ != 0; }
   size_t page_rows() const { return page_rows_; }
@@ -56,10 +60,12 @@ class call_window {
 
  private:
   std::string_view name_at(size_t position) const;
-  bool passes(const call_record& record, call_kind kind);
-  void count_new_recording(const call_record& record, call_kind kind);
+  bool passes(const call_record& record, call_kind kind, bool no_message);
+  void count_new_recording(const call_record& record, call_kind kind, bool no_message);
   void count_pass();
 
+  const std::string& directory_;
+  judged_calls judged_;
   const sort_rules& rules_;
   std::string_view target_;
   std::string_view visible_target_;

@@ -103,6 +103,9 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
   write_kind_checkbox(lines, "data", rules.list_data_call, "Data", "<br>");
   write_kind_checkbox(lines, "recvoice", rules.list_voice_record, "Voice with Records",
                       " &nbsp; &nbsp;");
+  lines.write({"<br><label><input type=checkbox name=hide value=\"nomessage\"",
+               rules.list_hide_no_message ? " checked" : "",
+               "><font size=2>Hide calls without a message</font></label>"});
   out.line("</td>");
   out.line("<td valign=\"center\"> <label for=\"target\"><font size=1>Target</font></label><br>");
   const bool target_refused = refusal && refusal->field == "target";
@@ -302,7 +305,7 @@ void write_call_cells(line_builder& lines, const row_parts& parts, const call_re
 // names a call an earlier row named, so that no id repeats and no link names another row's
 // call.
 void write_call_row(line_builder& lines, const row_parts& parts, const call_record& record,
-                    call_kind kind, bool linked) {
+                    call_kind kind, bool no_message, bool linked) {
   line_writer& out = lines.out();
   const std::string_view number = record.call_number;
   if (linked)
@@ -324,10 +327,12 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
     else
       out.line(parts.recording_cell[record.heard]);
     write_call_cells(lines, parts, record, linked);
+    // A recording judged to hold no message is told plainly, without a new message's bold.
     std::string& text = lines.start();
-    text.append("<td align=center><b>");
+    text.append(no_message ? "<td align=center class=\"nomessage\">No message, "
+                           : "<td align=center><b>");
     append_html_text(text, record.rec_time, *parts.page);
-    text.append(" sec.</b></td>");
+    text.append(no_message ? " sec.</td>" : " sec.</b></td>");
     lines.write_whole();
     if (linked) {
       parts.action_start.write(lines, number);
@@ -350,14 +355,14 @@ void write_call_rows(const request_context& context, line_builder& lines, call_w
   // With one page there is no other to come back to.
   const row_parts parts = make_row_parts(context, window.pages() > 1 ? window.page() : 0);
   std::bitset<10000> named;  // the call numbers the page's rows name so far
-  window.for_each_row([&](const call_record& record, call_kind kind) {
+  window.for_each_row([&](const call_record& record, call_kind kind, bool no_message) {
     bool linked = is_call_number(record.call_number);
     if (linked) {
       size_t number = std::stoul(record.call_number);
       linked = !named.test(number);
       named.set(number);
     }
-    write_call_row(lines, parts, record, kind, linked);
+    write_call_row(lines, parts, record, kind, no_message, linked);
   });
 }
 

@@ -35,8 +35,8 @@ inline constexpr std::string_view calls_log_filter = "listonly";  // the calls l
 inline constexpr std::string_view log_order = "order";  // the calls log's: "oldest" or newest
 inline constexpr std::string_view sorting = "sorting";
 // The fields of the sorting form after its key.
-inline constexpr std::string_view sorting_fields[] = {"display", "target", "order", "rows",
-                                                      "search"};
+inline constexpr std::string_view sorting_fields[] = {"display", "hide", "target",
+                                                      "order",   "rows", "search"};
 inline constexpr std::string_view list_page = "listpage";  // stores the page, then shows it
 inline constexpr std::string_view page_shown = "page";     // the page in the address: a view
 // A call's own link, as a mail gives it: "call=0016&id=" and the call's link id; "&show=all"

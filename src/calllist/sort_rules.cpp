@@ -38,7 +38,8 @@ constexpr std::string_view newest_first_key = "list_newest_first=";
 constexpr std::string_view rows_key = "list_rows=";
 constexpr std::string_view search_key = "list_search=";
 constexpr std::string_view page_key = "list_page=";
-constexpr size_t rules_lines = 8;
+constexpr std::string_view hide_no_message_key = "list_hide_no_message=";
+constexpr size_t rules_lines = 9;
 
 // The flag of a line is the character right after its key; the key itself is not checked.
 bool flag_after(const std::string& line, std::string_view key) {
@@ -82,6 +83,7 @@ sort_rules read_sort_rules_file(const std::string& name) {
   rules.list_rows = page_size_in(text_after(lines[5], rows_key));
   rules.list_search = text_after(lines[6], search_key);
   rules.list_page = page_in(text_after(lines[7], page_key));
+  rules.list_hide_no_message = flag_after(lines[8], hide_no_message_key);
   return rules;
 }
 
@@ -137,6 +139,7 @@ void write_sort_rules_file(const std::string& name, const std::string& directory
   output.line(std::string(rows_key).append(std::to_string(rules.list_rows)));
   output.line(std::string(search_key).append(rules.list_search));
   output.line(std::string(page_key).append(std::to_string(rules.list_page)));
+  output.line(std::string(hide_no_message_key).append(flag_text(rules.list_hide_no_message)));
   // Without an old file to keep, a commit fails only by throwing.
   static_cast<void>(file.commit());
 }
@@ -175,6 +178,7 @@ requested_sort_rules sort_rules_from_query(const form_fields& query, const code_
   rules.list_voice_call = query.mentions("display=voice");
   rules.list_voice_record = query.mentions("display=recvoice");
   rules.list_data_call = query.mentions("display=data");
+  rules.list_hide_no_message = query.mentions("hide=nomessage");
   form_fields::running_value target_field = query.value_running_up_to("target=", "&order=");
   form_fault search_fault = read_list_choices(target_field.rest, page, rules);
   if (search_fault != form_fault::none)

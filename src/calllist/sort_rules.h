@@ -8,8 +8,11 @@
 // and then the list's own choices, also by position: the order, the rows per page (0: all),
 // the search text and the page shown:
 //   list_newest_first=0 / list_rows=0 / list_search= / list_page=1
+// and whether the recordings judged to hold no message are hidden:
+//   list_hide_no_message=0
 // A file of the first four lines only (written before these choices existed) gives their
-// defaults: oldest first, all rows, as the list always was. A client without any file is new
+// defaults: oldest first, all rows, as the list always was; one without the last line shows
+// every recording. A client without any file is new
 // and starts with the newest call first, a page of 50 rows.
 #pragma once
 
@@ -28,9 +31,10 @@ struct sort_rules {
   bool list_data_call = true;
   std::string list_target = "All";  // "All", or the name of one port
   bool list_newest_first = false;
-  size_t list_rows = 0;     // rows per page: 0 (all), or one of page_sizes
-  std::string list_search;  // compared with the caller; empty: every call
-  size_t list_page = 1;     // from 1; a page past the end shows the last
+  size_t list_rows = 0;               // rows per page: 0 (all), or one of page_sizes
+  std::string list_search;            // compared with the caller; empty: every call
+  size_t list_page = 1;               // from 1; a page past the end shows the last
+  bool list_hide_no_message = false;  // the recordings judged to hold no message left out
 };
 
 // The page of a "page=N" field (from 1), 0 when there is none or it is not a number.
@@ -58,7 +62,7 @@ sort_rules new_client_sort_rules();
 // cannot name one), the defaults of a four-line file when it cannot be read.
 sort_rules read_sort_rules(const request_context& context);
 
-// Replaces the client's sort rules file with the eight lines, through a new file and a
+// Replaces the client's sort rules file with the nine lines, through a new file and a
 // rename, and reports the change of the calls list page. Does nothing (the main page) when the
 // client address cannot name a file; a file that cannot be replaced (a directory or a link in
 // its place) is the warning with the failure.
@@ -72,7 +76,8 @@ struct requested_sort_rules {
 };
 
 // The sort rules a submitted filter form asks for. The kinds are set by "display=voice",
-// "display=recvoice" and "display=data" anywhere in the query; the target is the value after
+// "display=recvoice" and "display=data" anywhere in the query, and "hide=nomessage" hides the
+// recordings judged to hold no message; the target is the value after
 // the first "target=", decoded from the form's UTF-8 into the code page, where "All targets"
 // (or "All") means all, and a query without "target=" means all as well. A target that
 // holds a control byte (it could break the file into more lines), is not UTF-8, holds a

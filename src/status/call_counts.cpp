@@ -47,10 +47,10 @@ std::string iso_moment(const std::string& date, const std::string& time) {
 
 }  // namespace
 
-call_counts count_calls(const std::string& directory, bool with_newest) {
+call_counts count_calls(const std::string& directory, bool with_newest, judged_calls* judged) {
   call_counts counts;
   if (directory.empty()) return counts;
-  for_each_call_record(directory, [&counts, with_newest](const call_record& record) {
+  for_each_call_record(directory, [&](const call_record& record) {
     if (with_newest) {
       std::string moment = iso_moment(record.call_date, record.call_time);
       if (moment > counts.newest) counts.newest = std::move(moment);
@@ -63,6 +63,8 @@ call_counts count_calls(const std::string& directory, bool with_newest) {
     if (!record.has_recording()) return;
     ++counts.recordings;
     ++(record.heard ? counts.heard_recordings : counts.unheard_recordings);
+    if (!record.heard && judged && judged->holds_no_message(directory, record, kind_of(record)))
+      ++counts.unheard_no_message;
   });
   return counts;
 }

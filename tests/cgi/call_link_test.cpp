@@ -64,7 +64,7 @@ std::string rules(const std::string& kinds, const std::string& newest, const std
                   const std::string& search) {
   return crlf_lines({kinds, "list_voice_call=1", "list_data_call=1", "list_target=All",
                      "list_newest_first=" + newest, "list_rows=" + rows, "list_search=" + search,
-                     "list_page=1"});
+                     "list_page=1", "list_hide_no_message=0"});
 }
 
 // The link answers 303 to the page that holds the call under the client's rules, at its row;

@@ -14,8 +14,9 @@ namespace {
 std::string rules_file(const std::string& kinds_and_target, const std::string& newest,
                        const std::string& rows, const std::string& search,
                        const std::string& page) {
-  return kinds_and_target + crlf_lines({"list_newest_first=" + newest, "list_rows=" + rows,
-                                        "list_search=" + search, "list_page=" + page});
+  return kinds_and_target +
+         crlf_lines({"list_newest_first=" + newest, "list_rows=" + rows, "list_search=" + search,
+                     "list_page=" + page, "list_hide_no_message=0"});
 }
 const std::string every_kind =
     crlf_lines({"list_voice_record=1", "list_voice_call=1", "list_data_call=1", "list_target=All"});
@@ -202,16 +203,16 @@ TEST_F(CallsListPagesTest, ChoicesComeFromTheFormAndPagesFromTheLinks) {
   EXPECT_EQ(callers(page()).front(), "caller-0001");
   EXPECT_EQ(page("listpage=3"), see_other("/cgi-bin/ansamatweb?page=3"));
   EXPECT_EQ(callers(page()).front(), "caller-0101");
-  EXPECT_TRUE(stored_rules().ends_with("list_page=3\r\n"));
+  EXPECT_TRUE(stored_rules().ends_with("list_page=3\r\nlist_hide_no_message=0\r\n"));
   // The address wins over the stored page; a page that is no number shows the stored one.
   EXPECT_EQ(callers(page("page=2")).front(), "caller-0051");
   EXPECT_EQ(callers(page("page=x")).front(), "caller-0101");
   EXPECT_EQ(page("listpage=x"), see_other("/cgi-bin/ansamatweb?page=1"));
-  EXPECT_TRUE(stored_rules().ends_with("list_page=1\r\n"));
+  EXPECT_TRUE(stored_rules().ends_with("list_page=1\r\nlist_hide_no_message=0\r\n"));
   page("listpage=2", {{"HTTP_SEC_FETCH_SITE", "cross-site"}});
-  EXPECT_TRUE(stored_rules().ends_with("list_page=1\r\n"));
+  EXPECT_TRUE(stored_rules().ends_with("list_page=1\r\nlist_hide_no_message=0\r\n"));
   page("sorting=&display=voice&target=All&order=oldest&rows=50&search=");
-  EXPECT_TRUE(stored_rules().ends_with("list_page=1\r\n"));
+  EXPECT_TRUE(stored_rules().ends_with("list_page=1\r\nlist_hide_no_message=0\r\n"));
 
   // Rows the form does not offer mean all; a search with a line break is refused.
   page("sorting=&display=voice&target=All&order=up&rows=7");

@@ -114,6 +114,8 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
        "size=2>Data</font></label></a><br>",
        "<label><input type=checkbox name=display value=\"recvoice\" checked><font size=2>Voice "
        "with Records</font></label></a> &nbsp; &nbsp;",
+       "<br><label><input type=checkbox name=hide value=\"nomessage\"><font size=2>Hide calls "
+       "without a message</font></label>",
        "</td>",
        "<td valign=\"center\"> <label for=\"target\"><font size=1>Target</font></label><br>",
        "<select id=\"target\" name=\"target\" size=1>"});
@@ -157,7 +159,8 @@ std::string expected_page(const std::vector<std::string>& menu_or_heading,
 // choices (by default oldest first, all rows, no search, the first page).
 std::string stored_rules(std::vector<std::string> filter_lines,
                          const std::vector<std::string>& choice_lines = {
-                             "list_newest_first=0", "list_rows=0", "list_search=", "list_page=1"}) {
+                             "list_newest_first=0", "list_rows=0", "list_search=", "list_page=1",
+                             "list_hide_no_message=0"}) {
   return crlf_lines(joined(std::move(filter_lines), choice_lines));
 }
 

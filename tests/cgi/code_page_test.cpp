@@ -72,7 +72,7 @@ TEST_F(CodePageTest, PortChosenInTheFilterNarrowsTheRowsAndShowsAsAReference) {
   EXPECT_EQ(sort_rules(),
             crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0",
                         "list_target=B\x81ro", "list_newest_first=0", "list_rows=0",
-                        "list_search=", "list_page=1"}));
+                        "list_search=", "list_page=1", "list_hide_no_message=0"}));
   EXPECT_TRUE(has(result.output, "<td>caller-0001</td>"));
   EXPECT_FALSE(has(result.output, "<td>caller-0002</td>"));
   // The choice first, then "All targets", then the port table's names.

@@ -160,7 +160,8 @@ TEST(StatusJson, NoCallsGiveZerosAndNull) {
       run_cgi({.program = "amw_status", .query = "json", .environment = {{"ANSAMAT", dir.path()}}});
   EXPECT_EQ(result.output,
             "Content-Type: application/json\r\n\r\n{\"voice_calls\":0,\"recordings\":0,"
-            "\"unheard\":0,\"new_messages\":0,\"heard\":0,\"data_calls\":0,\"newest\":null}\r\n");
+            "\"unheard\":0,\"new_messages\":0,\"no_message\":0,\"heard\":0,\"data_calls\":0,"
+            "\"newest\":null}\r\n");
 }
 
 // Without a trashcan, the trashcan's counts are none: no other directory (the current one)
