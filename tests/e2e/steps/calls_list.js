@@ -8,8 +8,8 @@ const { follow, change_request } = require('../lib/browser');
 const { rows, expected_rows } = require('../lib/calls_page');
 
 // The lines of the sort rules file after the filter's four: oldest first, all rows, no
-// search, the first page.
-const LIST_CHOICE_DEFAULTS = 'list_newest_first=0\r\nlist_rows=0\r\nlist_search=\r\nlist_page=1\r\n';
+// search, the first page, calls without a message shown.
+const LIST_CHOICE_DEFAULTS = 'list_newest_first=0\r\nlist_rows=0\r\nlist_search=\r\nlist_page=1\r\nlist_hide_no_message=0\r\n';
 
 // The rows the calls list should show for the calls of a directory that pass a filter.
 async function listed_calls(page, dir, config, keep = () => true) {
