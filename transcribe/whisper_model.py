@@ -52,21 +52,21 @@ def read_safetensors(path):
     return tensors
 
 
-def _linear(spec, weights, prefix, bias=True):
-    spec.weight = weights[prefix + ".weight"]
+def _linear(layout, weights, prefix, bias=True):
+    layout.weight = weights[prefix + ".weight"]
     if bias:
-        spec.bias = weights[prefix + ".bias"]
+        layout.bias = weights[prefix + ".bias"]
 
 
-def _layer_norm(spec, weights, prefix):
-    spec.gamma = weights[prefix + ".weight"]
-    spec.beta = weights[prefix + ".bias"]
+def _layer_norm(layout, weights, prefix):
+    layout.gamma = weights[prefix + ".weight"]
+    layout.beta = weights[prefix + ".bias"]
 
 
-def _fused(spec, weights, prefixes):
+def _fused(layout, weights, prefixes):
     """One projection of several (queries, keys, values); Whisper's keys have no bias."""
-    spec.weight = np.concatenate([weights[p + ".weight"] for p in prefixes])
-    spec.bias = np.concatenate(
+    layout.weight = np.concatenate([weights[p + ".weight"] for p in prefixes])
+    layout.bias = np.concatenate(
         [
             weights.get(p + ".bias", np.zeros(weights[p + ".weight"].shape[0], np.float32))
             for p in prefixes
@@ -84,8 +84,8 @@ def _attention_and_ffn(layer, weights, prefix):
     _layer_norm(layer.ffn.layer_norm, weights, prefix + ".final_layer_norm")
 
 
-def build_spec(hub_folder):
-    from ctranslate2.specs import whisper_spec
+def build_model_layout(hub_folder):
+    from ctranslate2.specs import whisper_spec as engine_layouts
 
     with open(os.path.join(hub_folder, "config.json"), encoding="utf-8") as stream:
         config = json.load(stream)
@@ -94,13 +94,13 @@ def build_spec(hub_folder):
     weights = read_safetensors(os.path.join(hub_folder, "model.safetensors"))
     weights = {name.removeprefix("model."): array for name, array in weights.items()}
 
-    spec = whisper_spec.WhisperSpec(
+    layout = engine_layouts.WhisperSpec(
         config["encoder_layers"],
         config["encoder_attention_heads"],
         config["decoder_layers"],
         config["decoder_attention_heads"],
     )
-    encoder = spec.encoder
+    encoder = layout.encoder
     _linear(encoder.conv1, weights, "encoder.conv1")
     _linear(encoder.conv2, weights, "encoder.conv2")
     encoder.position_encodings.encodings = weights["encoder.embed_positions.weight"]
@@ -108,7 +108,7 @@ def build_spec(hub_folder):
     for index, layer in enumerate(encoder.layer):
         _attention_and_ffn(layer, weights, f"encoder.layers.{index}")
 
-    decoder = spec.decoder
+    decoder = layout.decoder
     decoder.embeddings.weight = weights["decoder.embed_tokens.weight"]
     decoder.position_encodings.encodings = weights["decoder.embed_positions.weight"]
     _layer_norm(decoder.layer_norm, weights, "decoder.layer_norm")
@@ -123,15 +123,15 @@ def build_spec(hub_folder):
         _linear(layer.attention.linear[2], weights, cross + ".out_proj")
         _layer_norm(layer.attention.layer_norm, weights, prefix + ".encoder_attn_layer_norm")
 
-    spec.register_vocabulary(_vocabulary(hub_folder, config["vocab_size"]))
+    layout.register_vocabulary(_vocabulary(hub_folder, config["vocab_size"]))
     lang_to_id = generation.get("lang_to_id") or {}
-    spec.config.suppress_ids = generation.get("suppress_tokens", config.get("suppress_tokens", []))
-    spec.config.suppress_ids_begin = generation.get(
+    layout.config.suppress_ids = generation.get("suppress_tokens", config.get("suppress_tokens", []))
+    layout.config.suppress_ids_begin = generation.get(
         "begin_suppress_tokens", config.get("begin_suppress_tokens", [])
     )
-    spec.config.lang_ids = sorted(lang_to_id.values())
-    spec.config.alignment_heads = [tuple(pair) for pair in generation.get("alignment_heads", [])]
-    return spec
+    layout.config.lang_ids = sorted(lang_to_id.values())
+    layout.config.alignment_heads = [tuple(pair) for pair in generation.get("alignment_heads", [])]
+    return layout
 
 
 def _vocabulary(hub_folder, size):
@@ -152,10 +152,10 @@ def _vocabulary(hub_folder, size):
 
 def convert(hub_folder, engine_folder, quantization="float16"):
     """Makes the engine's folder of the hub's files."""
-    spec = build_spec(hub_folder)
-    spec.validate()
-    spec.optimize(quantization=quantization)
-    _write_whole(engine_folder, hub_folder, spec.save)
+    layout = build_model_layout(hub_folder)
+    layout.validate()
+    layout.optimize(quantization=quantization)
+    _write_whole(engine_folder, hub_folder, layout.save)
 
 
 def install_engine_folder(ready_folder, engine_folder):

@@ -119,11 +119,7 @@ kills=8
 "$BIN/amw_simulate" --dir "$DATA" --add-calls $calls --interval-ms 150 >/dev/null &
 adder=$!
 for _ in $(seq "$kills"); do
-  start_notify
-  sleep "0.$((RANDOM % 7 + 2))"
-  kill -KILL "$NOTIFY_PID" 2>/dev/null || true
-  wait "$NOTIFY_PID" 2>/dev/null || true
-  NOTIFY_PID=
+  kill_notify_after "0.$((RANDOM % 7 + 2))" || true
 done
 wait "$adder"
 start_notify

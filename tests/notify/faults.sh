@@ -116,11 +116,7 @@ notify --once
 "$BIN/amw_simulate" --dir "$DATA" --add-calls $((kills * 2)) --interval-ms 120 >/dev/null &
 adder=$!
 for _ in $(seq "$kills"); do
-  start_notify
-  sleep "0.$((RANDOM % 5))$((RANDOM % 10))"
-  kill -KILL "$NOTIFY_PID" 2>/dev/null || true
-  wait "$NOTIFY_PID" 2>/dev/null || true
-  NOTIFY_PID=
+  kill_notify_after "0.$((RANDOM % 5))$((RANDOM % 10))" || true
 done
 wait "$adder"
 start_notify

@@ -69,11 +69,7 @@ results() { grep -c '^judged ' "$DATA/amw_judged.dat" 2>/dev/null || true; }
 deadline=$((SECONDS + 120))
 while [ "$(recordings)" = 0 ] || [ "$(results)" -lt "$(recordings)" ]; do
   [ $SECONDS -lt $deadline ] || break
-  start_notify
-  sleep "0.$((RANDOM % 6 + 2))"
-  kill -KILL "$NOTIFY_PID" 2>/dev/null && kills=$((kills + 1))
-  wait "$NOTIFY_PID" 2>/dev/null || true
-  NOTIFY_PID=
+  kill_notify_after "0.$((RANDOM % 6 + 2))" && kills=$((kills + 1))
 done
 judged=$(grep -c 'Recording of call .* judged' "$DATA/ansamatweb.log" || true)
 check "each of the $(recordings) recordings has a result after $kills kills" \

@@ -100,6 +100,17 @@ stop_notify() {
   wait "$NOTIFY_PID" 2>/dev/null || true
   NOTIFY_PID=
 }
+# kill_notify_after SECONDS: the service started and killed outright (SIGKILL) after SECONDS;
+# true when it was still running to be killed.
+kill_notify_after() {
+  start_notify
+  sleep "$1"
+  local killed=0
+  kill -KILL "$NOTIFY_PID" 2>/dev/null || killed=1
+  wait "$NOTIFY_PID" 2>/dev/null || true
+  NOTIFY_PID=
+  return "$killed"
+}
 
 mail_count() { find "$MAILS/new" -type f | wc -l; }
 # wait_for_mails N SECONDS: true once N mails are there.
