@@ -47,6 +47,20 @@ for list in deploy/packages.txt tests/e2e/packages.txt tests/reliability/package
 done
 scripts/install-deps.sh scripts/packages.txt "${extra_lists[@]}"
 
+# Run as root, the programs under test give up root for an unprivileged owner (www-data,
+# nobody) and then run the checkout's encoder stubs and tools: every directory down to the
+# checkout must let others pass (only that right is added, and only where it is missing).
+if [ "$(id -u)" -eq 0 ]; then
+  dir=$top
+  while [ "$dir" != / ]; do
+    if [ -z "$(find "$dir" -maxdepth 0 -perm -o=x)" ]; then
+      echo "test.sh: letting others pass through $dir (chmod o+x), for the programs' own user"
+      chmod o+x "$dir"
+    fi
+    dir=$(dirname "$dir")
+  done
+fi
+
 stage "source format"
 # Every C and C++ file as .clang-format has it; the fuzzers' inputs are data, not source.
 find src tests tools bench \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) \

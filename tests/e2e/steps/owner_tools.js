@@ -88,10 +88,10 @@ async function count_in_tab(t) {
   report.equal('tab: the count of new messages', await page.title(), expected(unheard()));
   const before = unheard();
   for (let tries = 0; tries < 5 && unheard() === before; tries++) {
-    const command = [SIMULATOR, '--dir', data, '--add-calls', '1'];
-    // Run as root, the calls are made as the web server's user, who owns the directory.
-    if (process.getuid() === 0) command.unshift('runuser', '-u', 'www-data', '--');
-    execFileSync(command[0], command.slice(1), { stdio: 'ignore' });
+    execFileSync(SIMULATOR, ['--dir', data, '--add-calls', '1'], { stdio: 'ignore' });
+    // Run as root, the new call's files go to the web server's user, who owns the directory
+    // (the checkout itself may be closed to that user, so the simulator runs as root).
+    if (process.getuid() === 0) execFileSync('chown', ['-R', 'www-data:', data], { stdio: 'ignore' });
   }
   await page.clock.fastForward(61000);
   await page.waitForFunction((title) => document.title === title, expected(unheard()), { timeout: 10000 })
