@@ -4,21 +4,11 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/ascii.h"
 #include "platform/random_bytes.h"
 #include "text/text.h"
 
 namespace amw {
-
-namespace {
-
-std::string_view trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 std::string cookie_line(std::string_view name, std::string_view value, std::string_view attributes,
                         bool secure) {

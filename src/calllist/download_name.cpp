@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace amw {
 
 namespace {
@@ -104,8 +106,7 @@ std::string minute_part(std::string_view time) {
 
 std::string attachment_disposition(const call_record& record, const code_page& page,
                                    std::string_view extension) {
-  std::string lower_extension(extension);
-  for (char& c : lower_extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  const std::string lower_extension = ascii_lowered(extension);
   const std::string moment = day_part(record.call_date) + "_" + minute_part(record.call_time);
   const caller_parts caller = caller_part(record.caller, page);
   return "attachment; filename=\"" + moment + "_" + caller.ascii + lower_extension +

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
 #include "platform/unique_fd.h"
 
@@ -37,8 +38,7 @@ uint64_t sort_prefix(const char* name) {
   for (size_t i = 0; i < 8; ++i) {
     unsigned char c = ended ? '\0' : static_cast<unsigned char>(name[i]);
     ended = c == '\0';
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-    prefix = prefix << 8 | c;
+    prefix = prefix << 8 | static_cast<unsigned char>(ascii_lower(static_cast<char>(c)));
   }
   return prefix;
 }

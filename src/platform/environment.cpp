@@ -3,21 +3,11 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
+
 extern char** environ;
 
 namespace amw {
-
-namespace {
-
-char lower_letter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_without_case(std::string_view a, std::string_view b) {
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower_letter(a[i]) != lower_letter(b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 void environment_values(std::span<const std::string_view> names,
                         std::span<environment_match> matches) {
@@ -32,7 +22,7 @@ void environment_values(std::span<const std::string_view> names,
       if (match.exact || names[i].size() != name.size()) continue;
       if (names[i] == name)
         match = {std::string_view(equals + 1), true};
-      else if (!match.value && equal_without_case(names[i], name))
+      else if (!match.value && equals_ignoring_case(names[i], name))
         match.value = std::string_view(equals + 1);
     }
   }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "platform/ascii.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/caller_rule.h"
 #include "ruletables/list_page.h"
@@ -90,11 +91,11 @@ void write_sound_options(line_writer& out, const std::string& chosen,
     offered = offered || name == chosen;
     out.whole_line("  <option value=\"" + html_attr(name, page) + "\"" +
                    std::string(selected_when(name == chosen)) + "> " +
-                   html_text(lower_case_letters(name), page));
+                   html_text(ascii_lowered(name), page));
   }
   if (!offered)
     out.whole_line("  <option value=\"" + html_attr(chosen, page) + "\" selected> " +
-                   html_text(lower_case_letters(chosen), page));
+                   html_text(ascii_lowered(chosen), page));
 }
 
 void write_sound_select(line_writer& out, std::string_view id, std::string_view label,

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "platform/ascii.h"
 #include "platform/paths.h"
 #include "ruletables/caller_pages.h"
 #include "ruletables/list_page.h"
@@ -53,9 +54,9 @@ std::string shown_value(std::string_view stored) {
 // regard to case as the machine finds it; a file that is not offered keeps its own name.
 std::string shown_sound(std::string_view stored, const std::string& configured_directory) {
   if (stored == default_value) return std::string(default_choice);
-  const std::string file = lower_case_letters(sound_file_part(stored));
+  const std::string file = ascii_lowered(sound_file_part(stored));
   for (std::string_view offered : offered_sound_files(configured_directory))
-    if (lower_case_letters(offered) == file) return std::string(offered);
+    if (ascii_lowered(offered) == file) return std::string(offered);
   return std::string(sound_file_part(stored));
 }
 

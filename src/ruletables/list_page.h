@@ -41,8 +41,4 @@ class switch_cell {
 // front end stores are the configured sound directory's, which on this system has slashes.
 std::string_view sound_file_part(std::string_view path);
 
-// The text with the letters A to Z in lower case; no other byte changes (the machine's code
-// page letters stay as they are).
-std::string lower_case_letters(std::string_view text);
-
 }  // namespace amw

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "text/html.h"
 #include "text/text.h"
 #include "web/page_frame.h"
@@ -19,7 +20,7 @@ constexpr std::string_view default_cell = " <td align=center><font size=2>Defaul
 // The file part of a stored sound path in lower case, shown: C:\SOUNDS\Hallo.WAV is
 // hallo.wav. Lower case first: the conversion's entities have capitals of their own.
 void append_sound_file(std::string& to, std::string_view path, const code_page& page) {
-  append_machine_text(to, lower_case_letters(sound_file_part(path)), page);
+  append_machine_text(to, ascii_lowered(sound_file_part(path)), page);
 }
 
 // A cell after the Reaction: the default cell for "*", the shown value otherwise.

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "platform/ascii.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
 #include "platform/safe_open.h"
@@ -18,9 +19,7 @@ namespace amw {
 namespace {
 
 std::string default_lock_name(const std::string& target) {
-  std::string name(name_part(target));
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return std::string(directory_part(target)) + "." + name + ".lock";
+  return std::string(directory_part(target)) + "." + ascii_lowered(name_part(target)) + ".lock";
 }
 
 file_lock take_lock(const std::string& lock_file) {

@@ -9,15 +9,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace amw {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
 
 std::vector<std::string_view> list_entries(std::string_view list) {
   std::vector<std::string_view> entries;
@@ -40,13 +36,6 @@ std::string_view without_port(std::string_view text) {
   if (colon != std::string_view::npos && text.find(':', colon + 1) == std::string_view::npos)
     return text.substr(0, colon);
   return text;
-}
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
-  return true;
 }
 
 // An IPv4 address in its one written form, made here: inet_ntop formats it with sprintf,

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/ascii.h"
+
 namespace amw {
 
 namespace {
@@ -19,12 +21,6 @@ struct site {
 
 constexpr std::string_view form_media_type = "application/x-www-form-urlencoded";
 
-std::string lower(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return result;
-}
-
 std::string_view default_port(std::string_view scheme) { return scheme == "https" ? "443" : "80"; }
 
 // "host", "host:port" or "[v6]:port", with the port the scheme implies when none is given.
@@ -33,8 +29,8 @@ site site_of(std::string scheme, std::string_view authority) {
   size_t bracket = authority.rfind(']');
   std::string port(default_port(scheme));
   if (colon == std::string_view::npos || (bracket != std::string_view::npos && colon < bracket))
-    return {std::move(scheme), lower(authority), std::move(port)};
-  return {std::move(scheme), lower(authority.substr(0, colon)),
+    return {std::move(scheme), ascii_lowered(authority), std::move(port)};
+  return {std::move(scheme), ascii_lowered(authority.substr(0, colon)),
           std::string(authority.substr(colon + 1))};
 }
 
@@ -47,7 +43,7 @@ std::optional<site> site_of_url(std::string_view url) {
   std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   if (size_t at = authority.rfind('@'); at != std::string_view::npos)
     authority = authority.substr(at + 1);
-  return site_of(lower(url.substr(0, scheme_end)), authority);
+  return site_of(ascii_lowered(url.substr(0, scheme_end)), authority);
 }
 
 // This site: the scheme and the host (with its port) that the browser sent the request to:
@@ -83,7 +79,7 @@ bool is_form_media_type(std::string_view content_type) {
   size_t first = type.find_first_not_of(" \t");
   if (first == std::string_view::npos) return false;
   type = type.substr(first, type.find_last_not_of(" \t") - first + 1);
-  return lower(type) == form_media_type;
+  return ascii_lowered(type) == form_media_type;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "auth/device_cookie.h"
 #include "auth/session_cookie.h"
+#include "platform/ascii.h"
 #include "platform/environment.h"
 #include "platform/paths.h"
 #include "platform/safe_open.h"
@@ -114,13 +115,6 @@ void read_posted_body(cgi_request& context) {
   std::string body(length, '\0');
   if (read_all(STDIN_FILENO, body.data(), length) < length) return;
   context.body = form_fields(std::move(body));
-}
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
-  return true;
 }
 
 // Bounds a header that is read whole: far beyond what any proxy chain writes.
