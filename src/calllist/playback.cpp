@@ -141,9 +141,10 @@ outcome play_call(request_context& context, sound_form form, std::string_view re
   // the refusal page, and no encoder runs for it.
   const std::string& directory = context.calls.directory;
   if (!call_acceptable(context, directory, call_number)) return refuse_play(context);
-  const std::string mp3 = directory + "CALL" + call_number + ".mp3";
+  const std::string mp3 = call_file_name(directory, call_number, ".mp3");
   if (form == sound_form::mp3 && !context.config.mp3_encoder.empty() && !plain_file_exists(mp3)) {
-    if (!plain_file_exists(directory + "CALL" + call_number + ".wav")) return refuse_play(context);
+    if (!plain_file_exists(call_file_name(directory, call_number, ".wav")))
+      return refuse_play(context);
     // Made as amw_notify makes it, under the same lock: once for both.
     mp3_made made = make_mp3_file(context.log, context.config.mp3_encoder, directory, call_number);
     if (made == mp3_made::stopped) return outcome::page_written();  // nobody left to answer

@@ -46,7 +46,7 @@ std::string mp3_work_file(const std::string& directory, std::string_view call_nu
 
 mp3_made make_mp3_file(activity_log& log, const std::string& encoder, const std::string& directory,
                        const std::string& call_number, const command_streams& streams) {
-  std::string mp3 = directory + "CALL" + call_number + ".mp3";
+  std::string mp3 = call_file_name(directory, call_number, ".mp3");
   // One lock for the directory's MP3 files: two requests for the same new MP3 make it once.
   // Without it (a read-only directory) the encoder cannot write there either, and says so.
   std::variant<file_lock, file_lock::failure> lock =
