@@ -11,7 +11,7 @@
 #include "calllist/calls_list_keys.h"
 #include "calllist/sort_rules.h"
 #include "machine/call_identity.h"
-#include "web/call_link_id.h"
+#include "machine/call_link_id.h"
 
 namespace amw {
 

@@ -1,7 +1,7 @@
 // call_link.h: where a call's own link leads: the calls list at the call's row.
 //
 // A new-message mail names its call by number and link id ("call=0016&id=" and 16 hex digits,
-// web/call_link_id.h), so the link still finds the call after a move and back, and never finds
+// machine/call_link_id.h), so the link still finds the call after a move and back, and never finds
 // another call that took its number after a delete. The link is a view: it stores nothing of
 // the client's sort rules, and after an ended session the login comes back to it.
 #pragma once

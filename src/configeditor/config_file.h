@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "web/config.h"
+#include "config/web_config.h"
 
 namespace amw {
 

@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include "auth/digest.h"
+#include "machine/call_link_id.h"
 #include "notify/mail_text.h"
 #include "notify/recording_judge.h"
 #include "platform/safe_open.h"
 #include "text/text.h"
-#include "web/call_link_id.h"
 
 namespace amw {
 

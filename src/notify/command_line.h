@@ -1,31 +1,15 @@
-// command_line.h: notify_command=, the owner's command line, split into words once at start.
+// command_line.h: the values of a call put into the words of notify_command=.
 //
-// No shell reads it: the line is split at spaces, a "..." group keeps its spaces in one word
-// (the quotes themselves are dropped), and nothing else is expanded. A %-placeholder stands
-// for a value of the call (%c caller, %n number, %d date, %t time, %s subject, %l link; %% is a
-// '%') and only inside a word after fixed text ("--body=%c"): a value can then never be a
-// word of its own, and a caller's name beginning with '-' never an option. The program's word
-// holds none.
+// The line is split once when the configuration is read (config/command_words.h); each call
+// fills its placeholders with its own values here.
 #pragma once
 
 #include <string>
-#include <string_view>
-#include <variant>
 #include <vector>
 
+#include "config/command_words.h"
+
 namespace amw {
-
-// Fixed text, or the placeholder letter whose value goes there.
-struct command_piece {
-  std::string text;
-  char placeholder = 0;  // 'c', 'n', 'd', 't', 's' or 'l'; 0 for fixed text
-  bool operator==(const command_piece& other) const = default;
-};
-using command_word = std::vector<command_piece>;
-
-// The words of the line, or why it is wrong. A line of spaces alone has no words.
-[[nodiscard]] std::variant<std::vector<command_word>, std::string> split_command_line(
-    std::string_view line);
 
 // The value a placeholder letter stands for, each control byte in it made a space.
 struct placeholder_values {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <variant>
 
+#include "config/config_file.h"
 #include "notify/call_mail.h"
 #include "notify/exit_codes.h"
 #include "notify/mail_handover.h"
@@ -21,7 +22,6 @@
 #include "platform/io_error.h"
 #include "platform/privileges.h"
 #include "store/file_helpers.h"
-#include "web/config.h"
 
 namespace amw {
 

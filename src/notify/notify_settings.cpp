@@ -1,32 +1,30 @@
-// notify_settings.cpp: the notify_ lines of ansamatweb.cfg, checked one by one.
+// notify_settings.cpp: amw_notify's settings taken from the notify_ keys of the configuration.
+//
+// Each value was read and checked by its kind when the file was read (config/config_keys.h);
+// here the refusals are asked for in the order amw_notify has always checked its lines, and
+// what no single key can check is checked: something to tell the news to, the sender that
+// stands in for a missing notify_mail_from=, an MP3 attachment without an encoder.
 #include "notify/notify_settings.h"
 
 #include <unistd.h>
 
-#include <charconv>
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
 
-#include "text/text.h"
+#include "config/value_kinds.h"
 
 namespace amw {
 
 namespace {
 
-constexpr std::uint64_t most_attachment_kib = 1024 * 1024;  // 1 GiB: beyond any mail server
-constexpr unsigned most_command_seconds = 3600;  // the longest backoff: beyond it, a hang
+using checked = std::optional<std::string>;  // why not, or nothing when fine
 
-// The comma-separated items of a value, each without the spaces around it.
-std::vector<std::string_view> list_items(std::string_view value) {
-  std::vector<std::string_view> items;
-  while (!value.empty()) {
-    size_t comma = value.find(',');
-    std::string_view item = value.substr(0, comma);
-    while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
-    while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-    if (!item.empty()) items.push_back(item);
-    if (comma == std::string_view::npos) break;
-    value.remove_prefix(comma + 1);
-  }
-  return items;
+// The first refusal among the keys, in their order.
+checked first_refusal(const web_config& config, std::initializer_list<std::string_view> keys) {
+  for (std::string_view key : keys)
+    if (checked refusal = config.refusal_of(key)) return refusal;
+  return std::nullopt;
 }
 
 bool is_domain_character(char c) {
@@ -53,28 +51,58 @@ void set_default_sender(notify_settings& settings, std::string_view host_name) {
                               "notify_mail_from= in ansamatweb.cfg";
 }
 
-std::string bad_line(std::string_view key, std::string_view value, std::string_view why) {
-  std::string line(key);
-  append_pieces(line, {value, ": ", why});
-  return line;
+// Whom the news goes to: the addresses, the command, and how long the command may take.
+checked take_receivers(notify_settings& settings, const web_config& config) {
+  if (checked refusal =
+          first_refusal(config, {"notify_mail_to=", "notify_command=", "notify_command_timeout="}))
+    return refusal;
+  settings.mail_to = config.notify_mail_to;
+  settings.command = config.notify_command;
+  settings.command_time_limit = config.notify_command_timeout;
+  if (settings.mail_to.empty() && settings.command.empty())
+    return "notify_mail_to= names no address and notify_command= is not set: nothing to tell "
+           "the news to";
+  return std::nullopt;
+}
+
+checked take_sender(notify_settings& settings, const web_config& config,
+                    std::string_view host_name) {
+  if (checked refusal = config.refusal_of("notify_mail_from=")) return refusal;
+  if (!config.notify_mail_from.empty()) {
+    settings.mail_from = config.notify_mail_from;
+    return std::nullopt;
+  }
+  set_default_sender(settings, host_name);
+  // A host's name can still make no address ("-box"): told as the line that would mend it.
+  if (is_mail_address(settings.mail_from)) return std::nullopt;
+  return "notify_mail_from=: not an address of the form local@domain";
+}
+
+bool lists(const std::vector<std::string>& words, std::string_view word) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Which calls are told, and what a mail carries of them.
+checked take_contents(notify_settings& settings, const web_config& config) {
+  if (checked refusal = first_refusal(config, {"notify_kinds=", "notify_attach="})) return refusal;
+  settings.mail_recordings = lists(config.notify_kinds, "recordings");
+  settings.mail_voice_calls = lists(config.notify_kinds, "voice");
+  settings.mail_data_calls = lists(config.notify_kinds, "data");
+  const bool encoder = !config.mp3_encoder.empty();
+  if (config.notify_attach == "mp3" && !encoder)
+    return "notify_attach=mp3: needs an encoder in mp3_encoder=";
+  settings.attach = config.notify_attach == "wav"    ? attachment_form::wav
+                    : config.notify_attach == "none" ? attachment_form::none
+                    : encoder                        ? attachment_form::mp3
+                                                     : attachment_form::wav;
+  if (checked refusal = first_refusal(config, {"notify_max_attachment=", "notify_no_message="}))
+    return refusal;
+  settings.max_attachment_bytes = config.notify_max_attachment_kib * 1024;
+  settings.mail_no_message = config.notify_no_message;
+  return std::nullopt;
 }
 
 }  // namespace
-
-bool is_mail_address(std::string_view text) {
-  size_t at = text.find('@');
-  if (at == 0 || at == std::string_view::npos || at + 1 == text.size()) return false;
-  if (text.find('@', at + 1) != std::string_view::npos) return false;
-  if (text.front() == '-') return false;  // never an option to sendmail
-  constexpr std::string_view not_in_local = " \"(),:;<>[\\]";
-  for (char c : text.substr(0, at))
-    if (c <= 0x20 || c >= 0x7f || not_in_local.find(c) != std::string_view::npos) return false;
-  std::string_view domain = text.substr(at + 1);
-  if (domain.front() == '.' || domain.back() == '.' || domain.front() == '-') return false;
-  for (char c : domain)
-    if (!is_domain_character(c)) return false;
-  return true;
-}
 
 std::string machine_host_name() {
   char name[256] = {};
@@ -89,84 +117,10 @@ std::variant<notify_settings, std::string> notify_settings_from(const web_config
   settings.mp3_encoder = config.mp3_encoder;
   settings.machine_code_page = config.machine_code_page;
   settings.link = config.notify_link;
-
-  for (std::string_view address : list_items(config.notify_mail_to)) {
-    if (!is_mail_address(address))
-      return bad_line("notify_mail_to=", config.notify_mail_to,
-                      std::string("\"").append(address).append(
-                          "\" is not an address of the form local@domain"));
-    settings.mail_to.emplace_back(address);
-  }
-  if (std::variant<std::vector<command_word>, std::string> words =
-          split_command_line(config.notify_command);
-      auto* wrong = std::get_if<std::string>(&words))
-    return bad_line("notify_command=", config.notify_command, *wrong);
-  else
-    settings.command = std::move(std::get<std::vector<command_word>>(words));
-  if (!config.notify_command_timeout.empty()) {
-    const std::string& text = config.notify_command_timeout;
-    unsigned seconds = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds == 0 ||
-        seconds > most_command_seconds)
-      return bad_line("notify_command_timeout=", text, "a time in seconds from 1 to 3600");
-    settings.command_time_limit = std::chrono::seconds(seconds);
-  }
-  if (settings.mail_to.empty() && settings.command.empty())
-    return std::string(
-        "notify_mail_to= names no address and notify_command= is not set: "
-        "nothing to tell the news to");
-
-  if (config.notify_mail_from.empty())
-    set_default_sender(settings, host_name);
-  else
-    settings.mail_from = config.notify_mail_from;
-  if (!is_mail_address(settings.mail_from))
-    return bad_line("notify_mail_from=", config.notify_mail_from,
-                    "not an address of the form local@domain");
-
-  if (!config.notify_kinds.empty()) {
-    settings.mail_recordings = false;
-    for (std::string_view kind : list_items(config.notify_kinds)) {
-      if (kind == "recordings")
-        settings.mail_recordings = true;
-      else if (kind == "voice")
-        settings.mail_voice_calls = true;
-      else if (kind == "data")
-        settings.mail_data_calls = true;
-      else
-        return bad_line("notify_kinds=", config.notify_kinds,
-                        "the kinds are recordings, voice and data");
-    }
-  }
-
-  const bool encoder = !config.mp3_encoder.empty();
-  if (config.notify_attach.empty())
-    settings.attach = encoder ? attachment_form::mp3 : attachment_form::wav;
-  else if (config.notify_attach == "mp3" && encoder)
-    settings.attach = attachment_form::mp3;
-  else if (config.notify_attach == "mp3")
-    return bad_line("notify_attach=", config.notify_attach, "needs an encoder in mp3_encoder=");
-  else if (config.notify_attach == "wav")
-    settings.attach = attachment_form::wav;
-  else if (config.notify_attach == "none")
-    settings.attach = attachment_form::none;
-  else
-    return bad_line("notify_attach=", config.notify_attach, "the forms are mp3, wav and none");
-
-  if (!config.notify_max_attachment.empty()) {
-    const std::string& text = config.notify_max_attachment;
-    std::uint64_t kib = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), kib);
-    if (error != std::errc() || end != text.data() + text.size() || kib > most_attachment_kib)
-      return bad_line("notify_max_attachment=", text, "a size in KiB from 0 to 1048576");
-    settings.max_attachment_bytes = kib * 1024;
-  }
-  if (config.notify_no_message == "yes")
-    settings.mail_no_message = true;
-  else if (!config.notify_no_message.empty() && config.notify_no_message != "no")
-    return bad_line("notify_no_message=", config.notify_no_message, "the values are yes and no");
   if (!config.notify_sendmail.empty()) settings.sendmail = config.notify_sendmail;
+  if (checked wrong = take_receivers(settings, config)) return std::move(*wrong);
+  if (checked wrong = take_sender(settings, config, host_name)) return std::move(*wrong);
+  if (checked wrong = take_contents(settings, config)) return std::move(*wrong);
   return settings;
 }
 

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "config/web_config.h"
 #include "notify/command_line.h"
 #include "text/code_page.h"
-#include "web/config.h"
 
 namespace amw {
 
@@ -47,16 +47,12 @@ struct notify_settings {
   const code_page* machine_code_page = &code_page_437;
 };
 
-// True for an address of the form local@domain that can stand as one argument and in a
-// header: printable ASCII without spaces, quotes, brackets or separators, one '@', a domain of
-// letters, digits, '-' and '.'.
-[[nodiscard]] bool is_mail_address(std::string_view text);
-
 // The machine's name, as gethostname gives it ("localhost" when it gives none).
 [[nodiscard]] std::string machine_host_name();
 
-// The checked settings, or the message that says which line is wrong and why. Without
-// notify_mail_from= the sender is amw_notify@ the host name.
+// The checked settings, or the message that says which line is wrong and why: the first of
+// the notify_ keys whose value the configuration refused, or that does not fit the others.
+// Without notify_mail_from= the sender is amw_notify@ the host name.
 [[nodiscard]] std::variant<notify_settings, std::string> notify_settings_from(
     const web_config& config, std::string_view host_name);
 

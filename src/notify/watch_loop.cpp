@@ -10,6 +10,7 @@
 #include <cstring>
 #include <variant>
 
+#include "config/config_file.h"
 #include "platform/directory.h"
 #include "platform/io_error.h"
 #include "platform/privileges.h"

@@ -2,10 +2,10 @@
 // minute, SIGHUP to read the configuration again, SIGTERM or SIGINT to end.
 #pragma once
 
+#include "config/web_config.h"
 #include "notify/notifier.h"
 #include "notify/notify_settings.h"
 #include "store/activity_log.h"
-#include "web/config.h"
 
 namespace amw {
 

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "config/web_config.h"
 #include "platform/io_error.h"
 #include "platform/safe_open.h"
 #include "store/file_replacement.h"
 #include "text/text.h"
-#include "web/config.h"
 
 namespace amw {
 

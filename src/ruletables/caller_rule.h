@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "config/web_config.h"
 #include "platform/directory.h"
-#include "web/config.h"
 #include "web/form_value.h"
 
 namespace amw {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/web_config.h"
 #include "machine/judged_calls.h"
-#include "web/config.h"
 
 namespace amw {
 

@@ -212,6 +212,12 @@ std::string html_text(std::string_view value, const code_page& page) {
   return escaped(value, entities_for(page).text);
 }
 
+std::string answer_line_text(std::string_view text) {
+  std::string printable;
+  append_printable(printable, text);
+  return html_text(printable, code_page_named(""));
+}
+
 std::string url_arg(std::string_view value) {
   std::string encoded;
   append_url_arg(encoded, value);

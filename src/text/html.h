@@ -30,6 +30,10 @@ inline std::string html_attr(std::string_view value, const code_page& page) {
   return html_text(value, page);
 }
 
+// A text made safe for a one-line page: one line of printable bytes (a directory may come
+// from the environment), HTML-escaped.
+std::string answer_line_text(std::string_view text);
+
 // A value percent-encoded for a query string (every byte but letters, digits and -._~).
 std::string url_arg(std::string_view value);
 void append_url_arg(std::string& to, std::string_view value);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/io_error.h"
 #include "platform/paths.h"
 #include "platform/retry.h"
@@ -39,6 +40,16 @@ std::string_view cut_text(std::string_view text) { return text.substr(0, max_tex
 
 void cut_text_in_place(std::string& text) {
   if (text.size() > max_text_length) text.resize(max_text_length);
+}
+
+std::vector<std::string_view> comma_separated(std::string_view list) {
+  std::vector<std::string_view> items;
+  while (true) {
+    size_t comma = list.find(',');
+    items.push_back(trimmed(list.substr(0, comma)));
+    if (comma == std::string_view::npos) return items;
+    list.remove_prefix(comma + 1);
+  }
 }
 
 void append_printable(std::string& line, std::string_view text) {

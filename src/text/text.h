@@ -23,6 +23,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/unique_fd.h"
 
@@ -39,6 +40,10 @@ void cut_text_in_place(std::string& text);
 // Appends the text with each byte below 0x20 and 0x7F as '?', so that what it comes from adds
 // no line of its own (CR LF, a lone LF) and hides none (ESC sequences).
 void append_printable(std::string& line, std::string_view text);
+
+// The items of a comma-separated list, each without the spaces and tabs at its ends; an empty
+// item stays in its place ("a, ,b" gives "a", "", "b"), and an empty text is one empty item.
+std::vector<std::string_view> comma_separated(std::string_view list);
 
 // Reads a text file (or any descriptor) line by line through one buffer.
 class line_writer;

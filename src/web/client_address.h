@@ -8,25 +8,20 @@
 // session tokens, sort rules, throttling, free access, amw_limited.cfg and the log.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "web/request.h"
 
 namespace amw {
 
-// The canonical text of an address as inet_ntop writes it (an IPv4-mapped IPv6 address as
-// its IPv4 address), with brackets and a port removed ("[2001:DB8::1]:443" gives
-// "2001:db8::1", "10.0.0.5:80" gives "10.0.0.5"); nothing when inet_pton takes neither form.
-[[nodiscard]] std::optional<std::string> canonical_address(std::string_view text);
-
-// When REMOTE_ADDR is one of the trusted proxies (a comma-separated list of addresses):
+// When REMOTE_ADDR is one of the trusted proxies (their addresses as config/ip_address.h
+// writes them, as trusted_proxy= is read):
 // remote_addr becomes the last entry of X-Forwarded-For that is not itself a trusted proxy,
 // in its canonical form, and proxy_addr keeps the proxy's. Such an entry that is no address,
 // or none at all, leaves the proxy's own address with client_identified false, which no
 // address rule admits. From a trusted proxy only, X-Forwarded-Proto "https" makes the
 // request count as HTTPS and X-Forwarded-Host becomes the site of the cross-site checks.
-void decide_client_address(cgi_request& request, std::string_view trusted_proxy);
+void decide_client_address(cgi_request& request, const std::vector<std::string>& trusted);
 
 }  // namespace amw

@@ -10,12 +10,6 @@
 
 namespace amw {
 
-std::string answer_line_text(std::string_view text) {
-  std::string printable;
-  append_printable(printable, text);
-  return html_text(printable, code_page_named(""));
-}
-
 void write_answer_line(line_writer& out, response_head& head, std::string_view line) {
   write_html_header(out, head);
   out.whole_line(line);

@@ -9,13 +9,10 @@
 #include <string_view>
 
 #include "platform/io_error.h"
+#include "text/html.h"
 #include "web/request_context.h"
 
 namespace amw {
-
-// A text made safe for the one-line page: one line of printable bytes (a directory may come
-// from the environment), HTML-escaped.
-std::string answer_line_text(std::string_view text);
 
 // The HTML head and one line, written whole, as the whole answer: only for what is told
 // before the configuration is known (none found, no data directory).

@@ -9,9 +9,10 @@
 
 #include <string>
 
+#include "config/web_config.h"
 #include "store/activity_log.h"
 #include "text/text.h"
-#include "web/config.h"
+#include "web/client_access.h"
 #include "web/outcome.h"
 #include "web/request.h"
 #include "web/response_head.h"

@@ -100,34 +100,6 @@ std::string session_token_name(const request_context& context) {
                             context.request.session_cookie);
 }
 
-long session_timeout_seconds(std::string_view value) {
-  size_t at = value.find_first_not_of(' ');
-  if (at == std::string_view::npos) return 0;
-  value.remove_prefix(at);
-  bool negative = false;
-  if (value[0] == '+' || value[0] == '-') {
-    negative = value[0] == '-';
-    value.remove_prefix(1);
-  }
-  int base = 10;
-  if (!value.empty() && value[0] == '$') {
-    base = 16;
-    value.remove_prefix(1);
-  }
-  if (value.empty()) return 0;
-  long result = 0;
-  for (char c : value) {
-    int digit = c >= '0' && c <= '9'                 ? c - '0'
-                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-    if (digit < 0) return 0;
-    result = result * base + digit;
-    if (result > 0x7fffffffL) return 0;
-  }
-  return negative ? -result : result;
-}
-
 outcome check_session(request_context& context, const form_fields& input) {
   const client_access& access = context.access;
   // A client that a trusted proxy did not name is the proxy's own address: never admitted
@@ -142,7 +114,7 @@ outcome check_session(request_context& context, const form_fields& input) {
     context.log.write("No Token exist - force login !");
     return ask_for_login(context, input, cookie.empty() ? "" : session_ended);
   }
-  if (file_older_than(token, session_timeout_seconds(context.config.session_timeout))) {
+  if (file_older_than(token, context.config.session_timeout.count())) {
     context.log.write("Tokentimout - force login again !");
     // An expired token that cannot be removed asks for the login all the same.
     static_cast<void>(erase_file(token));
@@ -238,7 +210,7 @@ outcome log_in_counted(request_context& context, const form_fields& form) {
   // has not succeeded, and says why.
   const std::string address_name = token_address_name(context.request.remote_addr);
   if (!add_session_token(context.config.ansamat_path, address_name, secret,
-                         session_timeout_seconds(context.config.session_timeout)))
+                         context.config.session_timeout.count()))
     return outcome::warning(failure_text(
         "create", session_token_name(context.config.ansamat_path, address_name, secret), errno));
   context.log.write("User login !");

@@ -41,10 +41,6 @@ void write_logout_page(request_context& context);
 // Writes a short refusal when limited_access is true; otherwise the rows below go on.
 outcome refuse_limited_client(request_context& context);
 
-// The configured session timeout in seconds: decimal, or '$' and hexadecimal digits, after
-// leading spaces; any other text (a trailing space included) gives 0.
-long session_timeout_seconds(std::string_view value);
-
 // The token of the request's browser: of its address and its session cookie.
 std::string session_token_name(const request_context& context);
 

@@ -13,6 +13,7 @@
 
 #include "platform/io_error.h"
 #include "platform/privileges.h"
+#include "web/config.h"
 #include "web/dispatch.h"
 #include "web/failure_page.h"
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "config/web_config.h"
 #include "text/text.h"
-#include "web/config.h"
 #include "web/form_fields.h"
 #include "web/redirect.h"
 

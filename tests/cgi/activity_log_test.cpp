@@ -147,6 +147,9 @@ TEST(ActivityLog, SettingsEchoLeftOutWithAmwLogSettingsNo) {
       {"", "amw_log_settings=no\r\n", false},
       {"amw_log_settings=No\r\n", "", false},
       {"", "amw_log_settings=yes\r\n", true},
+      // Anything but yes or no is refused and leaves the echo on; the later line wins.
+      {"", "amw_log_settings=no \r\n", true},
+      {"amw_log_settings=no\r\n", "amw_log_settings=\r\n", true},
   };
   for (const auto& c : cases) {
     temp_dir data;

@@ -7,7 +7,7 @@
 #include "cgi/fixtures.h"
 #include "machine/call_identity.h"
 #include "machine/call_index.h"
-#include "web/call_link_id.h"
+#include "machine/call_link_id.h"
 
 namespace amw::test {
 namespace {

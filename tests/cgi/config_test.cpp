@@ -10,12 +10,16 @@
 namespace amw::test {
 namespace {
 
+// A value its kind refuses is logged as written, like any other; a wrong notify_ line is
+// amw_notify's to refuse, and the pages answer as before.
 TEST(ConfigLoader, LogsEachLineByItsFirstTwentyCharacters) {
   temp_dir dir;
   dir.write("ansamatweb.cfg",
             crlf_lines({"first=line", "amw_log_path=" + dir.path(), "# a comment",
                         " ansamat_path=/x", "amw_password=secret-value", "session_timeout=600 ", "",
-                        "ANSAMAT_PATH=unknown key", "limit_for_ipx"}) +
+                        "ANSAMAT_PATH=unknown key", "limit_for_ipx", "notify_attach=gif",
+                        "notify_mail_to=owner, -oQ/tmp/x", "amw_log_settings=n",
+                        "trusted_proxy=proxy.example", "notify_command=%c"}) +
                 "amw_user=owner\rtrashcan_path=\nhtml_body_line=<body class=\"amw\">");
   dir.write("amw_limited.cfg", "# nobody\r\n");
   temp_dir cwd;
@@ -28,11 +32,13 @@ TEST(ConfigLoader, LogsEachLineByItsFirstTwentyCharacters) {
   // The first line comes before the log directory is named, and goes there all the same:
   // nothing lands in the current directory.
   EXPECT_FALSE(cwd.exists("ansamatweb.log"));
-  EXPECT_EQ(logged_messages(dir.path() + "ansamatweb.log"),
-            (std::vector<std::string>{
-                "first=line", std::string("amw_log_path=" + dir.path()).substr(0, 20),
-                "amw_password=", "session_timeout=600 ", "ANSAMAT_PATH=unknown", "limit_for_ipx",
-                "amw_user=owner", "trashcan_path=", "html_body_line=<body"}));
+  EXPECT_EQ(
+      logged_messages(dir.path() + "ansamatweb.log"),
+      (std::vector<std::string>{
+          "first=line", std::string("amw_log_path=" + dir.path()).substr(0, 20),
+          "amw_password=", "session_timeout=600 ", "ANSAMAT_PATH=unknown", "limit_for_ipx",
+          "notify_attach=gif", "notify_mail_to=owner", "amw_log_settings=n", "trusted_proxy=proxy.",
+          "notify_command=%c", "amw_user=owner", "trashcan_path=", "html_body_line=<body"}));
 }
 
 TEST(ConfigLoader, WhereTheFileIsFound) {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <sstream>
 
+#include "config/web_config.h"
 #include "fuzz_support.h"
-#include "web/config.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // client_address_test.cpp: the one written form of every address a client or proxy sends.
-#include "web/client_address.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+
+#include "config/ip_address.h"
 
 namespace amw {
 namespace {

@@ -3,13 +3,14 @@
 
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
+#include "config/value_kinds.h"
 #include "machine/call_identity.h"
+#include "machine/call_link_id.h"
 #include "notify/mail_text.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
 #include "notify/state_upgrade.h"
-#include "web/call_link_id.h"
 
 namespace amw {
 namespace {
@@ -54,7 +55,7 @@ TEST(NotifySettings, DefaultSenderAndItsWarning) {
   };
   for (const auto& c : cases) {
     web_config config;
-    config.notify_mail_to = "owner@example.org";
+    config.notify_mail_to = {"owner@example.org"};
     config.notify_mail_from = c.mail_from;
     auto checked = notify_settings_from(config, c.host_name);
     ASSERT_TRUE(std::holds_alternative<notify_settings>(checked)) << c.host_name;

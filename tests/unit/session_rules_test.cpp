@@ -1,4 +1,4 @@
-// session_rules_test.cpp: the age of a session token and the timeout value.
+// session_rules_test.cpp: the age of a session token.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,22 +8,9 @@
 
 #include "auth/session_token.h"
 #include "cgi/cgi_run.h"
-#include "web/session.h"
 
 namespace amw {
 namespace {
-
-TEST(SessionTimeoutSeconds, ReadsDecimalOrHexAndGivesZeroForAnythingElse) {
-  struct {
-    const char* value;
-    long seconds;
-  } cases[] = {
-      {"600", 600}, {"  600", 600}, {"+600", 600}, {"$258", 600}, {"$", 0},
-      {"", 0},      {"600 ", 0},    {"6o0", 0},    {"abc", 0},    {"-5", -5},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(session_timeout_seconds(c.value), c.seconds) << '"' << c.value << '"';
-}
 
 TEST(FileOlderThan, CountsTheFullLastWriteTimeDatesIncluded) {
   test::temp_dir dir;

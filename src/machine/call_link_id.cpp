@@ -1,5 +1,5 @@
 // call_link_id.cpp: a call's link id from its identity.
-#include "web/call_link_id.h"
+#include "machine/call_link_id.h"
 
 #include "auth/digest.h"
 
