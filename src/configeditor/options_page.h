@@ -35,5 +35,8 @@ outcome show_saved_option(request_context& context, const form_fields& input);
 // The row of the first option line of the name in ansamat.cfg, as the page counts them; 0
 // when there is none or the file cannot be read.
 int option_row_of(const web_config& settings, std::string_view name);
+// Whether ansamat.cfg holds an option line of the name: the same search without the count,
+// which is most of its work.
+bool holds_option(const web_config& settings, std::string_view name);
 
 }  // namespace amw

@@ -75,12 +75,16 @@ bool row_names_field(const dispatch_row& row, std::string_view field) {
 }
 
 // The input without the fields that no row names and no handler reads.
-form_fields known_fields(const request_context& context, const form_fields& input,
+// The names that reads_field accepts are kept in the context for the handlers.
+form_fields known_fields(request_context& context, const form_fields& input,
                          std::span<const dispatch_row> rows, field_reader reads_field) {
   return input.only([&](std::string_view sent, const form_pair& pair) {
-    return std::ranges::any_of(
-               rows, [&](const dispatch_row& row) { return row_names_field(row, sent); }) ||
-           reads_field(context, pair);
+    if (std::ranges::any_of(rows,
+                            [&](const dispatch_row& row) { return row_names_field(row, sent); }))
+      return true;
+    if (!reads_field(context, pair)) return false;
+    context.fields_read.push_back(pair.encoded_name);
+    return true;
   });
 }
 
