@@ -173,22 +173,25 @@ notifier::outcome notifier::check() {
   return result;
 }
 
-// The recordings of the calls dealt with that are on disk and not judged, newest last.
+// The recordings of the calls dealt with that are on disk and not judged, newest last. Each
+// call is dated once, and only one with a recording: a date is a mktime and a localtime, each
+// of which looks at /etc/localtime, so dating in the sort's comparisons cost some 70,000 stats
+// a check.
 void notifier::plan_backlog() {
-  std::vector<const known_call*> waiting;
+  std::vector<std::pair<std::time_t, const std::string*>> waiting;
   for (const known_call& call : state_.calls())
-    if (!judge_.find(call.identity) &&
+    if (!identity_part_of(call.identity, identity_part::recording_size).empty() &&
+        !judge_.find(call.identity) &&
         std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)))
-      waiting.push_back(&call);
-  auto moment = [](const known_call* call) {
-    return latest_moment(call->file_time, identity_part_of(call->identity, identity_part::date),
-                         identity_part_of(call->identity, identity_part::time));
-  };
+      waiting.emplace_back(
+          latest_moment(call.file_time, identity_part_of(call.identity, identity_part::date),
+                        identity_part_of(call.identity, identity_part::time)),
+          &call.identity);
   std::stable_sort(waiting.begin(), waiting.end(),
-                   [&](const known_call* a, const known_call* b) { return moment(a) < moment(b); });
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> identities;
   identities.reserve(waiting.size());
-  for (const known_call* call : waiting) identities.push_back(call->identity);
+  for (const auto& [moment, identity] : waiting) identities.push_back(*identity);
   judge_.plan_backlog(std::move(identities));
 }
 

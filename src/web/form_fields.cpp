@@ -3,16 +3,11 @@
 
 #include <algorithm>
 
+#include "text/text.h"
+
 namespace amw {
 
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 form_pair pair_of(std::string_view text) {
   size_t equals = text.find('=');
