@@ -60,4 +60,15 @@ async function expected_rows(page, calls, config, options) {
   return calls.map((call) => expected_row(call, config, options));
 }
 
-module.exports = { rows, expected_rows };
+// The new messages among calls: the unheard recordings, those judged no message left out.
+function new_messages(calls) {
+  return calls.filter((call) => call.kind === 'recording' && !call.heard && !call.no_message).length;
+}
+
+// The calls table's caption for a count of new messages.
+function summary_text(count) {
+  if (count === 0) return 'No new messages';
+  return `${count.toLocaleString('en-US')} new message${count === 1 ? '' : 's'}`;
+}
+
+module.exports = { rows, expected_rows, new_messages, summary_text };

@@ -119,7 +119,7 @@ async function play_in_row(t, page, call) {
     result.ended && result.seeked_to >= result.duration - 1.5, JSON.stringify(result));
 }
 
-// The number of the summary caption: "3 new recordings", "No new recordings".
+// The number of the summary caption: "3 new messages", "No new messages".
 async function new_count(page) {
   const text = await page.textContent('table.calls caption');
   return /^No /.test(text) ? 0 : Number(text.replace(/[^0-9]/g, ''));
