@@ -49,7 +49,8 @@ function expected_row(call, config, { in_trashcan = false } = {}) {
   if (call.kind === 'recording') {
     row.picture = call.heard ? config.voice_call_pic : config.voice_record_pic;
     row.status_link = `${amweb}?change=${call.number}`;
-    row.rec_time = `${call.rec_time} sec.`;
+    // A recording judged to hold no message says so, plainly.
+    row.rec_time = `${call.no_message ? 'No message, ' : ''}${call.rec_time} sec.`;
     row.play = `${amweb}?${config.mp3_encoder ? 'play_mp3' : 'playwave'}=${call.number}`;
   }
   return row;
