@@ -64,10 +64,10 @@ bool call_window::passes(const call_record& record, call_kind kind, bool no_mess
          !(no_message && rules_.list_hide_no_message) && search_.matches(record.caller);
 }
 
-void call_window::count_new_recording(const call_record& record, call_kind kind, bool no_message) {
+void call_window::count_new_message(const call_record& record, call_kind kind, bool no_message) {
   if (kind == call_kind::voice_record && !record.heard && !no_message &&
       of_target(record, visible_target_))
-    ++new_recordings_;
+    ++new_messages_;
 }
 
 // Counts, and notes where the asked page begins and where the last page seen so far began:
@@ -80,7 +80,7 @@ void call_window::count_pass() {
     if (!reader_.read(name_at(position), record_)) continue;
     call_kind kind = kind_of(record_);
     const bool no_message = judged_.holds_no_message(directory_, record_, kind);
-    count_new_recording(record_, kind, no_message);
+    count_new_message(record_, kind, no_message);
     if (!passes(record_, kind, no_message)) continue;
     if (matching_ % page_rows_ == 0) last_page_start = position;
     if (matching_ == wanted_first) wanted_start = position;
@@ -97,7 +97,7 @@ void call_window::for_each_row(const row_visitor& visit) {
     if (!reader_.read(name_at(position), record_)) continue;
     call_kind kind = kind_of(record_);
     const bool no_message = judged_.holds_no_message(directory_, record_, kind);
-    if (!paged()) count_new_recording(record_, kind, no_message);
+    if (!paged()) count_new_message(record_, kind, no_message);
     if (!passes(record_, kind, no_message)) continue;
     if (!paged()) ++matching_;
     ++shown;

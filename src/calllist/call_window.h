@@ -2,7 +2,7 @@
 //
 // A page of rows is found in two passes over the index files, so that memory stays flat and
 // only the rows shown are formatted: the first pass reads every record to count the calls
-// the filter lets through (and the new recordings) and notes where in the name list the
+// the filter lets through (and the new messages) and notes where in the name list the
 // page begins; the second reads from there until the page is full. Newest first walks the
 // name list backwards. With all rows on one page there is one pass, which hands out the rows
 // while it counts, so the default list costs what it always did.
@@ -29,10 +29,10 @@ class call_window {
 
   // The calls of the directory that the rules' kinds and search let through, of the target
   // (all for "All"), without the recordings judged to hold no message where the rules hide
-  // them. New recordings (those judged no message left out) are counted over all calls of
-  // visible_target, whatever the filter: the summary tells what is new for the client. The
-  // judgements are those kept in data_directory. When the rules ask for pages, this makes the
-  // counting pass.
+  // them. New messages (unheard recordings, those judged no message left out) are counted over
+  // all calls of visible_target, whatever the filter: the summary tells what is new for the
+  // client. The judgements are those kept in data_directory. When the rules ask for pages, this
+  // makes the counting pass.
   call_window(const std::string& directory, const std::string& data_directory,
               const sort_rules& rules, std::string_view target, std::string_view visible_target);
 
@@ -40,7 +40,7 @@ class call_window {
   size_t page_rows() const { return page_rows_; }
   // With pages, known from the start; with all rows, once for_each_row has run.
   size_t matching() const { return matching_; }
-  size_t new_recordings() const { return new_recordings_; }
+  size_t new_messages() const { return new_messages_; }
   // The page shown (a page past the end is the last one) and the number of pages, from 1.
   size_t page() const { return page_; }
   size_t pages() const;
@@ -61,7 +61,7 @@ class call_window {
  private:
   std::string_view name_at(size_t position) const;
   bool passes(const call_record& record, call_kind kind, bool no_message);
-  void count_new_recording(const call_record& record, call_kind kind, bool no_message);
+  void count_new_message(const call_record& record, call_kind kind, bool no_message);
   void count_pass();
 
   const std::string& directory_;
@@ -77,7 +77,7 @@ class call_window {
   size_t page_ = 1;
   size_t window_start_ = 0;  // position in scan order where the page's first call is
   size_t matching_ = 0;
-  size_t new_recordings_ = 0;
+  size_t new_messages_ = 0;
 };
 
 // The window of the client's list under the rules: a client with limited access sees its

@@ -76,10 +76,10 @@ void write_page_links(const request_context& context, line_builder& lines,
 }
 
 void write_summary_caption(line_builder& lines, const call_window& window) {
-  const size_t count = window.new_recordings();
-  std::string_view words = count == 1 ? " new recording" : " new recordings";
+  const size_t count = window.new_messages();
+  std::string_view words = count == 1 ? " new message" : " new messages";
   if (count == 0)
-    lines.write({"<caption>No new recordings</caption>"});
+    lines.write({"<caption>No new messages</caption>"});
   else
     lines.write({"<caption>", count_text(count), words, "</caption>"});
 }

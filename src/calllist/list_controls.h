@@ -28,8 +28,9 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules, cons
 void write_page_links(const request_context& context, line_builder& lines,
                       const call_window& window);
 
-// The table's caption: how many recordings are new ("3 new recordings"). It is written
-// after the rows, when they are counted, and shown above them.
+// The table's caption: how many messages are new ("3 new messages"): the unheard recordings,
+// without those judged to hold no message. It is written after the rows, when they are
+// counted, and shown above them.
 void write_summary_caption(line_builder& lines, const call_window& window);
 
 }  // namespace amw

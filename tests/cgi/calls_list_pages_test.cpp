@@ -336,25 +336,25 @@ TEST_F(CallsListPagesTest, TrashcanPagesOnItsOwn) {
             rules_file(every_kind, "1", "50", "caller-00", "1"));
 }
 
-TEST_F(CallsListPagesTest, SummaryCountsTheNewRecordingsTheClientMaySee) {
+TEST_F(CallsListPagesTest, SummaryCountsTheNewMessagesTheClientMaySee) {
   add_call(dir, "", {.rec_time = "5", .target = "Office", .number = "0001", .heard = "0"});
   add_call(dir, "", {.rec_time = "5", .target = "Office", .number = "0002", .heard = "1"});
   add_call(dir, "", {.rec_time = "5", .target = "Privat", .number = "0003", .heard = "0"});
   add_call(dir, "", {.rec_time = "0", .target = "Privat", .number = "0004", .heard = "0"});
-  EXPECT_EQ(summary(page()), "2 new recordings");
+  EXPECT_EQ(summary(page()), "2 new messages");
   // The filter narrows the rows, not the summary: the count says what is new.
   store_rules(rules_file(crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0",
                                      "list_target=Office"}),
                          "0", "50", "x", "1"));
   std::string shown = page();
-  EXPECT_EQ(summary(shown), "2 new recordings");
+  EXPECT_EQ(summary(shown), "2 new messages");
   EXPECT_EQ(page_links(shown).front(), "No calls");
   // A client with limited access learns only of its own targets' calls.
   write_web_config(dir, "session_timeout=600\r\nlimit_for_ip\r\n");
   dir.write("amw_limited.cfg", "192.168.1.20|Privat\r\n");
-  EXPECT_EQ(summary(page()), "1 new recording");
+  EXPECT_EQ(summary(page()), "1 new message");
   dir.write("amw_limited.cfg", "192.168.1.20|Nowhere\r\n");
-  EXPECT_EQ(summary(page()), "No new recordings");
+  EXPECT_EQ(summary(page()), "No new messages");
 }
 
 TEST_F(CallsListPagesTest, ChoiceLinesThatAreMissingOrDamagedGiveTheDefaults) {

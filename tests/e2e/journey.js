@@ -44,6 +44,7 @@ async function main() {
     await list_pages(t);
     const played = await playback(t);
     await heard_flag(t);
+    await require('./steps/no_message').no_message(t);
     await move_to_trashcan(t, played);
     await trashcan(t);
     await calls_log(t);
