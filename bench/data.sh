@@ -94,6 +94,8 @@ data_set() {
   rm -rf "$dir" "$dir.stamp"
   case "$kind" in
     calls) simulate_set "$dir" "$size" 10 ;;
+    # The same calls, each recording with a made transcript of two lines.
+    transcribed) simulate_set "$dir" "$size" 10; "$transcribed" --data "$dir" >/dev/null ;;
     log) simulate_set "$dir" 10 "$size" ;;
     wav) simulate_set "$dir" 1 10; make_big_wav "$dir/CALL0001.WAV" "${size%M}" ;;
     ports) simulate_set "$dir" 1 10; make_port_table "$dir/ansamat.prt" "$size" ;;

@@ -2,6 +2,7 @@
 // questions before a delete.
 #include "calllist/call_actions.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <variant>
+#include <vector>
 
 #include "calllist/call_notices.h"
 #include "calllist/calls_list.h"
@@ -20,9 +22,11 @@
 #include "machine/call_files.h"
 #include "machine/call_index.h"
 #include "machine/mp3_file.h"
+#include "machine/transcribed_calls.h"
 #include "platform/directory.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "store/call_transcripts.h"
 #include "store/file_helpers.h"
 #include "text/html.h"
 #include "text/text.h"
@@ -61,6 +65,31 @@ std::string delete_or_fail(const std::string& name) {
   if (::unlink(name.c_str()) != 0 && errno != ENOENT) return failure_text("delete", name, errno);
   return {};
 }
+
+// A call's transcript, kept beside the notifier's state, goes once the call's files are gone
+// for good; the identity is formed before they go. A call that the other directory holds as
+// well (a restore cut short) keeps it.
+class transcript_removal {
+ public:
+  transcript_removal(const web_config& settings, const std::string& directory,
+                     std::string_view number)
+      : settings_(settings), identity_(transcript_identity(directory, number)) {
+    if (!identity_) return;
+    const std::string& other =
+        directory == settings.ansamat_path ? settings.trashcan_path : settings.ansamat_path;
+    if (settings.trashcan_enabled && !same_entry(other, directory) &&
+        transcript_identity(other, number) == identity_)
+      identity_.reset();
+  }
+
+  void remove() const {
+    if (identity_) static_cast<void>(remove_transcript(settings_.ansamat_path, *identity_));
+  }
+
+ private:
+  const web_config& settings_;
+  std::optional<std::string> identity_;
+};
 
 // The answers of a question: Yes posts the key that does it, No goes back to the list.
 void write_yes_and_no(request_context& context, std::string_view yes_key,
@@ -127,10 +156,12 @@ call_change delete_one_call(request_context& context, std::string_view number) {
   call_lock lock = lock_calls(directory);
   if (!lock.lock) return {call_result::failed, lock.problem};
   const bool there = holds_call(directory, number);
+  const transcript_removal transcript(context.config, directory, number);
   for (std::string_view extension : call_extensions) {
     std::string problem = delete_or_fail(call_file_name(directory, number, extension));
     if (!problem.empty()) return {call_result::failed, problem};
   }
+  transcript.remove();
   // What an encoder left when its request was killed outright belongs to the call too.
   ::unlink(mp3_work_file(directory, number).c_str());
   return {there ? call_result::done : call_result::gone};
@@ -310,11 +341,17 @@ outcome empty_trashcan(request_context& context) {
   const std::string& trashcan = settings.trashcan_path;
   call_lock lock = lock_calls(trashcan);
   if (!lock.lock) return outcome::warning(lock.problem);
-  for (std::string_view name : search_directory(trashcan + "*.*", entry_kind::ordinary_files)) {
+  const name_list names = search_directory(trashcan + "*.*", entry_kind::ordinary_files);
+  std::vector<transcript_removal> transcripts;
+  for (std::string_view name : names)
+    if (is_call_file(name) && strncasecmp(name.data() + 8, ".IDX", 4) == 0)
+      transcripts.emplace_back(settings, trashcan, name.substr(4, 4));
+  for (std::string_view name : names) {
     if (!belongs_to_trashcan(name)) continue;
     std::string problem = delete_or_fail(trashcan + std::string(name));
     if (!problem.empty()) return outcome::warning(problem);
   }
+  for (const transcript_removal& transcript : transcripts) transcript.remove();
   return outcome::changed();
 }
 

@@ -59,6 +59,7 @@ async function main() {
     await logout(t);
     await require('./steps/browser_sessions').browser_sessions(t);
     await require('./steps/phone').phone(t);
+    await require('./steps/transcripts').transcripts(t);
     report.equal('no request of the journey failed', t.pages.bad_responses, []);
   } finally {
     await browser.close();
