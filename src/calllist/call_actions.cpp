@@ -203,26 +203,40 @@ call_change move_one_call(request_context& context, std::string_view number) {
   return {call_result::done, {}, index_moved};
 }
 
-struct action_line_text {
-  std::string_view before, after;
+struct single_action {
+  std::string_view line_before, line_after;  // its line in the log, around the call number
+  std::string_view key;                      // the field that names the call
+  std::string_view cross_site_name;          // the name the cross-site check logs
 };
 
 // By call_action; the lines of the single actions are as they always were.
-constexpr action_line_text action_line_texts[] = {
-    {"Change Status ", ""},
-    {"Mark as heard ", ""},
-    {"Mark as new ", ""},
-    {"Move call (IDX,WAV,ALW,MP3) to trashcan: ", "."},
-    {"Restore call (IDX,WAV,ALW,MP3) from trashcan: ", "."},
-    {"Deleting call (IDX,WAV,ALW,MP3): ", "."},
+constexpr single_action single_actions[] = {
+    {"Change Status ", "", calls_keys::change_status, "change"},
+    {"Mark as heard ", "", {}, {}},
+    {"Mark as new ", "", {}, {}},
+    {"Move call (IDX,WAV,ALW,MP3) to trashcan: ", ".", calls_keys::move_call, "move_call"},
+    {"Restore call (IDX,WAV,ALW,MP3) from trashcan: ", ".", calls_keys::restore_call,
+     "restore_call"},
+    {"Deleting call (IDX,WAV,ALW,MP3): ", ".", calls_keys::delete_call, "deletecall"},
 };
 
 }  // namespace
 
 std::string call_action_line(call_action action, std::string_view call_number) {
-  const action_line_text& text = action_line_texts[static_cast<size_t>(action)];
-  std::string line(text.before);
-  return line.append(call_number).append(text.after);
+  const single_action& text = single_actions[static_cast<size_t>(action)];
+  std::string line(text.line_before);
+  return line.append(call_number).append(text.line_after);
+}
+
+std::optional<requested_change> act_on_requested_call(request_context& context,
+                                                      const form_fields& input,
+                                                      call_action action) {
+  const single_action& single = single_actions[static_cast<size_t>(action)];
+  std::string number = call_number_argument(input, single.key);
+  context.log.write(call_action_line(action, number));
+  if (refuse_cross_site(context, single.cross_site_name)) return std::nullopt;
+  call_change change = act_on_call(context, action, number);
+  return requested_change{std::move(number), std::move(change)};
 }
 
 call_change act_on_call(request_context& context, call_action action, std::string_view number) {
@@ -258,10 +272,10 @@ outcome mark_heard(request_context& context, const form_fields& input) {
 }
 
 outcome change_status(request_context& context, const form_fields& input) {
-  std::string number = call_number_argument(input, calls_keys::change_status);
-  context.log.write(call_action_line(call_action::change_status, number));
-  if (refuse_cross_site(context, "change")) return outcome::main_page();
-  call_change change = act_on_call(context, call_action::change_status, number);
+  std::optional<requested_change> requested =
+      act_on_requested_call(context, input, call_action::change_status);
+  if (!requested) return outcome::main_page();
+  const auto& [number, change] = *requested;
   switch (change.result) {
     case call_result::done:
       return outcome::changed({"", call_row_id(number)});
@@ -299,10 +313,10 @@ outcome ask_empty_trashcan(request_context& context) {
 }
 
 outcome delete_call(request_context& context, const form_fields& input) {
-  std::string number = call_number_argument(input, calls_keys::delete_call);
-  context.log.write(call_action_line(call_action::delete_for_good, number));
-  if (refuse_cross_site(context, "deletecall")) return outcome::main_page();
-  call_change change = act_on_call(context, call_action::delete_for_good, number);
+  std::optional<requested_change> requested =
+      act_on_requested_call(context, input, call_action::delete_for_good);
+  if (!requested) return outcome::main_page();
+  const call_change& change = requested->change;
   // A call that is gone already leaves the list as a delete would.
   if (change.result == call_result::failed) return outcome::warning(change.problem);
   if (change.result == call_result::refused) return outcome::main_page();
@@ -310,10 +324,10 @@ outcome delete_call(request_context& context, const form_fields& input) {
 }
 
 outcome move_call(request_context& context, const form_fields& input) {
-  std::string number = call_number_argument(input, calls_keys::move_call);
-  context.log.write(call_action_line(call_action::move, number));
-  if (refuse_cross_site(context, "move_call")) return outcome::main_page();
-  call_change change = act_on_call(context, call_action::move, number);
+  std::optional<requested_change> requested =
+      act_on_requested_call(context, input, call_action::move);
+  if (!requested) return outcome::main_page();
+  const auto& [number, change] = *requested;
   switch (change.result) {
     case call_result::done:
       // The notice, with its undo, only for a call that is now in the trashcan.
