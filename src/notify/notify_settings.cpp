@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "text/text.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 constexpr std::uint64_t most_attachment_kib = 1024 * 1024;  // 1 GiB: beyond any mail server
 constexpr unsigned most_command_seconds = 3600;  // the longest backoff: beyond it, a hang
+constexpr unsigned most_transcribe_seconds = 3600;
 
 // The comma-separated items of a value, each without the spaces around it.
 std::vector<std::string_view> list_items(std::string_view value) {
@@ -59,6 +62,73 @@ std::string bad_line(std::string_view key, std::string_view value, std::string_v
   return line;
 }
 
+// A time in seconds from 1 to most, written as decimal digits alone; nothing otherwise.
+std::optional<std::chrono::seconds> seconds_setting(const std::string& text, unsigned most) {
+  unsigned seconds = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || seconds == 0 || seconds > most)
+    return std::nullopt;
+  return std::chrono::seconds(seconds);
+}
+
+// A language code as the engine takes it: two or three lower-case letters ("de", "en", "haw").
+bool is_language_code(std::string_view text) {
+  if (text.size() < 2 || text.size() > 3) return false;
+  for (char c : text)
+    if (c < 'a' || c > 'z') return false;
+  return true;
+}
+
+// transcribe_command= split like notify_command=, without placeholders: the command needs
+// nothing of a call but its recording, which it is given as its last argument.
+std::optional<std::string> take_transcribe_command(const web_config& config,
+                                                   transcription_settings& settings) {
+  std::variant<std::vector<command_word>, std::string> words =
+      split_command_line(config.transcribe_command);
+  if (auto* wrong = std::get_if<std::string>(&words))
+    return bad_line("transcribe_command=", config.transcribe_command, *wrong);
+  for (const command_word& word : std::get<std::vector<command_word>>(words))
+    for (const command_piece& piece : word)
+      if (piece.placeholder != 0)
+        return bad_line("transcribe_command=", config.transcribe_command,
+                        std::string("%") + piece.placeholder +
+                            " has no value here: the command is given the recording alone");
+  settings.command = command_words(std::get<std::vector<command_word>>(words), {});
+  return std::nullopt;
+}
+
+// The transcribe_ lines; the first wrong one, named.
+std::optional<std::string> take_transcription(const web_config& config,
+                                              transcription_settings& settings) {
+  if (auto wrong = take_transcribe_command(config, settings)) return wrong;
+  if (!config.transcribe_language.empty()) {
+    if (!is_language_code(config.transcribe_language))
+      return bad_line("transcribe_language=", config.transcribe_language,
+                      "a language code of two or three lower-case letters, such as de or en");
+    settings.language = config.transcribe_language;
+  }
+  if (!config.transcribe_timeout.empty()) {
+    auto seconds = seconds_setting(config.transcribe_timeout, most_transcribe_seconds);
+    if (!seconds)
+      return bad_line("transcribe_timeout=", config.transcribe_timeout,
+                      "a time in seconds from 1 to 3600");
+    settings.time_limit = *seconds;
+  }
+  const std::string& model = config.transcribe_model;
+  if (model.starts_with('-') || std::any_of(model.begin(), model.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+      }))
+    return bad_line("transcribe_model=", model,
+                    "a folder or a model name, not beginning with '-', without control characters");
+  settings.model = model;
+  if (config.transcribe_download == "yes")
+    settings.download = true;
+  else if (!config.transcribe_download.empty() && config.transcribe_download != "no")
+    return bad_line("transcribe_download=", config.transcribe_download,
+                    "the values are yes and no");
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool is_mail_address(std::string_view text) {
@@ -86,6 +156,7 @@ std::variant<notify_settings, std::string> notify_settings_from(const web_config
                                                                 std::string_view host_name) {
   notify_settings settings;
   settings.data_directory = config.ansamat_path;
+  settings.trashcan_directory = config.trashcan_path;
   settings.mp3_encoder = config.mp3_encoder;
   settings.machine_code_page = config.machine_code_page;
   settings.link = config.notify_link;
@@ -104,14 +175,13 @@ std::variant<notify_settings, std::string> notify_settings_from(const web_config
   else
     settings.command = std::move(std::get<std::vector<command_word>>(words));
   if (!config.notify_command_timeout.empty()) {
-    const std::string& text = config.notify_command_timeout;
-    unsigned seconds = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc() || end != text.data() + text.size() || seconds == 0 ||
-        seconds > most_command_seconds)
-      return bad_line("notify_command_timeout=", text, "a time in seconds from 1 to 3600");
-    settings.command_time_limit = std::chrono::seconds(seconds);
+    auto seconds = seconds_setting(config.notify_command_timeout, most_command_seconds);
+    if (!seconds)
+      return bad_line("notify_command_timeout=", config.notify_command_timeout,
+                      "a time in seconds from 1 to 3600");
+    settings.command_time_limit = *seconds;
   }
+  if (auto wrong = take_transcription(config, settings.transcription)) return *wrong;
   if (settings.mail_to.empty() && settings.command.empty())
     return std::string(
         "notify_mail_to= names no address and notify_command= is not set: "

@@ -87,6 +87,11 @@ constexpr config_key config_keys[] = {
     {"notify_command=", &web_config::notify_command, value_kind::text},
     {"notify_command_timeout=", &web_config::notify_command_timeout, value_kind::text},
     {"notify_no_message=", &web_config::notify_no_message, value_kind::text},
+    {"transcribe_command=", &web_config::transcribe_command, value_kind::text},
+    {"transcribe_language=", &web_config::transcribe_language, value_kind::text},
+    {"transcribe_timeout=", &web_config::transcribe_timeout, value_kind::text},
+    {"transcribe_model=", &web_config::transcribe_model, value_kind::text},
+    {"transcribe_download=", &web_config::transcribe_download, value_kind::text},
 };
 
 constexpr std::string_view limit_for_ip_key = "limit_for_ip";

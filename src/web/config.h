@@ -80,6 +80,12 @@ struct web_config {
   std::string notify_command;
   std::string notify_command_timeout;
   std::string notify_no_message;
+  // amw_notify's transcription of messages, as written (it checks them itself).
+  std::string transcribe_command;
+  std::string transcribe_language;
+  std::string transcribe_timeout;
+  std::string transcribe_model;
+  std::string transcribe_download;
 
   // Computed after loading.
   bool mp3_enabled = false;
