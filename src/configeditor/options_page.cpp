@@ -124,7 +124,7 @@ bool holds_option(const web_config& settings, std::string_view name) {
 }
 
 outcome show_saved_option(request_context& context, const form_fields& input) {
-  show_options_with(context, {row_number(input.encoded(field_name(saved_key))), std::nullopt});
+  show_options_with(context, {row_number(input.encoded(saved_field)), std::nullopt});
   return outcome::page_written();
 }
 

@@ -10,8 +10,10 @@
 
 namespace amw {
 
-// The query of the page after an accepted option, "saved=" and the option's row number.
+// The query of the page after an accepted option, "saved=" and the option's row number, and
+// the name of its field.
 inline constexpr std::string_view saved_key = "saved=";
+inline constexpr std::string_view saved_field = field_name(saved_key);
 
 // What the page tells at one option's row (counted from 1 as the page counts them): that it
 // was saved, with the line as the file now holds it, or, with a refusal, why its value was

@@ -14,7 +14,8 @@ form_pair pair_of(std::string_view text) {
   std::string_view name = text.substr(0, equals);
   std::string_view value =
       equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
-  return {std::string(name), std::string(value), url_decode_fully(name), url_decode_fully(value)};
+  return {std::string(name), std::string(value), url_decode_fully(name), url_decode_fully(value),
+          equals != std::string_view::npos};
 }
 
 // Calls each(field) for every field of the raw bytes, split at '&', in their order.
