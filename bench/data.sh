@@ -27,9 +27,9 @@ simulate_set() {
   echo "free_access_for_ip=$client_addr" >>"$dir/ansamatweb.cfg"
 }
 
-# The 100 MB recording of call 0001: a RIFF header and random samples.
+# make_big_wav FILE MIB: the recording of call 0001, a RIFF header and random samples.
 make_big_wav() {
-  local wav=$1 bytes=$((100 * 1024 * 1024))
+  local wav=$1 bytes=$(($2 * 1024 * 1024))
   {
     printf 'RIFF'; le32 $((bytes - 8)); printf 'WAVEfmt '; le32 16
     le16 1; le16 1; le32 8000; le32 16000; le16 2; le16 16
@@ -94,8 +94,10 @@ data_set() {
   rm -rf "$dir" "$dir.stamp"
   case "$kind" in
     calls) simulate_set "$dir" "$size" 10 ;;
+    # The same calls, each recording with a made transcript of two lines.
+    transcribed) simulate_set "$dir" "$size" 10; "$transcribed" --data "$dir" >/dev/null ;;
     log) simulate_set "$dir" 10 "$size" ;;
-    wav) simulate_set "$dir" 1 10; make_big_wav "$dir/CALL0001.WAV" ;;
+    wav) simulate_set "$dir" 1 10; make_big_wav "$dir/CALL0001.WAV" "${size%M}" ;;
     ports) simulate_set "$dir" 1 10; make_port_table "$dir/ansamat.prt" "$size" ;;
     config) simulate_set "$dir" 1 10; make_machine_config "$dir/ansamat.cfg" "$size" ;;
     empty) simulate_set "$dir" 0 0 ;;

@@ -15,13 +15,13 @@
   var NEW_ALT = 'Mark as heard';
   var HEARD_ALT = 'Mark as new';
 
-  // "3 new recordings" one fewer, in the page's wording.
+  // "3 new messages" one fewer, in the page's wording.
   function one_fewer(caption) {
     var count = parseInt(caption.textContent.replace(/,/g, ''), 10);
     if (!(count > 0)) return;
     count -= 1;
-    caption.textContent = count === 0 ? 'No new recordings'
-      : count.toLocaleString('en-US') + (count === 1 ? ' new recording' : ' new recordings');
+    caption.textContent = count === 0 ? 'No new messages'
+      : count.toLocaleString('en-US') + (count === 1 ? ' new message' : ' new messages');
   }
 
   function mark_heard(link) {
@@ -40,8 +40,9 @@
       picture.src = table.getAttribute('data-heard-picture');
       picture.alt = HEARD_ALT;
       picture.title = HEARD_ALT;
+      // A recording judged to hold no message was never in the count.
       var caption = table.querySelector('caption');
-      if (caption) one_fewer(caption);
+      if (caption && !row.querySelector('td.nomessage')) one_fewer(caption);
     }).catch(function () {});
   }
 

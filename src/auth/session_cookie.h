@@ -5,9 +5,11 @@
 // (no script reads it), SameSite=Strict (another site's link or form does not carry it),
 // Path=/ and, when the request came over HTTPS, Secure.
 //
-// Failures in auth: a token or count that cannot be read or written is a bool result (false
-// admits nobody, and a failed write leaves the previous file); a missing source of random
-// bytes is an io_error, since no session may start without one.
+// Failures in auth: a token that cannot be read or written is a bool result (false admits
+// nobody, and a failed write leaves the previous file). What no login may go without is an
+// io_error, which the start-up answers with its error line, so nobody is admitted: a missing
+// source of random bytes, and the failed-login counts that cannot be locked or replaced
+// (login_throttle.h), since a guess that is not counted would not be limited.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 // questions before a delete.
 #include "calllist/call_actions.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <variant>
+#include <vector>
 
 #include "calllist/call_notices.h"
 #include "calllist/calls_list.h"
@@ -20,9 +22,11 @@
 #include "machine/call_files.h"
 #include "machine/call_index.h"
 #include "machine/mp3_file.h"
+#include "machine/transcribed_calls.h"
 #include "platform/directory.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
+#include "store/call_transcripts.h"
 #include "store/file_helpers.h"
 #include "text/html.h"
 #include "text/text.h"
@@ -61,6 +65,31 @@ std::string delete_or_fail(const std::string& name) {
   if (::unlink(name.c_str()) != 0 && errno != ENOENT) return failure_text("delete", name, errno);
   return {};
 }
+
+// A call's transcript, kept beside the notifier's state, goes once the call's files are gone
+// for good; the identity is formed before they go. A call that the other directory holds as
+// well (a restore cut short) keeps it.
+class transcript_removal {
+ public:
+  transcript_removal(const web_config& settings, const std::string& directory,
+                     std::string_view number)
+      : settings_(settings), identity_(transcript_identity(directory, number)) {
+    if (!identity_) return;
+    const std::string& other =
+        directory == settings.ansamat_path ? settings.trashcan_path : settings.ansamat_path;
+    if (settings.trashcan_enabled && !same_entry(other, directory) &&
+        transcript_identity(other, number) == identity_)
+      identity_.reset();
+  }
+
+  void remove() const {
+    if (identity_) static_cast<void>(remove_transcript(settings_.ansamat_path, *identity_));
+  }
+
+ private:
+  const web_config& settings_;
+  std::optional<std::string> identity_;
+};
 
 // The answers of a question: Yes posts the key that does it, No goes back to the list.
 void write_yes_and_no(request_context& context, std::string_view yes_key,
@@ -127,10 +156,12 @@ call_change delete_one_call(request_context& context, std::string_view number) {
   call_lock lock = lock_calls(directory);
   if (!lock.lock) return {call_result::failed, lock.problem};
   const bool there = holds_call(directory, number);
+  const transcript_removal transcript(context.config, directory, number);
   for (std::string_view extension : call_extensions) {
     std::string problem = delete_or_fail(call_file_name(directory, number, extension));
     if (!problem.empty()) return {call_result::failed, problem};
   }
+  transcript.remove();
   // What an encoder left when its request was killed outright belongs to the call too.
   ::unlink(mp3_work_file(directory, number).c_str());
   return {there ? call_result::done : call_result::gone};
@@ -172,26 +203,40 @@ call_change move_one_call(request_context& context, std::string_view number) {
   return {call_result::done, {}, index_moved};
 }
 
-struct action_line_text {
-  std::string_view before, after;
+struct single_action {
+  std::string_view line_before, line_after;  // its line in the log, around the call number
+  std::string_view key;                      // the field that names the call
+  std::string_view cross_site_name;          // the name the cross-site check logs
 };
 
 // By call_action; the lines of the single actions are as they always were.
-constexpr action_line_text action_line_texts[] = {
-    {"Change Status ", ""},
-    {"Mark as heard ", ""},
-    {"Mark as new ", ""},
-    {"Move call (IDX,WAV,ALW,MP3) to trashcan: ", "."},
-    {"Restore call (IDX,WAV,ALW,MP3) from trashcan: ", "."},
-    {"Deleting call (IDX,WAV,ALW,MP3): ", "."},
+constexpr single_action single_actions[] = {
+    {"Change Status ", "", calls_keys::change_status, "change"},
+    {"Mark as heard ", "", {}, {}},
+    {"Mark as new ", "", {}, {}},
+    {"Move call (IDX,WAV,ALW,MP3) to trashcan: ", ".", calls_keys::move_call, "move_call"},
+    {"Restore call (IDX,WAV,ALW,MP3) from trashcan: ", ".", calls_keys::restore_call,
+     "restore_call"},
+    {"Deleting call (IDX,WAV,ALW,MP3): ", ".", calls_keys::delete_call, "deletecall"},
 };
 
 }  // namespace
 
 std::string call_action_line(call_action action, std::string_view call_number) {
-  const action_line_text& text = action_line_texts[static_cast<size_t>(action)];
-  std::string line(text.before);
-  return line.append(call_number).append(text.after);
+  const single_action& text = single_actions[static_cast<size_t>(action)];
+  std::string line(text.line_before);
+  return line.append(call_number).append(text.line_after);
+}
+
+std::optional<requested_change> act_on_requested_call(request_context& context,
+                                                      const form_fields& input,
+                                                      call_action action) {
+  const single_action& single = single_actions[static_cast<size_t>(action)];
+  std::string number = call_number_argument(input, single.key);
+  context.log.write(call_action_line(action, number));
+  if (refuse_cross_site(context, single.cross_site_name)) return std::nullopt;
+  call_change change = act_on_call(context, action, number);
+  return requested_change{std::move(number), std::move(change)};
 }
 
 call_change act_on_call(request_context& context, call_action action, std::string_view number) {
@@ -227,10 +272,10 @@ outcome mark_heard(request_context& context, const form_fields& input) {
 }
 
 outcome change_status(request_context& context, const form_fields& input) {
-  std::string number = call_number_argument(input, calls_keys::change_status);
-  context.log.write(call_action_line(call_action::change_status, number));
-  if (refuse_cross_site(context, "change")) return outcome::main_page();
-  call_change change = act_on_call(context, call_action::change_status, number);
+  std::optional<requested_change> requested =
+      act_on_requested_call(context, input, call_action::change_status);
+  if (!requested) return outcome::main_page();
+  const auto& [number, change] = *requested;
   switch (change.result) {
     case call_result::done:
       return outcome::changed({"", call_row_id(number)});
@@ -268,10 +313,10 @@ outcome ask_empty_trashcan(request_context& context) {
 }
 
 outcome delete_call(request_context& context, const form_fields& input) {
-  std::string number = call_number_argument(input, calls_keys::delete_call);
-  context.log.write(call_action_line(call_action::delete_for_good, number));
-  if (refuse_cross_site(context, "deletecall")) return outcome::main_page();
-  call_change change = act_on_call(context, call_action::delete_for_good, number);
+  std::optional<requested_change> requested =
+      act_on_requested_call(context, input, call_action::delete_for_good);
+  if (!requested) return outcome::main_page();
+  const call_change& change = requested->change;
   // A call that is gone already leaves the list as a delete would.
   if (change.result == call_result::failed) return outcome::warning(change.problem);
   if (change.result == call_result::refused) return outcome::main_page();
@@ -279,10 +324,10 @@ outcome delete_call(request_context& context, const form_fields& input) {
 }
 
 outcome move_call(request_context& context, const form_fields& input) {
-  std::string number = call_number_argument(input, calls_keys::move_call);
-  context.log.write(call_action_line(call_action::move, number));
-  if (refuse_cross_site(context, "move_call")) return outcome::main_page();
-  call_change change = act_on_call(context, call_action::move, number);
+  std::optional<requested_change> requested =
+      act_on_requested_call(context, input, call_action::move);
+  if (!requested) return outcome::main_page();
+  const auto& [number, change] = *requested;
   switch (change.result) {
     case call_result::done:
       // The notice, with its undo, only for a call that is now in the trashcan.
@@ -310,11 +355,17 @@ outcome empty_trashcan(request_context& context) {
   const std::string& trashcan = settings.trashcan_path;
   call_lock lock = lock_calls(trashcan);
   if (!lock.lock) return outcome::warning(lock.problem);
-  for (std::string_view name : search_directory(trashcan + "*.*", entry_kind::ordinary_files)) {
+  const name_list names = search_directory(trashcan + "*.*", entry_kind::ordinary_files);
+  std::vector<transcript_removal> transcripts;
+  for (std::string_view name : names)
+    if (is_call_file(name) && strncasecmp(name.data() + 8, ".IDX", 4) == 0)
+      transcripts.emplace_back(settings, trashcan, name.substr(4, 4));
+  for (std::string_view name : names) {
     if (!belongs_to_trashcan(name)) continue;
     std::string problem = delete_or_fail(trashcan + std::string(name));
     if (!problem.empty()) return outcome::warning(problem);
   }
+  for (const transcript_removal& transcript : transcripts) transcript.remove();
   return outcome::changed();
 }
 

@@ -8,6 +8,7 @@
 // reports nothing, and the calls list follows as it always did.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,17 @@ std::string call_action_line(call_action action, std::string_view call_number);
 // Does the action to one call, for a request that another site did not send, as its single
 // action does it, under the call lock; logs what went wrong but not the action's line.
 call_change act_on_call(request_context& context, call_action action, std::string_view call_number);
+
+// The single action of a link or its question's Yes, as each begins: the call number from the
+// action's field, its line in the log, and a request of another site refused (nothing then,
+// and nothing done); then act_on_call.
+struct requested_change {
+  std::string number;
+  call_change change;
+};
+[[nodiscard]] std::optional<requested_change> act_on_requested_call(request_context& context,
+                                                                    const form_fields& input,
+                                                                    call_action action);
 
 // Each takes the call number from its key's field, as the links send it ("change=0004").
 outcome change_status(request_context& context, const form_fields& input);  // heard <-> unheard

@@ -39,7 +39,7 @@ sort_rules without_filter(sort_rules rules) {
 }  // namespace
 
 outcome show_linked_call(request_context& context, const form_fields& input) {
-  const std::string number(input.encoded(field_name(calls_keys::call_link)));
+  const std::string number(input.encoded(calls_keys::call_link));
   const std::string link_id(input.value(calls_keys::call_link_id));
   context.log.write("Show call " + number + ".");
   const std::string& directory = context.calls.directory;

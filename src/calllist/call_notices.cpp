@@ -92,7 +92,8 @@ void append_unfiltered_link(std::string& line, const request_context& context,
   line.append(" <a class=\"answer\" href=\"")
       .append(context.config.cgi_exe_name_amweb)
       .append("?")
-      .append(calls_keys::call_link);
+      .append(calls_keys::call_link)
+      .append("=");
   append_url_arg(line, notice.call_number);
   line.append("&amp;").append(calls_keys::call_link_id).append("=");
   append_url_arg(line, notice.link_id);
@@ -120,12 +121,10 @@ void append_who_and_when(std::string& line, const call_record& record, const cod
 std::string call_row_id(std::string_view call_number) { return "call" + std::string(call_number); }
 
 page_after_change notice_page(call_notice_kind kind, std::string_view call_number) {
-  return {std::string(notice_key(kind)).append(call_number), "notice"};
+  return {std::string(notice_name(kind)).append("=").append(call_number), "notice"};
 }
 
-std::string_view notice_key(call_notice_kind kind) { return text_of(kind).key; }
-
-std::string_view notice_name(call_notice_kind kind) { return field_name(notice_key(kind)); }
+std::string_view notice_name(call_notice_kind kind) { return text_of(kind).key; }
 
 void write_call_notice(request_context& context, const call_notice& notice, size_t page_shown) {
   if (notice.kind == call_notice_kind::several)

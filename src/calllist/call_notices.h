@@ -50,9 +50,7 @@ std::string call_row_id(std::string_view call_number);
 // The page after a change that shows the notice, opened at it.
 page_after_change notice_page(call_notice_kind kind, std::string_view call_number);
 
-// The key of the query of a notice, "=" included.
-std::string_view notice_key(call_notice_kind kind);
-// The same without the "=": the name of the notice's field.
+// The name of the field of a notice's query, which holds the call's number.
 std::string_view notice_name(call_notice_kind kind);
 
 // The notice as one line, with the undo link after a move; nothing for a call number that is

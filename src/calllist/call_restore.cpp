@@ -5,14 +5,12 @@
 #include "calllist/call_actions.h"
 #include "calllist/call_notices.h"
 #include "calllist/calls_list.h"
-#include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
 #include "machine/call_files.h"
 #include "machine/call_index.h"
 #include "machine/mp3_file.h"
 #include "platform/paths.h"
 #include "store/file_helpers.h"
-#include "web/cross_site.h"
 
 namespace amw {
 
@@ -71,10 +69,10 @@ call_change restore_one_call(request_context& context, std::string_view number) 
 }
 
 outcome restore_call(request_context& context, const form_fields& input) {
-  std::string number = call_number_argument(input, calls_keys::restore_call);
-  context.log.write(call_action_line(call_action::restore, number));
-  if (refuse_cross_site(context, "restore_call")) return outcome::main_page();
-  call_change change = restore_one_call(context, number);
+  std::optional<requested_change> requested =
+      act_on_requested_call(context, input, call_action::restore);
+  if (!requested) return outcome::main_page();
+  const auto& [number, change] = *requested;
   switch (change.result) {
     case call_result::refused:
       return outcome::main_page();

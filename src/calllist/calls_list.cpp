@@ -114,8 +114,7 @@ void write_filter_form(request_context& context, line_builder& lines, const sort
                target_refused ? refused_field_attributes("target") : "", ">"});
   write_target_options(context, rules);
   out.line("</select></td>");
-  write_list_choice_fields(lines, rules, *settings.machine_code_page,
-                           refusal && refusal->field == "search" ? refusal : nullptr);
+  write_list_choice_fields(lines, rules, refusal && refusal->field == "search" ? refusal : nullptr);
   out.line("<td valign=\"center\"><input type=submit value=\"Set\"></td>");
   out.line("</tr></table></form></td>");
   if (context.calls.trashcan_mode) {
@@ -273,30 +272,58 @@ bool is_phone_number(std::string_view caller) {
          std::ranges::all_of(caller, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The first line of a transcript that holds more than blanks; empty for none.
+std::string_view first_transcript_line(std::string_view text) {
+  const size_t start = text.find_first_not_of(" \n");
+  if (start == std::string_view::npos) return {};
+  text.remove_prefix(start);
+  return text.substr(0, text.find('\n'));
+}
+
+// Under the caller: the first line of the recording's transcript, marked as made by the machine,
+// which opens to the whole text without a script. The stylesheet cuts a long first line and
+// hides it while the whole text is shown.
+void append_transcript(std::string& text, std::string_view transcript) {
+  const std::string_view first_line = first_transcript_line(transcript);
+  if (first_line.empty()) return;
+  text.append(
+      "<details class=\"transcript\"><summary title=\"Transcript (automatic)\">"
+      "<span class=\"auto\">Transcript (automatic)</span> <span class=\"first\">");
+  append_utf8_html(text, first_line, " ");
+  text.append("</span></summary><div class=\"text\">");
+  append_utf8_html(text, transcript.substr(transcript.find_first_not_of(" \n")), "<br>");
+  text.append("</div></details>");
+}
+
 // A number is a link to call it back and, for the owner, one to the caller form of its rule
-// (the rule of the number for editing where there is one, amw_caller decides).
+// (the rule of the number for editing where there is one, amw_caller decides). The transcript
+// of a recording follows, where one was made.
 void write_caller_cell(line_builder& lines, const row_parts& parts, std::string_view caller,
-                       bool linked) {
-  if (!linked || !is_phone_number(caller))
-    return write_value_cell(lines, caller, *parts.page, append_machine_text);
+                       bool linked, std::string_view transcript) {
   std::string& text = lines.start();
-  append_pieces(text, {"<td><a class=\"tel\" href=\"tel:", caller, "\">", caller, "</a>"});
-  if (!parts.rule_link_start.empty()) {
-    append_pieces(text, {" ", parts.rule_link_start});
-    append_url_arg(text, caller);
-    text.append("\">Rule for this caller</a>");
+  text.append("<td>");
+  if (!linked || !is_phone_number(caller)) {
+    append_machine_text(text, caller, *parts.page);
+  } else {
+    append_pieces(text, {"<a class=\"tel\" href=\"tel:", caller, "\">", caller, "</a>"});
+    if (!parts.rule_link_start.empty()) {
+      append_pieces(text, {" ", parts.rule_link_start});
+      append_url_arg(text, caller);
+      text.append("\">Rule for this caller</a>");
+    }
   }
+  append_transcript(text, transcript);
   text.append("</td>");
   lines.write_whole();
 }
 
 // Date, time, caller and target, escaped; the caller's letters converted as well.
 void write_call_cells(line_builder& lines, const row_parts& parts, const call_record& record,
-                      bool linked) {
+                      bool linked, std::string_view transcript = {}) {
   const code_page& page = *parts.page;
   write_value_cell(lines, record.call_date, page, append_html_text);
   write_value_cell(lines, record.call_time, page, append_html_text);
-  write_caller_cell(lines, parts, record.caller, linked);
+  write_caller_cell(lines, parts, record.caller, linked, transcript);
   write_value_cell(lines, record.target, page, append_html_text);
 }
 
@@ -305,7 +332,7 @@ void write_call_cells(line_builder& lines, const row_parts& parts, const call_re
 // names a call an earlier row named, so that no id repeats and no link names another row's
 // call.
 void write_call_row(line_builder& lines, const row_parts& parts, const call_record& record,
-                    call_kind kind, bool no_message, bool linked) {
+                    call_kind kind, bool no_message, bool linked, std::string_view transcript) {
   line_writer& out = lines.out();
   const std::string_view number = record.call_number;
   if (linked)
@@ -326,7 +353,7 @@ void write_call_row(line_builder& lines, const row_parts& parts, const call_reco
       parts.change_link[record.heard].write(lines, number);
     else
       out.line(parts.recording_cell[record.heard]);
-    write_call_cells(lines, parts, record, linked);
+    write_call_cells(lines, parts, record, linked, transcript);
     // A recording judged to hold no message is told plainly, without a new message's bold.
     std::string& text = lines.start();
     text.append(no_message ? "<td align=center class=\"nomessage\">No message, "
@@ -355,15 +382,16 @@ void write_call_rows(const request_context& context, line_builder& lines, call_w
   // With one page there is no other to come back to.
   const row_parts parts = make_row_parts(context, window.pages() > 1 ? window.page() : 0);
   std::bitset<10000> named;  // the call numbers the page's rows name so far
-  window.for_each_row([&](const call_record& record, call_kind kind, bool no_message) {
-    bool linked = is_call_number(record.call_number);
-    if (linked) {
-      size_t number = std::stoul(record.call_number);
-      linked = !named.test(number);
-      named.set(number);
-    }
-    write_call_row(lines, parts, record, kind, no_message, linked);
-  });
+  window.for_each_row(
+      [&](const call_record& record, call_kind kind, bool no_message, std::string_view transcript) {
+        bool linked = is_call_number(record.call_number);
+        if (linked) {
+          size_t number = std::stoul(record.call_number);
+          linked = !named.test(number);
+          named.set(number);
+        }
+        write_call_row(lines, parts, record, kind, no_message, linked, transcript);
+      });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // calls_list_keys.h: the keys of ansamatweb's queries, each the name of the query's first
-// field: defined once for the dispatch rows and for every link and form that leads to them.
+// field: defined once for the dispatch rows and for every link and form that leads to them,
+// which write the name, '=' and the value.
 #pragma once
 
 #include <string_view>
@@ -20,12 +21,12 @@ inline constexpr std::string_view restore_call = "restore_call";
 // The form for several calls at once, posted as "several=" + what to do ("heard", "new",
 // "move", "restore", "delete" to ask, "delete_for_good" after Yes), then the page shown and a
 // "call=NNNN" field for each call chosen. Its notice's query: "several_done=" + the summary.
-inline constexpr std::string_view several = "several=";
+inline constexpr std::string_view several = "several";
 inline constexpr std::string_view chosen_call = "call";
-inline constexpr std::string_view several_done = "several_done=";
+inline constexpr std::string_view several_done = "several_done";
 
-// amw_caller's key that opens the rule of a number for editing, or the form of a new rule with
-// the number filled in where the table holds none (the caller rules editor's "changecaller=").
+// The beginning of amw_caller's link that opens the rule of a number for editing, or the form
+// of a new rule with the number filled in where the table holds none: the number follows it.
 inline constexpr std::string_view caller_rule = "changecaller=";
 
 // The page's own links and forms.
@@ -40,20 +41,19 @@ inline constexpr std::string_view sorting_fields[] = {"display", "hide", "target
 inline constexpr std::string_view list_page = "listpage";  // stores the page, then shows it
 inline constexpr std::string_view page_shown = "page";     // the page in the address: a view
 // A call's own link, as a mail gives it: "call=0016&id=" and the call's link id; "&show=all"
-// asks for the call with the filter cleared for that view. The key with '=': "call" alone
-// would also begin "callslog".
-inline constexpr std::string_view call_link = "call=";
+// asks for the call with the filter cleared for that view. Its row takes the field named
+// "call" with a value, never "callslog".
+inline constexpr std::string_view call_link = "call";
 inline constexpr std::string_view call_link_id = "id";
 inline constexpr std::string_view call_link_view = "show";
 inline constexpr std::string_view unfiltered_view = "all";
 inline constexpr std::string_view ask_empty_trashcan = "ask_del_trash";
 inline constexpr std::string_view empty_trashcan = "del_trash";
 
-// The notices after a move and a restore, '=' included: "restored=" begins as "restore" does,
-// so their rows stand before the actions'.
-inline constexpr std::string_view moved_notice = "moved=";
-inline constexpr std::string_view restored_notice = "restored=";
-inline constexpr std::string_view not_restored_notice = "not_restored=";
-inline constexpr std::string_view restored_in_part_notice = "restored_in_part=";
+// The notices after a move and a restore, each a field whose value is the call's number.
+inline constexpr std::string_view moved_notice = "moved";
+inline constexpr std::string_view restored_notice = "restored";
+inline constexpr std::string_view not_restored_notice = "not_restored";
+inline constexpr std::string_view restored_in_part_notice = "restored_in_part";
 
 }  // namespace amw::calls_keys

@@ -39,7 +39,7 @@ std::string count_text(size_t count) {
   return text;
 }
 
-void write_list_choice_fields(line_builder& lines, const sort_rules& rules, const code_page& page,
+void write_list_choice_fields(line_builder& lines, const sort_rules& rules,
                               const refused_field* search_refusal) {
   line_writer& out = lines.out();
   write_choice_start(lines, "Order", "order");
@@ -62,7 +62,7 @@ void write_list_choice_fields(line_builder& lines, const sort_rules& rules, cons
   if (search_refusal)
     text.append(search_refusal->typed);
   else
-    append_html_text(text, rules.list_search, page);
+    append_utf8_html(text, rules.list_search, " ");
   text.append("\"></td>");
   lines.write_whole();
 }
@@ -76,10 +76,10 @@ void write_page_links(const request_context& context, line_builder& lines,
 }
 
 void write_summary_caption(line_builder& lines, const call_window& window) {
-  const size_t count = window.new_recordings();
-  std::string_view words = count == 1 ? " new recording" : " new recordings";
+  const size_t count = window.new_messages();
+  std::string_view words = count == 1 ? " new message" : " new messages";
   if (count == 0)
-    lines.write({"<caption>No new recordings</caption>"});
+    lines.write({"<caption>No new messages</caption>"});
   else
     lines.write({"<caption>", count_text(count), words, "</caption>"});
 }

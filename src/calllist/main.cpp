@@ -25,43 +25,42 @@ using notice = amw::call_notice_kind;
 namespace keys = amw::calls_keys;
 using amw::keeping_page;
 
-// The key of the page in the address, '=' included: "page" alone would also begin "pagexyz".
-constexpr std::string_view page_key = "page=";
-
-// The notice keys stand before the actions (calls_list_keys.h).
 constexpr amw::dispatch_row calls_list_rows[] = {
     amw::login_row,
     amw::logout_row,
     amw::session_check_row,
     {key_match::whole_query, "", page_only<amw::show_calls_list>},
-    {key_match::query_begins, keys::moved_notice, show_calls_list_with_notice<notice::moved>},
-    {key_match::query_begins, keys::restored_notice, show_calls_list_with_notice<notice::restored>},
-    {key_match::query_begins, keys::not_restored_notice,
+    {key_match::name_with_value, keys::moved_notice, show_calls_list_with_notice<notice::moved>},
+    {key_match::name_with_value, keys::restored_notice,
+     show_calls_list_with_notice<notice::restored>},
+    {key_match::name_with_value, keys::not_restored_notice,
      show_calls_list_with_notice<notice::not_restored>},
-    {key_match::query_begins, keys::restored_in_part_notice,
+    {key_match::name_with_value, keys::restored_in_part_notice,
      show_calls_list_with_notice<notice::restored_in_part>},
-    {key_match::query_begins, keys::several_done, amw::show_several_notice},
-    {key_match::query_begins, keys::calls_log, amw::show_calls_log},
-    {key_match::query_begins, keys::call_link, amw::show_linked_call},
-    {key_match::query_begins, keys::trashcan, without_input<amw::switch_trashcan_mode>},
-    {key_match::query_begins, keys::sorting, amw::set_sort_rules},
-    {key_match::query_begins, keys::list_page, amw::set_list_page},
-    {key_match::query_begins, page_key, amw::show_calls_list_page},
-    {key_match::query_begins, keys::mark_heard, amw::mark_heard, method::post},
-    {key_match::query_begins, keys::change_status, keeping_page<amw::change_status>},
-    {key_match::query_begins, keys::play_wave, amw::play_wave},
-    {key_match::query_begins, keys::play_mp3, amw::play_mp3},
-    {key_match::query_begins, keys::download, amw::download_call},
-    {key_match::query_begins, keys::ask_delete, amw::ask_delete},
-    {key_match::query_begins, keys::delete_call, keeping_page<amw::delete_call>,
+    {key_match::name_with_value, keys::several_done, amw::show_several_notice},
+    {key_match::name_begins, keys::calls_log, amw::show_calls_log},
+    {key_match::name_with_value, keys::call_link, amw::show_linked_call},
+    {key_match::name_begins, keys::trashcan, without_input<amw::switch_trashcan_mode>},
+    {key_match::name_begins, keys::sorting, amw::set_sort_rules},
+    {key_match::name_begins, keys::list_page, amw::set_list_page},
+    {key_match::name_with_value, keys::page_shown, amw::show_calls_list_page},
+    {key_match::name_begins, keys::mark_heard, amw::mark_heard, method::post},
+    {key_match::name_begins, keys::change_status, keeping_page<amw::change_status>},
+    {key_match::name_begins, keys::play_wave, amw::play_wave},
+    {key_match::name_begins, keys::play_mp3, amw::play_mp3},
+    {key_match::name_begins, keys::download, amw::download_call},
+    {key_match::name_begins, keys::ask_delete, amw::ask_delete},
+    {key_match::name_begins, keys::delete_call, keeping_page<amw::delete_call>,
      method::get_or_post},
-    {key_match::query_begins, keys::move_call, keeping_page<amw::move_call>},
-    {key_match::query_begins, keys::restore_call, keeping_page<amw::restore_call>},
-    {key_match::query_begins, keys::several, keeping_page<amw::act_on_several_calls>, method::post},
-    {key_match::query_begins, keys::ask_empty_trashcan, without_input<amw::ask_empty_trashcan>},
-    {key_match::query_begins, keys::empty_trashcan, without_input<amw::empty_trashcan>,
+    {key_match::name_begins, keys::move_call, keeping_page<amw::move_call>},
+    {key_match::name_begins, keys::restore_call, keeping_page<amw::restore_call>},
+    {key_match::name_with_value, keys::several, keeping_page<amw::act_on_several_calls>,
+     method::post},
+    {key_match::name_begins, keys::ask_empty_trashcan, without_input<amw::ask_empty_trashcan>},
+    {key_match::name_begins, keys::empty_trashcan, without_input<amw::empty_trashcan>,
      method::get_or_post},
 };
+static_assert(amw::rows_take_distinct_requests(calls_list_rows));
 
 // The fields handlers read beside the keys of their rows: the calls log's filter text, the page
 // of the list a change was made on, a call link's id and view, and the sorting form's fields.

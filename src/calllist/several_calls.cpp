@@ -130,7 +130,7 @@ outcome ask_delete_several(request_context& context, const std::vector<std::stri
   out.line("</center>");
   const std::string& program = context.config.cgi_exe_name_amweb;
   const std::string back = back_field(page_shown);
-  write_question_form(out, program, field_name(calls_keys::several),
+  write_question_form(out, program, calls_keys::several,
                       action_of(call_action::delete_for_good).word, back);
   for (const std::string& number : calls) {
     if (!is_call_number(number)) continue;
@@ -182,8 +182,8 @@ void write_several_form(request_context& context, size_t page_shown) {
   out.line("<label class=\"all\" hidden><input type=checkbox> All on this page</label>");
   // The button comes first in the form, so the posted body begins with its key.
   auto button = [&](std::string_view word, std::string_view words, std::string_view css_class) {
-    out.line("<button type=submit name=\"" + std::string(field_name(calls_keys::several)) +
-             "\" value=\"" + std::string(word) + "\"" +
+    out.line("<button type=submit name=\"" + std::string(calls_keys::several) + "\" value=\"" +
+             std::string(word) + "\"" +
              (css_class.empty() ? "" : " class=\"" + std::string(css_class) + "\"") + ">" +
              std::string(words) + "</button>");
   };
@@ -202,12 +202,12 @@ void write_several_form(request_context& context, size_t page_shown) {
 
 outcome show_several_notice(request_context& context, const form_fields& input) {
   call_notice notice{call_notice_kind::several, ""};
-  notice.summary = input.encoded(field_name(calls_keys::several_done));
+  notice.summary = input.encoded(calls_keys::several_done);
   return show_call_notice(context, notice, input);
 }
 
 outcome act_on_several_calls(request_context& context, const form_fields& input) {
-  const std::string_view word = input.value(field_name(calls_keys::several));
+  const std::string_view word = input.value(calls_keys::several);
   const std::vector<std::string> calls = chosen_calls(input);
   const several_action* action = action_named(word);
   const bool asks = word == ask_delete_word;
@@ -221,7 +221,7 @@ outcome act_on_several_calls(request_context& context, const form_fields& input)
   several_summary summary =
       act_on_each(context, action ? action->action : call_action::delete_for_good, calls);
   return outcome::changed(
-      {std::string(calls_keys::several_done).append(summary_value(summary)), "notice"});
+      {std::string(calls_keys::several_done).append("=").append(summary_value(summary)), "notice"});
 }
 
 std::string summary_value(const several_summary& summary) {

@@ -10,6 +10,10 @@
 //   list_newest_first=0 / list_rows=0 / list_search= / list_page=1
 // and whether the recordings judged to hold no message are hidden:
 //   list_hide_no_message=0
+// The search is kept in the code page like the callers it is compared with. A search that
+// holds a character the code page lacks (it can find only the words of a transcript) is kept
+// in a tenth line instead, in UTF-8, its seventh line then empty:
+//   list_search_utf8=Žofia
 // A file of the first four lines only (written before these choices existed) gives their
 // defaults: oldest first, all rows, as the list always was; one without the last line shows
 // every recording. A client without any file is new
@@ -32,7 +36,7 @@ struct sort_rules {
   std::string list_target = "All";  // "All", or the name of one port
   bool list_newest_first = false;
   size_t list_rows = 0;               // rows per page: 0 (all), or one of page_sizes
-  std::string list_search;            // compared with the caller; empty: every call
+  std::string list_search;            // UTF-8; compared with the caller and the transcript
   size_t list_page = 1;               // from 1; a page past the end shows the last
   bool list_hide_no_message = false;  // the recordings judged to hold no message left out
 };
@@ -85,7 +89,8 @@ struct requested_sort_rules {
 // The list's choices follow the target, as the form sends them: "&order=newest" (anything
 // else: oldest first), "&rows=" one of page_sizes (anything else: all) and "&search=", each
 // up to the next '&'; the target then ends where "&order=" begins. The search is decoded and
-// checked as the target is. The page is the first.
+// checked as the target is, but kept in UTF-8, and a character the code page lacks is no
+// fault. The page is the first.
 requested_sort_rules sort_rules_from_query(const form_fields& query, const code_page& page);
 
 // The action of a query "listpage=" and a page number:

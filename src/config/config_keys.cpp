@@ -28,8 +28,10 @@ struct config_key {
   std::string_view name;
   value_kind kind;
   config_field field;
-  long least = 0, most = 0;  // seconds and kibibytes
-  choices allowed{};         // choice and choice list
+  long least = 0, most = 0;                    // seconds and kibibytes
+  choices allowed{};                           // choice and choice list
+  placeholders command = placeholders::taken;  // command line
+  std::string_view what{};                     // argument: what the refusal calls it
 };
 
 // One maker a kind, so that a kind is never paired with a setting of another type.
@@ -62,8 +64,16 @@ constexpr config_key mail_address_list_key(std::string_view name,
   return {name, value_kind::mail_address_list, field};
 }
 constexpr config_key command_line_key(std::string_view name,
-                                      std::vector<command_word> web_config::*field) {
-  return {name, value_kind::command_line, field};
+                                      std::vector<command_word> web_config::*field,
+                                      placeholders rule) {
+  return {.name = name, .kind = value_kind::command_line, .field = field, .command = rule};
+}
+constexpr config_key language_code_key(std::string_view name, std::string web_config::*field) {
+  return {name, value_kind::language_code, field};
+}
+constexpr config_key argument_key(std::string_view name, std::string web_config::*field,
+                                  std::string_view what) {
+  return {.name = name, .kind = value_kind::argument, .field = field, .what = what};
 }
 constexpr config_key choice_key(std::string_view name, std::string web_config::*field,
                                 choices allowed) {
@@ -76,7 +86,8 @@ constexpr config_key choice_list_key(std::string_view name,
 
 // The session timeout takes any whole number, as it always has; what is no number is 0.
 constexpr long most_seconds = 0x7fffffffL;
-constexpr long most_command_seconds = 3600;    // the longest backoff: beyond it, a hang
+constexpr long most_command_seconds = 3600;  // the longest backoff: beyond it, a hang
+constexpr long most_transcribe_seconds = 3600;
 constexpr long most_attachment_kib = 1048576;  // 1 GiB: beyond any mail server
 constexpr std::string_view attachment_forms[] = {"mp3", "wav", "none"};
 constexpr std::string_view call_kinds[] = {"recordings", "voice", "data"};
@@ -136,10 +147,15 @@ constexpr config_key config_keys[] = {
                   most_attachment_kib),
     text_key("notify_sendmail=", &web_config::notify_sendmail),
     text_key("notify_link=", &web_config::notify_link),
-    command_line_key("notify_command=", &web_config::notify_command),
+    command_line_key("notify_command=", &web_config::notify_command, placeholders::taken),
     seconds_key("notify_command_timeout=", &web_config::notify_command_timeout, 1,
                 most_command_seconds),
     boolean_key("notify_no_message=", &web_config::notify_no_message),
+    command_line_key("transcribe_command=", &web_config::transcribe_command, placeholders::none),
+    language_code_key("transcribe_language=", &web_config::transcribe_language),
+    seconds_key("transcribe_timeout=", &web_config::transcribe_timeout, 1, most_transcribe_seconds),
+    argument_key("transcribe_model=", &web_config::transcribe_model, "a folder or a model name"),
+    boolean_key("transcribe_download=", &web_config::transcribe_download),
 };
 
 const web_config& defaults() {
@@ -177,12 +193,6 @@ void take(web_config& settings, const config_key& key, std::string_view value, v
   }
 }
 
-value_read<std::vector<command_word>> command_line_words(std::string_view value) {
-  auto words = split_command_line(value);
-  if (auto* wrong = std::get_if<std::string>(&words)) return refused{std::move(*wrong)};
-  return std::move(std::get<std::vector<command_word>>(words));
-}
-
 // An empty directory value counts as absent: it is not the root. The data directory then
 // comes from ANSAMAT (or is unknown), the trashcan is disabled, the log directory becomes
 // the data directory once loading is done.
@@ -215,11 +225,15 @@ void read_typed_value(web_config& settings, const config_key& key, std::string_v
       return;
     }
     case value_kind::command_line:
-      return take(settings, key, value, command_line_words(value));
+      return take(settings, key, value, read_command_line(value, key.command));
     case value_kind::choice:
       return take(settings, key, value, read_choice(value, key.allowed));
     case value_kind::choice_list:
       return take(settings, key, value, read_choice_list(value, key.allowed));
+    case value_kind::language_code:
+      return take(settings, key, value, read_language_code(value));
+    case value_kind::argument:
+      return take(settings, key, value, read_argument(value, key.what));
   }
 }
 

@@ -132,6 +132,34 @@ mail_address_list read_mail_address_list(std::string_view text) {
   return list;
 }
 
+value_read<std::vector<command_word>> read_command_line(std::string_view text, placeholders rule) {
+  auto split = split_command_line(text);
+  if (auto* wrong = std::get_if<std::string>(&split)) return refused{std::move(*wrong)};
+  std::vector<command_word>& words = std::get<std::vector<command_word>>(split);
+  if (rule == placeholders::none)
+    for (const command_word& word : words)
+      for (const command_piece& piece : word)
+        if (piece.placeholder != 0)
+          return refused{std::string("%") + piece.placeholder +
+                         " has no value here: the command is given the recording alone"};
+  return std::move(words);
+}
+
+value_read<std::string> read_language_code(std::string_view text) {
+  if (text.size() >= 2 && text.size() <= 3 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+    return std::string(text);
+  return refused{"a language code of two or three lower-case letters, such as de or en"};
+}
+
+value_read<std::string> read_argument(std::string_view text, std::string_view what) {
+  const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  });
+  if (!text.starts_with('-') && !control) return std::string(text);
+  return refused{std::string(what).append(", not beginning with '-', without control characters")};
+}
+
 value_read<std::string> read_choice(std::string_view text, const choices& allowed) {
   if (is_one_of(text, allowed)) return std::string(text);
   return not_a_choice(allowed);

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "config/command_words.h"
+
 namespace amw {
 
 enum class value_kind {
@@ -28,6 +30,8 @@ enum class value_kind {
   command_line,       // the words of a command line (command_words.h)
   choice,             // one of the key's words
   choice_list,        // comma-separated words of the key's
+  language_code,      // two or three lower-case letters ("de", "haw")
+  argument,           // text that stands as one argument of a command, never as an option
 };
 
 // Why a value is refused: "a time in seconds from 1 to 3600".
@@ -72,6 +76,16 @@ struct mail_address_list {
   std::optional<refused> refusal;
 };
 [[nodiscard]] mail_address_list read_mail_address_list(std::string_view text);
+
+// The words of a command line; placeholders::none refuses one for a command that is given no
+// values of a call.
+enum class placeholders { taken, none };
+[[nodiscard]] value_read<std::vector<command_word>> read_command_line(std::string_view text,
+                                                                      placeholders rule);
+
+[[nodiscard]] value_read<std::string> read_language_code(std::string_view text);
+// what names the argument in the refusal: "a folder or a model name".
+[[nodiscard]] value_read<std::string> read_argument(std::string_view text, std::string_view what);
 
 [[nodiscard]] value_read<std::string> read_choice(std::string_view text, const choices& allowed);
 // The words listed, empty items left out: a list of commas alone chooses none.

@@ -96,6 +96,13 @@ struct web_config {
   std::vector<command_word> notify_command;  // no words when not set
   std::chrono::seconds notify_command_timeout{30};
   bool notify_no_message = false;
+  // amw_notify's transcription of messages: the command's words (no placeholders) and what
+  // it is told.
+  std::vector<command_word> transcribe_command;
+  std::string transcribe_language = "de";
+  std::chrono::seconds transcribe_timeout{120};
+  std::string transcribe_model;  // a folder or a hub name; empty: the command's own default
+  bool transcribe_download = false;
 
   // Computed after loading.
   bool mp3_enabled = false;

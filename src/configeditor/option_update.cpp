@@ -1,6 +1,7 @@
 // option_update.cpp: update_option, the replacement of ansamat.cfg with one option changed.
 #include "configeditor/option_update.h"
 
+#include <algorithm>
 #include <string>
 
 #include "configeditor/config_file.h"
@@ -73,7 +74,15 @@ update_result replace_options(request_context& context, const option_assignment&
 // True when the name, as the form sent it, decodes to the name of an option line of the file.
 bool is_option_name(const web_config& settings, std::string_view sent_name) {
   form_value name = decode_form_value(sent_name, *settings.machine_code_page);
-  return name.fault == form_fault::none && option_row_of(settings, name.text) != 0;
+  return name.fault == form_fault::none && holds_option(settings, name.text);
+}
+
+// The same for the name of the query's option line: the dispatcher's field filter has read
+// the file for it already when it kept the field, and a second read of a large file before
+// the copy cost as much as the copy's search.
+bool names_option_of_query(const request_context& context, std::string_view sent_name) {
+  return std::ranges::find(context.fields_read, sent_name) != context.fields_read.end() ||
+         is_option_name(context.config, sent_name);
 }
 
 }  // namespace
@@ -85,7 +94,7 @@ bool names_an_option(const request_context& context, const form_pair& field) {
 outcome update_option(request_context& context, const form_fields& query) {
   std::optional<std::string_view> name = query.option_line_name();
   // A field that names no option (a link's stray field, a name typed by hand) changes nothing.
-  if (!name || !is_option_name(context.config, *name)) return outcome::main_page();
+  if (!name || !names_option_of_query(context, *name)) return outcome::main_page();
   context.log.write(std::string("Updating configuration file: ").append(query.raw()));
   if (!query.mentions("_")) return outcome::main_page();
   if (refuse_cross_site(context, "update_option")) return outcome::main_page();

@@ -110,8 +110,21 @@ int option_row_of(const web_config& settings, std::string_view name) {
   return rows.found();
 }
 
+bool holds_option(const web_config& settings, std::string_view name) {
+  line_reader file(ansamat_cfg_name(settings));
+  option_rows rows(name);
+  bool found = false;
+  file.read_stretches(
+      rows.prefix(), [](std::string_view) {},
+      [&](std::string_view line) {
+        found = rows.names_the_option(line);
+        return !found;
+      });
+  return found;
+}
+
 outcome show_saved_option(request_context& context, const form_fields& input) {
-  show_options_with(context, {row_number(input.encoded(field_name(saved_key))), std::nullopt});
+  show_options_with(context, {row_number(input.encoded(saved_field)), std::nullopt});
   return outcome::page_written();
 }
 

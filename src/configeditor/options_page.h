@@ -10,8 +10,10 @@
 
 namespace amw {
 
-// The query of the page after an accepted option, "saved=" and the option's row number.
+// The query of the page after an accepted option, "saved=" and the option's row number, and
+// the name of its field.
 inline constexpr std::string_view saved_key = "saved=";
+inline constexpr std::string_view saved_field = field_name(saved_key);
 
 // What the page tells at one option's row (counted from 1 as the page counts them): that it
 // was saved, with the line as the file now holds it, or, with a refusal, why its value was
@@ -35,5 +37,8 @@ outcome show_saved_option(request_context& context, const form_fields& input);
 // The row of the first option line of the name in ansamat.cfg, as the page counts them; 0
 // when there is none or the file cannot be read.
 int option_row_of(const web_config& settings, std::string_view name);
+// Whether ansamat.cfg holds an option line of the name: the same search without the count,
+// which is most of its work.
+bool holds_option(const web_config& settings, std::string_view name);
 
 }  // namespace amw

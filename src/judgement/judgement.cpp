@@ -100,28 +100,4 @@ recording_judgement judge_recording(const std::string& path) {
   return judged;
 }
 
-std::string_view label_word(recording_label label) {
-  return label == recording_label::message ? "message" : "no message";
-}
-
-std::string_view reason_word(recording_reason reason) {
-  switch (reason) {
-    case recording_reason::speech:
-      return "speech";
-    case recording_reason::unreadable:
-      return "unreadable";
-    case recording_reason::empty:
-      return "empty";
-    case recording_reason::short_speech:
-      return "short speech";
-    case recording_reason::tone:
-      return "tone";
-    case recording_reason::noise:
-      return "noise";
-    case recording_reason::silence:
-      return "silence";
-  }
-  return "unreadable";
-}
-
 }  // namespace amw

@@ -10,7 +10,6 @@
 
 #include "machine/call_index.h"
 #include "platform/file_lock.h"
-#include "platform/io_error.h"
 #include "platform/paths.h"
 #include "platform/safe_open.h"
 #include "platform/unique_fd.h"
@@ -31,9 +30,15 @@ bool finish_mp3(activity_log& log, temporary_file& work, const std::string& mp3)
     log.write("Error - Encoder wrote no file " + std::string(name_part(temporary)));
     return false;
   }
-  if (::fsync(written.get()) != 0) throw_io_error("fsync", temporary);
+  // A full disk or a rename refused is a file not made, as the encoder's failure is: the
+  // recording is played or attached as WAV.
+  int error = ::fsync(written.get()) == 0 ? 0 : errno;
   written.reset();
-  if (!work.rename_to(mp3)) throw_io_error("rename", temporary);
+  if (error == 0 && !work.rename_to(mp3)) error = errno;
+  if (error != 0) {
+    log.write("Error - " + failure_text("finish", temporary, error));
+    return false;
+  }
   log.write("Creating finished, Play!");
   return true;
 }

@@ -113,14 +113,16 @@ std::string call_message_id(const notify_settings& settings, std::string_view id
 
 bool write_call_mail(int descriptor, const notify_settings& settings, const call_record& call,
                      std::string_view identity, const std::optional<stored_judgement>& judged,
-                     std::string_view message_id, const mail_attachment& attachment,
-                     std::time_t now) {
+                     std::string_view transcript, std::string_view message_id,
+                     const mail_attachment& attachment, std::time_t now) {
   const code_page& page = *settings.machine_code_page;
   std::string mail;
   append_headers(mail, settings, subject_of(call, judged, page), message_id, now);
   append_pieces(mail, {"Content-Type: multipart/mixed; boundary=\"", boundary,
                        "\"\r\n\r\nThis is a message in MIME format.\r\n--", boundary, "\r\n"});
-  std::string text = subject_of(call, judged, page) + "\n\n";
+  std::string text;
+  if (!transcript.empty()) append_pieces(text, {transcript_label, "\n", transcript, "\n\n"});
+  text.append(subject_of(call, judged, page)).append("\n\n");
   auto row = [&text, &page](std::string_view label, std::string_view value) {
     text.append(label).append(utf8_of_machine_text(value, page)).push_back('\n');
   };

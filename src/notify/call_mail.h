@@ -40,15 +40,19 @@ std::string subject_of(const call_record& call, const std::optional<stored_judge
 std::string call_message_id(const notify_settings& settings, std::string_view identity,
                             std::string_view call_number);
 
+// The first line of a mail's text that carries a transcript: the owner must know a machine
+// wrote it.
+inline constexpr std::string_view transcript_label = "Transcript (automatic):";
+
 // Writes the whole mail about the call (its identity names it in the link to its row) to the
 // descriptor; a recording judged to hold no message is told in the subject ("No message from
-// Anna Müller, 4 s"). False (errno set) when a write fails or the attachment cannot be read
-// whole.
+// Anna Müller, 4 s"); a transcript (UTF-8, empty for none) opens the text, under its label.
+// False (errno set) when a write fails or the attachment cannot be read whole.
 [[nodiscard]] bool write_call_mail(int descriptor, const notify_settings& settings,
                                    const call_record& call, std::string_view identity,
                                    const std::optional<stored_judgement>& judged,
-                                   std::string_view message_id, const mail_attachment& attachment,
-                                   std::time_t now);
+                                   std::string_view transcript, std::string_view message_id,
+                                   const mail_attachment& attachment, std::time_t now);
 
 // Writes the sample mail of --test.
 [[nodiscard]] bool write_test_mail(int descriptor, const notify_settings& settings,

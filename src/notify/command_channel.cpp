@@ -53,7 +53,8 @@ std::chrono::seconds backoff_after(int runs) {
 }  // namespace
 
 command_values command_values_of(const call_record& record, const notify_settings& settings,
-                                 const std::optional<stored_judgement>& judged) {
+                                 const std::optional<stored_judgement>& judged,
+                                 std::string_view transcript) {
   const code_page& page = *settings.machine_code_page;
   command_values values;
   values.shown = {caller_text(record, page),
@@ -70,10 +71,11 @@ command_values command_values_of(const call_record& record, const notify_setting
     if (::stat(wav.c_str(), &info) == 0 && S_ISREG(info.st_mode)) values.recording = wav;
   }
   values.no_message = judged && judged->label == recording_label::no_message;
+  values.transcript = transcript;
   return values;
 }
 
-std::vector<std::string> command_environment(const command_values& values) {
+std::vector<std::string> service_environment() {
   std::vector<std::string> entries;
   auto ours = [&](std::string_view name, std::string_view fallback) {
     std::optional<std::string> value = environment_value(name);
@@ -83,14 +85,24 @@ std::vector<std::string> command_environment(const command_values& values) {
   ours("PATH", "/usr/local/bin:/usr/bin:/bin");
   ours("HOME", "/");
   ours("LANG", "C.UTF-8");
+  return entries;
+}
+
+std::vector<std::string> command_environment(const command_values& values) {
+  std::vector<std::string> entries = service_environment();
   // The link is the configuration's text: a control byte in it is a space like in the rest.
   const placeholder_values& shown = values.shown;
   const std::pair<std::string_view, const std::string*> named[] = {
-      {"AMW_CALLER", &shown.caller},       {"AMW_NUMBER", &shown.number},
-      {"AMW_DATE", &shown.date},           {"AMW_TIME", &shown.time},
-      {"AMW_SECONDS", &values.seconds},    {"AMW_TARGET", &values.target},
-      {"AMW_SUBJECT", &shown.subject},     {"AMW_LINK", &shown.link},
-      {"AMW_RECORDING", &values.recording}};
+      {"AMW_CALLER", &shown.caller},
+      {"AMW_NUMBER", &shown.number},
+      {"AMW_DATE", &shown.date},
+      {"AMW_TIME", &shown.time},
+      {"AMW_SECONDS", &values.seconds},
+      {"AMW_TARGET", &values.target},
+      {"AMW_SUBJECT", &shown.subject},
+      {"AMW_LINK", &shown.link},
+      {"AMW_RECORDING", &values.recording},
+      {"AMW_TRANSCRIPT", &values.transcript}};
   for (const auto& [name, value] : named) {
     std::string entry = std::string(name) + "=" + *value;
     for (char& c : entry)
@@ -117,12 +129,13 @@ void command_channel::forget(notify_state& state, const std::vector<std::uint64_
 
 command_channel::ran command_channel::run_due(notify_state& state,
                                               const recording_judge& judgements,
+                                              const transcript_source& transcripts,
                                               bool ignore_backoff,
                                               const std::function<bool()>& save) {
   std::vector<std::string> due;
   const steady_time now = std::chrono::steady_clock::now();
   for (const auto& [identity, attempt] : state.commands) {
-    if (attempt.done) continue;
+    if (attempt.done || transcripts.holds(identity)) continue;
     auto own = retry_at_.find(identity);
     if (!ignore_backoff && own != retry_at_.end() && now < own->second) continue;
     due.push_back(identity);
@@ -136,7 +149,16 @@ command_channel::ran command_channel::run_due(notify_state& state,
     if (found == state.commands.end()) continue;
     std::optional<stored_judgement> judged;
     if (const stored_judgement* kept = judgements.find(identity)) judged = *kept;
-    switch (run_one(state, identity, found->second, judged, save)) {
+    std::optional<call_record> current = current_record(identity, found->second.index_name);
+    if (!current) {
+      // Deleted or moved meanwhile: not told.
+      state.commands.erase(identity);
+      retry_at_.erase(identity);
+      continue;
+    }
+    const command_values values =
+        command_values_of(*current, settings_, judged, transcripts.text_of(identity));
+    switch (run_one(state, identity, found->second, values, save)) {
       case ran::done:
         break;
       case ran::failed:
@@ -151,21 +173,22 @@ command_channel::ran command_channel::run_due(notify_state& state,
   return failed ? ran::failed : ran::done;
 }
 
+std::optional<call_record> command_channel::current_record(const std::string& identity,
+                                                           const std::string& index_name) const {
+  // Read again just before the run.
+  const std::string& directory = settings_.data_directory;
+  std::optional<call_record> current = read_call_record(directory + index_name);
+  if (!current ||
+      call_identity(*current, index_name, recording_size(directory, *current)) != identity)
+    return std::nullopt;
+  return current;
+}
+
 command_channel::ran command_channel::run_one(notify_state& state, const std::string& identity,
                                               command_attempt& attempt,
-                                              const std::optional<stored_judgement>& judged,
+                                              const command_values& values,
                                               const std::function<bool()>& save) {
-  const std::string& directory = settings_.data_directory;
-  // Read again just before the run: a call deleted or moved meanwhile is not told.
-  std::optional<call_record> current = read_call_record(directory + attempt.index_name);
-  if (!current || call_identity(*current, attempt.index_name,
-                                recording_size(directory, *current)) != identity) {
-    state.commands.erase(identity);
-    retry_at_.erase(identity);
-    return ran::done;
-  }
-  const call_record& record = *current;
-  const std::string number = record.call_number.empty() ? attempt.index_name : record.call_number;
+  const std::string number = values.shown.number.empty() ? attempt.index_name : values.shown.number;
   std::time_t now = std::time(nullptr);
   if (attempt.runs++ == 0) attempt.first_try = now;
   // Counted on disk before it starts: a kill while it runs makes it run once more at most.
@@ -173,7 +196,6 @@ command_channel::ran command_channel::run_one(notify_state& state, const std::st
     --attempt.runs;
     return ran::not_saved;
   }
-  const command_values values = command_values_of(record, settings_, judged);
   program_start program{command_words(settings_.command, values.shown), command_environment(values),
                         settings_.command_time_limit};
   unique_fd nothing = open_file("/dev/null", O_RDONLY);

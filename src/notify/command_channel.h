@@ -3,12 +3,14 @@
 // The command runs without a shell (command_line.h), in a process group of its own, with a
 // clean environment: PATH, HOME and LANG as ours, and the call's values as AMW_CALLER,
 // AMW_NUMBER, AMW_DATE, AMW_TIME, AMW_SECONDS, AMW_TARGET, AMW_SUBJECT, AMW_LINK,
-// AMW_RECORDING (the WAV's path, empty without one) and AMW_NO_MESSAGE, each in UTF-8 as the
-// mail has it. Exit 0 is done; 75 is tried again with the mail's backoff (1 min doubling to
-// 1 h, for 7 days); any other end (an exit status, a signal, the time limit, a program that
-// cannot start) is tried twice more, then the call is "not sent" with the reason on the calls
-// list's failure line. Each call is done once: its run is counted in the state before it
-// starts, so a kill while it runs makes at most that run go twice.
+// AMW_RECORDING (the WAV's path, empty without one), AMW_NO_MESSAGE and AMW_TRANSCRIPT (the
+// message's transcript, empty without one), each in UTF-8 as the mail has it. Like the mail,
+// the command of a message waits for its transcript at most transcribe_timeout=. Exit 0 is done; 75
+// is tried again with the mail's backoff (1 min doubling to 1 h, for 7 days); any other end (an
+// exit status, a signal, the time limit, a program that cannot start) is tried twice more, then the
+// call is "not sent" with the reason on the calls list's failure line. Each call is done once: its
+// run is counted in the state before it starts, so a kill while it runs makes at most that run go
+// twice.
 #pragma once
 
 #include <chrono>
@@ -32,16 +34,27 @@ namespace amw {
 // The AMW_* entries ("NAME=value") of a call, in UTF-8, each control byte a space.
 struct command_values {
   placeholder_values shown;
-  std::string seconds, target, recording;
+  std::string seconds, target, recording, transcript;
   bool no_message = false;
 };
 // A recording judged to hold no message has AMW_NO_MESSAGE=1 and the mail's "No message" subject.
 [[nodiscard]] command_values command_values_of(const call_record& record,
                                                const notify_settings& settings,
-                                               const std::optional<stored_judgement>& judged);
+                                               const std::optional<stored_judgement>& judged,
+                                               std::string_view transcript);
 
-// The whole environment of a run: PATH, HOME and LANG (ours, or a default) and the values.
+// What every program we run gets, and nothing more: PATH, HOME and LANG, ours or a default.
+[[nodiscard]] std::vector<std::string> service_environment();
+
+// The whole environment of a run: the service's and the values.
 [[nodiscard]] std::vector<std::string> command_environment(const command_values& values);
+
+// What the channel asks of the transcription: whether a call's run waits for its transcript,
+// and the transcript's text (empty without one).
+struct transcript_source {
+  std::function<bool(const std::string& identity)> holds;
+  std::function<std::string(const std::string& identity)> text_of;
+};
 
 class command_channel {
  public:
@@ -57,8 +70,10 @@ class command_channel {
   enum class ran { done, failed, not_saved, stopped };
   // Runs the command for each call taken that is due (all of them when ignore_backoff), with
   // what its recording was judged to hold; save keeps the state and says whether it could.
+  // A call whose transcript is awaited waits.
   [[nodiscard]] ran run_due(notify_state& state, const recording_judge& judgements,
-                            bool ignore_backoff, const std::function<bool()>& save);
+                            const transcript_source& transcripts, bool ignore_backoff,
+                            const std::function<bool()>& save);
 
   // When a call that waits in its backoff is due.
   std::optional<steady_time> next_due() const;
@@ -68,8 +83,11 @@ class command_channel {
   static void forget(notify_state& state, const std::vector<std::uint64_t>& present);
 
  private:
+  // The call's record as it is on disk, when it is still the call of that identity.
+  std::optional<call_record> current_record(const std::string& identity,
+                                            const std::string& index_name) const;
   ran run_one(notify_state& state, const std::string& identity, command_attempt& attempt,
-              const std::optional<stored_judgement>& judged, const std::function<bool()>& save);
+              const command_values& values, const std::function<bool()>& save);
 
   const notify_settings& settings_;
   activity_log& log_;

@@ -115,6 +115,8 @@ int fail(std::string_view message, int code) {
     if (auto due = calls.backlog_due()) std::this_thread::sleep_until(*due);
     calls.judge_backlog();
   }
+  // The transcriptions an earlier run left and the first run's, each bounded by its limit.
+  if (outcome != notifier::outcome::stopped) calls.transcribe_backlog();
   if (outcome == notifier::outcome::state_not_saved)
     return state_file_exit_code(calls.save_error());
   if (outcome == notifier::outcome::handover_failed)

@@ -93,8 +93,8 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
   std::string identity;
   std::string name;
   std::map<std::string, unsettled_file> still_unsettled;
-  std::unordered_map<std::string, known_file> files;
-  files.reserve(state.files.size() + 16);
+  index_file_cache files;
+  files.reserve(state.files.size() + 16, (state.files.size() + 16) * 16);
   for (std::string_view listed : names) {
     name.assign(listed);
     struct stat info;
@@ -102,11 +102,10 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
         ::fstatat(listed_directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       continue;  // gone since the listing
     known_file file{{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, 0};
-    if (auto cached = state.files.find(name); cached != state.files.end() &&
-                                              cached->second.signature == file.signature &&
-                                              state.knows_hash(cached->second.identity_hash)) {
-      present.push_back(cached->second.identity_hash);
-      files.emplace(name, cached->second);
+    if (const known_file* cached = state.files.find(name);
+        cached && cached->signature == file.signature && state.knows_hash(cached->identity_hash)) {
+      present.push_back(cached->identity_hash);
+      files.insert_or_assign(name, *cached);
       continue;
     }
     if (!reader.read(listed, record)) continue;  // gone since the listing
@@ -116,7 +115,7 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
     present.push_back(file.identity_hash);
     if (state.knows_hash(file.identity_hash)) {
       if (may_cache(file.signature)) {
-        files.emplace(name, file);
+        files.insert_or_assign(name, file);
         state.files_changed = true;
       }
       continue;

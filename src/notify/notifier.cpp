@@ -68,6 +68,12 @@ bool may_forget(const known_call& call, std::time_t now) {
          now - forgotten_after;
 }
 
+// A message's recording that the judgement could read: the engine is given its speech span.
+bool transcribable(const stored_judgement* judged) {
+  return judged && judged->label == recording_label::message &&
+         judged->reason != recording_reason::unreadable;
+}
+
 }  // namespace
 
 notifier::notifier(const notify_settings& settings, activity_log& log, pace how)
@@ -76,12 +82,14 @@ notifier::notifier(const notify_settings& settings, activity_log& log, pace how)
       pace_(how),
       watch_(settings.data_directory),
       commands_(settings, log),
-      judge_(settings.data_directory, log) {}
+      judge_(settings.data_directory, log),
+      transcripts_(settings, log) {}
 
 void notifier::load_state() {
   loaded_state loaded = load_notify_state(settings_.data_directory);
   state_ = std::move(loaded.state);
   judge_.load();
+  transcripts_.load();
   first_run_ = loaded.origin == state_origin::first_run;
   const std::string name(notify_state_name);
   if (loaded.older_identities) {
@@ -170,22 +178,67 @@ bool notifier::keeps_judgement(const std::string& identity) const {
 notifier::outcome notifier::check() {
   const outcome result = check_calls();
   plan_backlog();
+  if (result == outcome::stopped) return result;
+  plan_first_transcripts();
+  transcripts_.sweep(present_);
+  if (pace_ == pace::watching) transcripts_.start_next(judge_);
   return result;
+}
+
+void notifier::transcribe_backlog() { static_cast<void>(transcripts_.run_now(judge_, true)); }
+
+void notifier::take_for_transcript(const new_call& call) {
+  if (!transcripts_.enabled() || kind_of(call.record) != call_kind::voice_record) return;
+  if (transcribable(judge_.find(call.identity)))
+    transcripts_.take_new(call.identity, call.file.signature.seconds);
+}
+
+void notifier::plan_first_transcripts() {
+  if (!transcripts_.enabled() || !transcripts_.first_run() || first_run_) return;
+  std::vector<const known_call*> calls = calls_on_disk_oldest_first([](const known_call& call) {
+    return !identity_part_of(call.identity, identity_part::recording_size).empty();
+  });
+  // Judged now where they are not yet, a bounded number of them, newest first.
+  constexpr std::ptrdiff_t most_looked_at = 2 * transcriber::first_run_messages;
+  std::vector<std::string> messages;
+  for (auto call = calls.rbegin(); call != calls.rend() && call - calls.rbegin() < most_looked_at &&
+                                   messages.size() < transcriber::first_run_messages;
+       ++call) {
+    const std::string& identity = (*call)->identity;
+    std::optional<stored_judgement> judged = judge_.judgement_of(
+        identity, [this](const std::string& other) { return keeps_judgement(other); });
+    if (judged && transcribable(&*judged)) messages.push_back(identity);
+  }
+  transcripts_.take_first_run(messages);
+}
+
+std::vector<const known_call*> notifier::calls_on_disk_oldest_first(
+    const std::function<bool(const known_call&)>& wanted) const {
+  // Each call dated once: a date is a mktime and a localtime, each of which looks at
+  // /etc/localtime, so dating in the sort's comparisons cost some 70,000 stats a check.
+  std::vector<std::pair<std::time_t, const known_call*>> dated;
+  for (const known_call& call : state_.calls())
+    if (wanted(call) &&
+        std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)))
+      dated.emplace_back(
+          latest_moment(call.file_time, identity_part_of(call.identity, identity_part::date),
+                        identity_part_of(call.identity, identity_part::time)),
+          &call);
+  std::stable_sort(dated.begin(), dated.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const known_call*> calls;
+  calls.reserve(dated.size());
+  for (const auto& [moment, call] : dated) calls.push_back(call);
+  return calls;
 }
 
 // The recordings of the calls dealt with that are on disk and not judged, newest last.
 void notifier::plan_backlog() {
-  std::vector<const known_call*> waiting;
-  for (const known_call& call : state_.calls())
-    if (!judge_.find(call.identity) &&
-        std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)))
-      waiting.push_back(&call);
-  auto moment = [](const known_call* call) {
-    return latest_moment(call->file_time, identity_part_of(call->identity, identity_part::date),
-                         identity_part_of(call->identity, identity_part::time));
-  };
-  std::stable_sort(waiting.begin(), waiting.end(),
-                   [&](const known_call* a, const known_call* b) { return moment(a) < moment(b); });
+  std::vector<const known_call*> waiting =
+      calls_on_disk_oldest_first([this](const known_call& call) {
+        return !identity_part_of(call.identity, identity_part::recording_size).empty() &&
+               !judge_.find(call.identity);
+      });
   std::vector<std::string> identities;
   identities.reserve(waiting.size());
   for (const known_call* call : waiting) identities.push_back(call->identity);
@@ -240,6 +293,8 @@ notifier::outcome notifier::check_calls() {
       continue;
     }
     if (!old && wanted(call.record)) {
+      // Its waiting file is saved before the call can be marked.
+      take_for_transcript(call);
       // Taken for the command before the mail can mark it: saved with the mail's attempt.
       if (commands_.take(state_, call)) ++marked;
       if (!settings_.mail_to.empty()) {
@@ -265,10 +320,16 @@ notifier::outcome notifier::check_calls() {
 }
 
 notifier::outcome notifier::mail_and_commands(const std::vector<const new_call*>& to_mail) {
+  // --once transcribes the new messages before their mail, each run bounded by its limit.
+  if (pace_ == pace::once && !transcripts_.run_now(judge_, false)) return outcome::stopped;
   const outcome mailed = mail(to_mail);
   if (mailed == outcome::stopped || mailed == outcome::state_not_saved || !commands_.enabled())
     return mailed;
-  switch (commands_.run_due(state_, judge_, pace_ == pace::once, [this] { return save(); })) {
+  const transcript_source transcripts{
+      [this](const std::string& identity) { return transcripts_.holds(identity); },
+      [this](const std::string& identity) { return transcripts_.text_of(identity); }};
+  switch (commands_.run_due(state_, judge_, transcripts, pace_ == pace::once,
+                            [this] { return save(); })) {
     case command_channel::ran::stopped:
       return outcome::stopped;
     case command_channel::ran::not_saved:
@@ -287,6 +348,7 @@ notifier::outcome notifier::mail(const std::vector<const new_call*>& to_mail) {
   for (const new_call* call : to_mail) {
     steady_time moment = std::chrono::steady_clock::now();
     if (pace_ == pace::watching && retry_at_ && moment < *retry_at_) break;
+    if (transcripts_.holds(call->identity)) continue;  // its transcript, for a while yet
     // A call in its own backoff waits; the others go on.
     if (auto own = call_retry_at_.find(call->identity);
         pace_ == pace::watching && own != call_retry_at_.end() && moment < own->second)
@@ -378,8 +440,8 @@ notifier::sent notifier::send(const new_call& call, const std::optional<stored_j
   if (!save()) return sent::not_saved;
   unique_fd mail = new_mail_file();
   handover_result result;
-  if (!mail || !write_call_mail(mail.get(), settings_, record, call.identity, judged, message_id,
-                                attachment, now))
+  if (!mail || !write_call_mail(mail.get(), settings_, record, call.identity, judged,
+                                transcripts_.text_of(call.identity), message_id, attachment, now))
     result.reason = std::string("cannot write the mail: ") + std::strerror(errno);
   else
     result = hand_over(settings_.sendmail, settings_.mail_to, mail.get());
@@ -465,7 +527,8 @@ std::optional<steady_time> notifier::next_due() const {
     if (other && (!due || *other < *due)) due = other;
   for (const auto& [identity, moment] : call_retry_at_)
     if (!due || moment < *due) due = moment;
-  if (auto command = commands_.next_due(); command && (!due || *command < *due)) due = command;
+  for (const std::optional<steady_time>& other : {commands_.next_due(), transcripts_.hold_due()})
+    if (other && (!due || *other < *due)) due = other;
   return due;
 }
 

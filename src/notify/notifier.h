@@ -17,6 +17,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "notify/call_mail.h"
@@ -25,6 +26,7 @@
 #include "notify/notify_settings.h"
 #include "notify/notify_state.h"
 #include "notify/recording_judge.h"
+#include "notify/transcriber.h"
 #include "store/activity_log.h"
 
 namespace amw {
@@ -56,8 +58,22 @@ class notifier {
   // Tells the watch that an index file was closed after writing or moved in.
   void mark_final(const std::string& name) { watch_.mark_final(name); }
 
-  // When the next check is due for a call that waits (settling, the rate, the backoff).
+  // When the next check is due for a call that waits (settling, the rate, the backoff, the
+  // wait for a transcript).
   std::optional<steady_time> next_due() const;
+
+  // The transcription in progress, for the watch's poll: its pipes, when it must be looked at,
+  // and the look (true when a run ended, so that the calls waiting for it may go).
+  [[nodiscard]] std::vector<int> transcription_descriptors() const {
+    return transcripts_.descriptors();
+  }
+  [[nodiscard]] std::optional<steady_time> transcription_due() const {
+    return transcripts_.run_due();
+  }
+  [[nodiscard]] bool advance_transcription() { return transcripts_.advance(); }
+  void stop_transcription() { transcripts_.stop(); }
+  // --once: the transcriptions left by earlier runs and the first run's, each bounded.
+  void transcribe_backlog();
 
   // The error number of the last save that failed, for --once's exit status.
   int save_error() const { return save_error_; }
@@ -69,6 +85,13 @@ class notifier {
   [[nodiscard]] outcome check_calls();
   [[nodiscard]] bool tells_recording(const new_call& call);
   void plan_backlog();
+  // The call's recording taken for a transcript when it holds a message.
+  void take_for_transcript(const new_call& call);
+  // The first run of transcription: the newest messages on disk.
+  void plan_first_transcripts();
+  // The calls of the state that are on disk and wanted, oldest first by their date and file.
+  [[nodiscard]] std::vector<const known_call*> calls_on_disk_oldest_first(
+      const std::function<bool(const known_call&)>& wanted) const;
   // True for a call whose judgement is kept: known to the state or on disk.
   [[nodiscard]] bool keeps_judgement(const std::string& identity) const;
   bool wanted(const call_record& record) const;
@@ -99,6 +122,7 @@ class notifier {
   command_channel commands_;  // notify_command=, beside the mail
   notify_state state_;
   recording_judge judge_;
+  transcriber transcripts_;
   bool first_run_ = false;
   std::vector<std::uint64_t> present_;  // hashes of the identities on disk, sorted after a scan
   std::chrono::seconds backoff_{0};

@@ -4,6 +4,8 @@
 // here the refusals are asked for in the order amw_notify has always checked its lines, and
 // what no single key can check is checked: something to tell the news to, the sender that
 // stands in for a missing notify_mail_from=, an MP3 attachment without an encoder.
+// transcribe_command= is split like notify_command=, without placeholders: the command needs
+// nothing of a call but its recording, which it is given as its last argument.
 #include "notify/notify_settings.h"
 
 #include <unistd.h>
@@ -59,9 +61,20 @@ checked take_receivers(notify_settings& settings, const web_config& config) {
   settings.mail_to = config.notify_mail_to;
   settings.command = config.notify_command;
   settings.command_time_limit = config.notify_command_timeout;
-  if (settings.mail_to.empty() && settings.command.empty())
-    return "notify_mail_to= names no address and notify_command= is not set: nothing to tell "
-           "the news to";
+  return std::nullopt;
+}
+
+// The command that makes a message's transcript, and what it is told.
+checked take_transcription(transcription_settings& settings, const web_config& config) {
+  if (checked refusal = first_refusal(
+          config, {"transcribe_command=", "transcribe_language=", "transcribe_timeout=",
+                   "transcribe_model=", "transcribe_download="}))
+    return refusal;
+  settings.command = command_words(config.transcribe_command, {});
+  settings.language = config.transcribe_language;
+  settings.time_limit = config.transcribe_timeout;
+  settings.model = config.transcribe_model;
+  settings.download = config.transcribe_download;
   return std::nullopt;
 }
 
@@ -114,11 +127,17 @@ std::variant<notify_settings, std::string> notify_settings_from(const web_config
                                                                 std::string_view host_name) {
   notify_settings settings;
   settings.data_directory = config.ansamat_path;
+  settings.trashcan_directory = config.trashcan_path;
   settings.mp3_encoder = config.mp3_encoder;
   settings.machine_code_page = config.machine_code_page;
   settings.link = config.notify_link;
   if (!config.notify_sendmail.empty()) settings.sendmail = config.notify_sendmail;
   if (checked wrong = take_receivers(settings, config)) return std::move(*wrong);
+  if (checked wrong = take_transcription(settings.transcription, config)) return std::move(*wrong);
+  if (settings.mail_to.empty() && settings.command.empty())
+    return std::string(
+        "notify_mail_to= names no address and notify_command= is not set: nothing to tell the "
+        "news to");
   if (checked wrong = take_sender(settings, config, host_name)) return std::move(*wrong);
   if (checked wrong = take_contents(settings, config)) return std::move(*wrong);
   return settings;

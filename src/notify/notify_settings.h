@@ -20,6 +20,16 @@ namespace amw {
 
 enum class attachment_form { mp3, wav, none };
 
+// transcribe_command= and its lines: the program that makes a message's transcript, run as
+// WORDS [--model M] [--download] --language L FILE.wav.
+struct transcription_settings {
+  std::vector<std::string> command;  // no words: nothing is transcribed
+  std::string language = "de";
+  std::chrono::seconds time_limit{120};
+  std::string model;      // a folder or a hub name; empty: the command's own default
+  bool download = false;  // the command may fetch a model it lacks (transcribe_download=yes)
+};
+
 struct notify_settings {
   std::vector<std::string> mail_to;  // each local@domain
   std::string mail_from;
@@ -41,8 +51,10 @@ struct notify_settings {
   // notify_mail_to=); no words when it is not set.
   std::vector<command_word> command;
   std::chrono::seconds command_time_limit{30};
+  transcription_settings transcription;
   // From the rest of the configuration.
   std::string data_directory;
+  std::string trashcan_directory;  // where the calls list keeps deleted calls; empty: none
   std::string mp3_encoder;
   const code_page* machine_code_page = &code_page_437;
 };

@@ -60,9 +60,14 @@ std::string_view mark_name(call_mark mark) {
   for (std::int64_t* number : numbers)
     if (!field(*number, 10)) return false;
   if (!field(file.identity_hash, 16)) return false;
-  std::optional<std::string> name = line_unescaped(std::string_view(at, end - at));
-  if (!name) return false;
-  state.files.insert_or_assign(std::move(*name), file);
+  std::string_view name(at, end - at);
+  if (name.find('\\') == std::string_view::npos) {
+    state.files.insert_or_assign(name, file);
+    return true;
+  }
+  std::optional<std::string> unescaped = line_unescaped(name);
+  if (!unescaped) return false;
+  state.files.insert_or_assign(*unescaped, file);
   return true;
 }
 
@@ -171,7 +176,7 @@ std::string rate_line(const std::vector<std::time_t>& moments) {
   return line;
 }
 
-std::string file_line(const std::string& name, const known_file& file) {
+std::string file_line(std::string_view name, const known_file& file) {
   char numbers[128];
   std::snprintf(numbers, sizeof numbers, "%llu %lld %lld %lld %llx ",
                 static_cast<unsigned long long>(file.signature.inode),
@@ -260,6 +265,39 @@ std::string file_line(const std::string& name, const known_file& file) {
 }
 
 }  // namespace
+
+std::vector<index_file_cache::entry>::iterator index_file_cache::position_of(
+    std::string_view name) {
+  return std::lower_bound(
+      entries_.begin(), entries_.end(), name,
+      [this](const entry& each, std::string_view wanted) { return name_of(each) < wanted; });
+}
+
+const known_file* index_file_cache::find(std::string_view name) {
+  if (next_ < entries_.size() && name_of(entries_[next_]) == name) return &entries_[next_++].file;
+  auto found = position_of(name);
+  if (found == entries_.end() || name_of(*found) != name) return nullptr;
+  next_ = static_cast<size_t>(found - entries_.begin()) + 1;
+  return &found->file;
+}
+
+void index_file_cache::insert_or_assign(std::string_view name, const known_file& file) {
+  const bool last = entries_.empty() || name_of(entries_.back()) < name;
+  auto position = last ? entries_.end() : position_of(name);
+  if (position != entries_.end() && name_of(*position) == name) {
+    position->file = file;
+    return;
+  }
+  entry added{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()),
+              file};
+  names_.append(name);
+  entries_.insert(position, added);
+}
+
+void index_file_cache::reserve(size_t entries, size_t name_bytes) {
+  entries_.reserve(entries);
+  names_.reserve(name_bytes);
+}
 
 std::uint64_t identity_hash(std::string_view identity) {
   std::uint64_t hash = std::hash<std::string_view>{}(identity);
@@ -353,7 +391,9 @@ void save_notify_state(const std::string& data_directory, const notify_state& st
     out.whole_line(std::string(accepted_key) +
                    std::to_string(static_cast<long long>(state.last_accepted)));
   if (!state.recent_mails.empty()) out.whole_line(rate_line(state.recent_mails));
-  for (const auto& [name, file] : state.files) out.whole_line(file_line(name, file));
+  state.files.for_each([&](std::string_view name, const known_file& file) {
+    out.whole_line(file_line(name, file));
+  });
   out.whole_line(std::string(end_key) + std::to_string(state.calls().size()));
   if (!replacement.commit()) throw_io_error("keep the old file", old_file.value_or(target));
 }

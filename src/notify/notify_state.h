@@ -73,6 +73,45 @@ struct known_file {
   std::uint64_t identity_hash = 0;
 };
 
+// The index files of a check by name, kept sorted by name as the state file holds them: a check
+// meets the directory's names in the same order (sorted, as every listing is), so each lookup is
+// one comparison with the entry after the last one found, a merge of the listing with the file's
+// lines; only a name out of that order (a name in another case sorts otherwise) searches. The
+// names are kept in one block, so reading 10,000 lines allocates nothing per line.
+class index_file_cache {
+ public:
+  // The entry of a name; the entry after it is the first looked at the next time.
+  [[nodiscard]] const known_file* find(std::string_view name);
+  // Sets the entry of a name, adding it when it is new: at once at the end when it sorts after
+  // the last, as the names of a listing or of the state file come.
+  void insert_or_assign(std::string_view name, const known_file& file);
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void reserve(size_t entries, size_t name_bytes);
+  void clear() { *this = index_file_cache(); }
+  // Each entry in name order.
+  template <typename Visit>
+  void for_each(Visit visit) const {
+    for (const entry& each : entries_) visit(name_of(each), each.file);
+  }
+
+ private:
+  struct entry {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+    known_file file;
+  };
+  std::string_view name_of(const entry& each) const {
+    return std::string_view(names_).substr(each.offset, each.length);
+  }
+  // Where an entry of the name is or would go.
+  std::vector<entry>::iterator position_of(std::string_view name);
+
+  std::string names_;
+  std::vector<entry> entries_;
+  size_t next_ = 0;  // where the next lookup looks first
+};
+
 // The calls dealt with, in the order they were, and an open-addressing table of their
 // identities' hashes: a check of ten thousand calls with nothing new then costs a hash and
 // about one memory access per call, no allocation.
@@ -99,7 +138,7 @@ class notify_state {
   // limit: kept with the state, so a restart does not begin a new count.
   std::vector<std::time_t> recent_mails;
   // The index files of the last check by name: a cache that only spares reading, never decides.
-  std::unordered_map<std::string, known_file> files;
+  index_file_cache files;
   bool files_changed = false;  // the cache differs from the state file's
 
  private:

@@ -83,6 +83,28 @@ int milliseconds_until(std::chrono::steady_clock::time_point moment) {
   return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
+// A wake of the poll's time limit that asks for a check: the rescan or a call that waits, not
+// a look at the transcription alone.
+bool check_due(steady_time next_rescan, const notifier& calls) {
+  const steady_time soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+  std::optional<steady_time> due = calls.next_due();
+  return next_rescan <= soon || (due && *due <= soon);
+}
+
+// Runs work between checks: an io_error is logged and the next rescan put off, one of missing
+// rights ends the program.
+template <typename Work>
+bool guarded(activity_log& log, steady_time& next_rescan, Work work) {
+  try {
+    return work();
+  } catch (const io_error& failure) {
+    log.write("Error - " + failure_text(failure) + " !");
+    if (lacks_rights(failure.error_number())) throw;
+    next_rescan = std::chrono::steady_clock::now() + pause_after_error;
+    return false;
+  }
+}
+
 }  // namespace
 
 int watch_data_directory(web_config& config, notify_settings& settings, activity_log& log,
@@ -120,20 +142,22 @@ int watch_data_directory(web_config& config, notify_settings& settings, activity
       }
     }
     auto wake = next_rescan;
-    if (auto due = calls.next_due(); due && *due < wake) wake = *due;
-    pollfd watched[2] = {{signal_descriptor.get(), POLLIN, 0}, {events.get(), POLLIN, 0}};
-    int ready = ::poll(watched, 2, milliseconds_until(wake));
+    for (auto due : {calls.next_due(), calls.transcription_due()})
+      if (due && *due < wake) wake = *due;
+    std::vector<pollfd> watched = {{signal_descriptor.get(), POLLIN, 0}, {events.get(), POLLIN, 0}};
+    for (int descriptor : calls.transcription_descriptors())
+      watched.push_back({descriptor, POLLIN, 0});
+    int ready = ::poll(watched.data(), watched.size(), milliseconds_until(wake));
     if (ready < 0 && errno != EINTR) throw_io_error("poll", "inotify");
+    // A transcription that ended lets the calls that waited for it go.
+    if (guarded(log, next_rescan, [&] { return calls.advance_transcription(); })) check_now = true;
     // A wake for the next recording of the backlog judges it without a check.
     if (ready == 0 && calls.backlog_due_now()) {
-      try {
+      guarded(log, next_rescan, [&] {
         calls.judge_backlog();
-      } catch (const io_error& failure) {
-        log.write("Error - " + failure_text(failure) + " !");
-        if (lacks_rights(failure.error_number())) throw;
-        next_rescan = std::chrono::steady_clock::now() + pause_after_error;
-      }
-    } else if (ready == 0) {
+        return false;
+      });
+    } else if (ready == 0 && check_due(next_rescan, calls)) {
       check_now = true;
     }
     if (watched[1].revents & POLLIN) {
@@ -153,6 +177,7 @@ int watch_data_directory(web_config& config, notify_settings& settings, activity
       if (stop) break;
     }
   }
+  calls.stop_transcription();
   log.write("amw_notify stopped.");
   return 0;
 }

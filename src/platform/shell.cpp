@@ -1,8 +1,10 @@
 // shell.cpp: the shell started with posix_spawn, and the watch over the request while it runs.
 #include "platform/shell.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,10 +92,98 @@ struct spawn_setup {
   posix_spawnattr_t attributes;
 };
 
+// The signals a child gets at their default action, whatever we do with them.
+constexpr int defaulted_signals[] = {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD};
+
+// The program's path: the word itself when it holds a '/', else the first executable of that
+// name in our PATH, as posix_spawnp finds it; empty when there is none.
+std::string program_path(const std::string& word) {
+  if (word.find('/') != std::string::npos) return word;
+  std::string search = environment_value("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+  for (size_t begin = 0; begin <= search.size();) {
+    size_t end = std::min(search.find(':', begin), search.size());
+    std::string folder = search.substr(begin, end - begin);
+    std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + word;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    begin = end + 1;
+  }
+  return {};
+}
+
+// The descriptors a forked child takes as its standard streams; -1 keeps ours.
+struct child_streams {
+  int input = -1, output = -1, errors = -1;
+};
+
+// The child's side of fork(), where only calls safe after a fork may stand: its own group, its
+// nice value, its streams and signals, then the program; an exec that fails reports its errno.
+[[noreturn]] void become_program(const char* path, char* const* arguments, char* const* environment,
+                                 const sigset_t& mask, child_streams streams, int niceness,
+                                 int report) {
+  ::setpgid(0, 0);
+  if (niceness != 0) ::setpriority(PRIO_PROCESS, 0, niceness);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  for (int signal_number : defaulted_signals) ::sigaction(signal_number, &default_action, nullptr);
+  if (streams.input >= 0) ::dup2(streams.input, STDIN_FILENO);
+  if (streams.output >= 0) ::dup2(streams.output, STDOUT_FILENO);
+  if (streams.errors >= 0) ::dup2(streams.errors, STDERR_FILENO);
+  ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+  ::execve(path, arguments, environment);
+  int error = errno;
+  static_cast<void>(::write(report, &error, sizeof error));
+  ::_exit(127);
+}
+
+// Starts the program with fork() and execve(), for what posix_spawn cannot set (a nice value).
+pid_t fork_program(std::vector<std::string> words, char* const* environment, const sigset_t& mask,
+                   child_streams streams, int niceness, int& error_number) {
+  const std::string path = program_path(words.front());
+  if (path.empty()) {
+    error_number = ENOENT;
+    return -1;
+  }
+  std::vector<char*> arguments;
+  for (std::string& word : words) arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    error_number = errno;
+    return -1;
+  }
+  pid_t child = ::fork();
+  if (child == 0)
+    become_program(path.c_str(), arguments.data(), environment, mask, streams, niceness, report[1]);
+  error_number = errno;
+  ::close(report[1]);
+  unique_fd reported(report[0]);
+  if (child < 0) return -1;
+  ::setpgid(child, child);  // also here: a signal to the group may come before the child runs
+  int error = 0;
+  ssize_t count = retry_interrupted([&] { return ::read(reported.get(), &error, sizeof error); });
+  if (count == static_cast<ssize_t>(sizeof error)) {
+    int status;
+    static_cast<void>(retry_interrupted([&] { return ::waitpid(child, &status, 0); }));
+    error_number = error;
+    return -1;
+  }
+  error_number = 0;
+  return child;
+}
+
 // The child's start: its own process group, its streams, the signal mask we had without the
 // signals we watch, and default actions for what we ignore or watch.
 pid_t start_child(std::vector<std::string> words, char* const* environment, sigset_t child_mask,
-                  const command_streams& streams, int& error_number) {
+                  const command_streams& streams, int niceness, int& error_number) {
+  if (niceness != 0) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGCHLD})
+      sigdelset(&child_mask, signal_number);
+    const bool own_output = streams.output >= 0;
+    return fork_program(std::move(words), environment, child_mask,
+                        {streams.input, own_output ? streams.output : STDERR_FILENO,
+                         own_output ? streams.output : -1},
+                        niceness, error_number);
+  }
   spawn_setup setup;
   posix_spawn_file_actions_t& actions = setup.actions;
   posix_spawnattr_t& attributes = setup.attributes;
@@ -112,8 +202,7 @@ pid_t start_child(std::vector<std::string> words, char* const* environment, sigs
   posix_spawnattr_setsigmask(&attributes, &child_mask);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (int signal_number : {SIGPIPE, SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGCHLD})
-    sigaddset(&defaults, signal_number);
+  for (int signal_number : defaulted_signals) sigaddset(&defaults, signal_number);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
 
   std::vector<char*> arguments;
@@ -143,9 +232,11 @@ void kill_group(pid_t child) {
   static_cast<void>(retry_interrupted([&] { return waitpid(child, &status, 0); }));
 }
 
+}  // namespace
+
 // Asks the child's group to end, gives it the grace to, then kills what is left of it: the
 // group outlives its first process while any of its children runs.
-void end_group(pid_t child) {
+void end_process_group(pid_t child) {
   constexpr auto grace = std::chrono::seconds(2);
   kill(-child, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + grace;
@@ -154,6 +245,8 @@ void end_group(pid_t child) {
     usleep(20 * 1000);
   kill_group(child);
 }
+
+namespace {
 
 // Waits for the child while watching the stop signals, our standard output and the deadline.
 command_result wait_for(pid_t child, const signal_watch& watch, const command_streams& streams,
@@ -174,7 +267,7 @@ command_result wait_for(pid_t child, const signal_watch& watch, const command_st
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) {
-        end_group(child);
+        end_process_group(child);
         return {command_result::end::timed_out, 0, 0};
       }
       if (timeout < 0 || left.count() < timeout) timeout = static_cast<int>(left.count()) + 1;
@@ -212,7 +305,7 @@ command_result run_shell_command(const std::string& command, const command_strea
   signal_watch watch(streams.hangup_stops);
   command_result result;
   pid_t child = start_child({command_shell(), "-c", command}, environ, watch.previous_mask(),
-                            streams, result.error_number);
+                            streams, 0, result.error_number);
   if (child < 0) return result;
   return wait_for(child, watch, streams, std::chrono::milliseconds(0));
 }
@@ -229,9 +322,47 @@ command_result run_program(const program_start& program, const command_streams& 
   environment.push_back(nullptr);
   signal_watch watch(streams.hangup_stops);
   pid_t child = start_child(program.words, environment.data(), watch.previous_mask(), streams,
-                            result.error_number);
+                            program.niceness, result.error_number);
   if (child < 0) return result;
   return wait_for(child, watch, streams, program.time_limit);
+}
+
+// Pipes for the child's output: ours to read (non-blocking), its end to write; both close on exec.
+bool output_pipe(unique_fd& ours, unique_fd& its) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  ours = unique_fd(ends[0]);
+  its = unique_fd(ends[1]);
+  return ::fcntl(ours.get(), F_SETFL, O_NONBLOCK) == 0;
+}
+
+started_program start_program(const program_start& program, int input) {
+  started_program started;
+  unique_fd output, errors;
+  if (program.words.empty()) {
+    started.error_number = ENOENT;
+    return started;
+  }
+  if (!output_pipe(started.output, output) || !output_pipe(started.errors, errors)) {
+    started.error_number = errno;
+    started.output.reset();
+    started.errors.reset();
+    return started;
+  }
+  std::vector<std::string> entries = program.environment;
+  std::vector<char*> environment;
+  for (std::string& entry : entries) environment.push_back(entry.data());
+  environment.push_back(nullptr);
+  sigset_t nothing_blocked;
+  sigemptyset(&nothing_blocked);
+  started.pid =
+      fork_program(program.words, environment.data(), nothing_blocked,
+                   {input, output.get(), errors.get()}, program.niceness, started.error_number);
+  if (started.pid < 0) {
+    started.output.reset();
+    started.errors.reset();
+  }
+  return started;
 }
 
 }  // namespace amw

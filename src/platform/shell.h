@@ -9,10 +9,14 @@
 // is killed and the run reported as stopped.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/unique_fd.h"
 
 namespace amw {
 
@@ -58,11 +62,31 @@ struct program_start {
   // After it, the process group is sent SIGTERM, and SIGKILL what is left of it 2 s later;
   // zero for none.
   std::chrono::milliseconds time_limit{0};
+  // The child's nice value, set before it becomes the program (a background job gives 19);
+  // zero keeps ours.
+  int niceness = 0;
 };
 
 // Runs the program in a process group of its own, watched like run_shell_command, and waits
 // until it ends or its time limit ends it.
 [[nodiscard]] command_result run_program(const program_start& program,
                                          const command_streams& streams);
+
+// A program started to run beside its caller, who watches its output and reaps it.
+struct started_program {
+  pid_t pid = -1;    // also its process group's id; -1 when it could not start
+  unique_fd output;  // the read ends of its standard output and standard error, non-blocking
+  unique_fd errors;
+  int error_number = 0;  // why it could not start
+};
+
+// Starts the program in a process group of its own, its standard input from input, every
+// signal unblocked and at its default action, its time limit not watched (the caller's
+// business); the program word is found by our PATH when it holds no '/'.
+[[nodiscard]] started_program start_program(const program_start& program, int input);
+
+// The whole group of a started child asked to end (SIGTERM), given 2 s, then killed, and the
+// child reaped.
+void end_process_group(pid_t child);
 
 }  // namespace amw

@@ -152,7 +152,7 @@ void write_caller_form(request_context& context, const caller_form_fields& form,
   out.line("");
   out.line("<form method=post action=\"" + settings.cgi_exe_name_caller +
            "\" accept-charset=\"utf-8\">");
-  out.whole_line("<input type=hidden name=\"" + std::string(field_name(caller_keys::save_rule)) +
+  out.whole_line("<input type=hidden name=\"" + std::string(caller_keys::save_rule) +
                  "\" value=\"" + html_attr(form.mode, page) + "\">");
   out.line("<table align=center cellspacing=10>");
   out.whole_line(

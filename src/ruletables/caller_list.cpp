@@ -31,7 +31,7 @@ constexpr nine_field_style caller_style = {
 void show_caller_list(request_context& context) {
   write_page_start(context, "Display caller list.", "Ansamat-(Web)-Caller-List", "Caller Rules");
   context.response.line("<a href=\"" + context.config.cgi_exe_name_caller + "?" +
-                        std::string(caller_keys::new_rule) + "0\">New Caller</a>");
+                        std::string(caller_keys::new_rule) + "=0\">New Caller</a>");
   write_paragraph(context.response);
   write_nine_field_list(context, caller_rules_table, caller_style);
 }

@@ -19,14 +19,15 @@ constexpr amw::dispatch_row caller_rows[] = {
     amw::session_check_row,
     amw::limited_client_row,
     {key_match::whole_query, "", page_only<amw::show_caller_list>},
-    {key_match::query_begins, keys::new_rule, page_only<amw::show_caller_form>},
-    {key_match::query_begins, keys::edit_rule, amw::show_caller_rule_form},
-    {key_match::query_begins, keys::ask_delete, amw::show_delete_question},
-    {key_match::query_begins, keys::save_rule, amw::save_caller_rule, amw::method::post},
-    {key_match::query_begins, keys::delete_rule, amw::delete_caller_rule, amw::method::post},
-    {key_match::query_begins, amw::toggle_key,
+    {key_match::name_with_value, keys::new_rule, page_only<amw::show_caller_form>},
+    {key_match::name_with_value, keys::edit_rule, amw::show_caller_rule_form},
+    {key_match::name_with_value, keys::ask_delete, amw::show_delete_question},
+    {key_match::name_with_value, keys::save_rule, amw::save_caller_rule, amw::method::post},
+    {key_match::name_with_value, keys::delete_rule, amw::delete_caller_rule, amw::method::post},
+    {key_match::name_with_value, amw::toggle_name,
      amw::toggle_requested_entry<amw::caller_rules_table>},
 };
+static_assert(amw::rows_take_distinct_requests(caller_rows));
 
 void caller_program(amw::request_context& context) {
   amw::dispatch(context, caller_rows, amw::show_caller_list, context.config.cgi_exe_name_caller,

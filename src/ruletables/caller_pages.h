@@ -16,11 +16,11 @@ struct field_refusal;
 // The keys of amw_caller's queries and posted forms: defined once for the dispatch rows and
 // for every link and form that leads to them.
 namespace caller_keys {
-inline constexpr std::string_view new_rule = "editcaller=";  // the list's "New Caller" link
-inline constexpr std::string_view edit_rule = "changecaller=";
-inline constexpr std::string_view ask_delete = "deletecaller=";
-inline constexpr std::string_view save_rule = "savecaller=";      // posted: the form's mode
-inline constexpr std::string_view delete_rule = "removecaller=";  // posted: the key
+inline constexpr std::string_view new_rule = "editcaller";  // the list's "New Caller" link
+inline constexpr std::string_view edit_rule = "changecaller";
+inline constexpr std::string_view ask_delete = "deletecaller";
+inline constexpr std::string_view save_rule = "savecaller";      // posted: the form's mode
+inline constexpr std::string_view delete_rule = "removecaller";  // posted: the key
 }  // namespace caller_keys
 
 // The caller rules as a table, each with its switch link and its edit and delete links,

@@ -179,7 +179,7 @@ name_list offered_sound_files(const std::string& configured_directory) {
 caller_form_fields parse_caller_form(const form_fields& form, const code_page& page) {
   caller_form_fields fields;
   for (std::string* unsent : {&fields.welcome, &fields.ringing, &fields.reaction}) unsent->clear();
-  fields.mode = form.value(field_name(caller_keys::save_rule));
+  fields.mode = form.value(caller_keys::save_rule);
   for (const form_pair& pair : form.pairs()) take_sent_field(fields, pair, page);
   return fields;
 }

@@ -31,13 +31,13 @@ std::optional<std::vector<std::string>> first_rule_of(request_context& context,
 void write_delete_form(request_context& context, std::string_view key) {
   const code_page& page = *context.config.machine_code_page;
   write_question_answers(context.response, context.config.cgi_exe_name_caller,
-                         field_name(caller_keys::delete_rule), html_attr(key, page));
+                         caller_keys::delete_rule, html_attr(key, page));
 }
 
 }  // namespace
 
 outcome show_caller_rule_form(request_context& context, const form_fields& input) {
-  const std::string_view key = input.value(field_name(caller_keys::edit_rule));
+  const std::string_view key = input.value(caller_keys::edit_rule);
   std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
   if (rule) {
     write_caller_form(context, form_of_rule(*rule, context.config), {});
@@ -50,7 +50,7 @@ outcome show_caller_rule_form(request_context& context, const form_fields& input
 }
 
 outcome show_delete_question(request_context& context, const form_fields& input) {
-  const std::string_view key = input.value(field_name(caller_keys::ask_delete));
+  const std::string_view key = input.value(caller_keys::ask_delete);
   std::optional<std::vector<std::string>> rule = first_rule_of(context, key);
   if (!rule) return outcome::main_page();
   line_writer& out = context.response;

@@ -84,8 +84,8 @@ outcome save_caller_rule(request_context& context, const form_fields& sent) {
 outcome delete_caller_rule(request_context& context, const form_fields& sent) {
   if (!accepted_change(context, "delete_caller_rule")) return outcome::main_page();
   // The key comes back from the question's hidden field, in UTF-8 as the form sends it.
-  const form_value key = decode_form_value(sent.encoded(field_name(caller_keys::delete_rule)),
-                                           *context.config.machine_code_page);
+  const form_value key =
+      decode_form_value(sent.encoded(caller_keys::delete_rule), *context.config.machine_code_page);
   std::vector<std::string> deleted_names;
   update_result result = replace_table(
       context, caller_rules_table, [&](line_reader& current, file_replacement& replacement) {

@@ -80,8 +80,10 @@ class action_cell {
   action_cell(const web_config& settings, const nine_field_style& style) {
     if (style.edit_key.empty()) return;
     const std::string& program = settings.*style.links.program;
-    append_pieces(before_edit_, {" <td><font size=2><a href=\"", program, "?", style.edit_key});
-    append_pieces(before_delete_, {"\">Edit</a> &nbsp;<a href=\"", program, "?", style.delete_key});
+    append_pieces(before_edit_,
+                  {" <td><font size=2><a href=\"", program, "?", style.edit_key, "="});
+    append_pieces(before_delete_,
+                  {"\">Edit</a> &nbsp;<a href=\"", program, "?", style.delete_key, "="});
   }
 
   void write(line_builder& lines, std::string_view key) const {

@@ -24,8 +24,8 @@ struct nine_field_style {
   std::string_view active_name_end;
   std::string_view inactive_name_end;
   std::span<const reaction_cell> reactions;
-  // The query keys of the links that change and delete an entry, written in a last cell of
-  // each row; empty: the rows have no such cell.
+  // The names of the query fields of the links that change and delete an entry, whose value
+  // is the entry's key, written in a last cell of each row; empty: the rows have no such cell.
   std::string_view edit_key = {};
   std::string_view delete_key = {};
 };

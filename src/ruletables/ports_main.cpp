@@ -16,8 +16,9 @@ constexpr amw::dispatch_row ports_rows[] = {
     amw::session_check_row,
     amw::limited_client_row,
     {key_match::whole_query, "", page_only<amw::show_ports_list>},
-    {key_match::query_begins, amw::toggle_key, amw::toggle_requested_entry<amw::port_table>},
+    {key_match::name_with_value, amw::toggle_name, amw::toggle_requested_entry<amw::port_table>},
 };
+static_assert(amw::rows_take_distinct_requests(ports_rows));
 
 void ports_program(amw::request_context& context) {
   amw::dispatch(context, ports_rows, amw::show_ports_list, context.config.cgi_exe_name_ports,

@@ -16,9 +16,10 @@ constexpr amw::dispatch_row remote_rows[] = {
     amw::session_check_row,
     amw::limited_client_row,
     {key_match::whole_query, "", page_only<amw::show_remote_list>},
-    {key_match::query_begins, amw::toggle_key,
+    {key_match::name_with_value, amw::toggle_name,
      amw::toggle_requested_entry<amw::remote_actions_table>},
 };
+static_assert(amw::rows_take_distinct_requests(remote_rows));
 
 void remote_program(amw::request_context& context) {
   amw::dispatch(context, remote_rows, amw::show_remote_list, context.config.cgi_exe_name_remote,

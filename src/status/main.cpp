@@ -10,16 +10,17 @@ namespace {
 using amw::key_match;
 using amw::status_key;
 
+// Any other query gets the program's main page: the plain-text head alone.
 constexpr amw::dispatch_row status_rows[] = {
     {key_match::whole_query, status_key, amw::write_status_line},
-    {key_match::query_begins, status_key, amw::write_status_count},
+    {key_match::name_begins, status_key, amw::write_status_count},
     {key_match::whole_query, amw::json_key, amw::write_status_json},
     {key_match::whole_query, amw::json_trashcan_query, amw::write_status_json},
-    {key_match::any_query, "", amw::write_no_count},
 };
+static_assert(amw::rows_take_distinct_requests(status_rows));
 
 void status_program(amw::request_context& context) {
-  amw::dispatch(context, status_rows, nullptr, {});
+  amw::dispatch(context, status_rows, amw::write_no_count, {});
 }
 
 }  // namespace

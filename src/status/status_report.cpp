@@ -52,9 +52,6 @@ outcome write_status_count(request_context& context, const form_fields& query) {
   return outcome::page_written();
 }
 
-outcome write_no_count(request_context& context, const form_fields&) {
-  write_text_header(context);
-  return outcome::page_written();
-}
+void write_no_count(request_context& context) { write_text_header(context); }
 
 }  // namespace amw

@@ -18,8 +18,8 @@ outcome write_status_line(request_context& context, const form_fields& query);
 // "trashcan=yes" both count the trashcan, or nothing when no trashcan is configured.
 outcome write_status_count(request_context& context, const form_fields& query);
 
-// For any other query: the plain-text head and no body, since an empty output is a server
-// error to the web server.
-outcome write_no_count(request_context& context, const form_fields& query);
+// For any other query, the program's main page: the plain-text head and no body, since an
+// empty output is a server error to the web server.
+void write_no_count(request_context& context);
 
 }  // namespace amw

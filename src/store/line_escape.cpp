@@ -1,8 +1,10 @@
 // line_escape.cpp: the escapes of our own files' lines.
 #include "store/line_escape.h"
 
-#include <charconv>
 #include <cstdio>
+#include <cstring>
+
+#include "text/text.h"
 
 namespace amw {
 
@@ -24,25 +26,40 @@ std::string line_escaped(std::string_view text, bool field) {
 }
 
 std::optional<std::string> line_unescaped(std::string_view text) {
-  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      out.push_back(text[i]);
-    } else if (i + 1 < text.size() && text[i + 1] == '\\') {
-      out.push_back('\\');
-      ++i;
-    } else if (i + 3 < text.size() && text[i + 1] == 'x') {
-      unsigned value = 0;
-      auto [end, error] = std::from_chars(text.data() + i + 2, text.data() + i + 4, value, 16);
-      if (error != std::errc() || end != text.data() + i + 4) return std::nullopt;
-      out.push_back(static_cast<char>(value));
-      i += 3;
+  if (!append_unescaped(out, text)) return std::nullopt;
+  return out;
+}
+
+// Written through a pointer into room made at once: a state file's 10,000 identities each have
+// four escapes among some sixty bytes, and appending piece by piece cost more than the bytes.
+bool append_unescaped(std::string& out, std::string_view text) {
+  const size_t start = out.size();
+  out.resize(start + text.size());
+  char* to = out.data() + start;
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (from != end) {
+    const char* escape = static_cast<const char*>(std::memchr(from, '\\', end - from));
+    const char* plain_end = escape ? escape : end;
+    std::memcpy(to, from, plain_end - from);
+    to += plain_end - from;
+    from = plain_end;
+    if (from == end) break;
+    if (end - from >= 2 && from[1] == '\\') {
+      *to++ = '\\';
+      from += 2;
+    } else if (end - from >= 4 && from[1] == 'x' && hex_digit(from[2]) >= 0 &&
+               hex_digit(from[3]) >= 0) {
+      *to++ = static_cast<char>(hex_digit(from[2]) * 16 + hex_digit(from[3]));
+      from += 4;
     } else {
-      return std::nullopt;
+      out.resize(static_cast<size_t>(to - out.data()));
+      return false;
     }
   }
-  return out;
+  out.resize(static_cast<size_t>(to - out.data()));
+  return true;
 }
 
 }  // namespace amw

@@ -15,4 +15,7 @@ std::string line_escaped(std::string_view text, bool field = false);
 // The text of line_escaped's; nothing when an escape is broken (a damaged file).
 [[nodiscard]] std::optional<std::string> line_unescaped(std::string_view text);
 
+// The same, appended to out; false when an escape is broken (out then holds part of it).
+[[nodiscard]] bool append_unescaped(std::string& out, std::string_view text);
+
 }  // namespace amw

@@ -11,7 +11,7 @@
 //                                       (the index file's time, the call's identity)
 //   rate 1798189440 1798189441                  (the moments of the last minute's mails)
 //   file 1835023 61 1798189440 123456789 9f3c0a1b2c3d4e5f CALL0007.IDX   (inode, size, mtime,
-//                                                          identity hash: spares a re-read)
+//                       identity hash: spares a re-read; sorted by name, read in any order)
 //   end 1
 #pragma once
 

@@ -8,6 +8,7 @@
 
 #include "text/byte_blocks.h"
 #include "text/text.h"
+#include "text/utf8.h"
 
 namespace amw {
 
@@ -216,6 +217,26 @@ std::string answer_line_text(std::string_view text) {
   std::string printable;
   append_printable(printable, text);
   return html_text(printable, code_page_named(""));
+}
+
+void append_utf8_html(std::string& to, std::string_view text, std::string_view line_break) {
+  std::u32string characters;
+  decode_utf8_leniently(text, characters);
+  for (char32_t c : characters) {
+    if (c == '\n') {
+      to.append(line_break);
+    } else if (c == '\t') {
+      to.push_back(' ');
+    } else if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0)) {
+      continue;
+    } else if (c >= 0x80) {
+      to.append("&#").append(std::to_string(static_cast<unsigned long>(c))).push_back(';');
+    } else if (markup_entities.replaced[c]) {
+      to.append(markup_entities.entity[c]);
+    } else {
+      to.push_back(static_cast<char>(c));
+    }
+  }
 }
 
 std::string url_arg(std::string_view value) {

@@ -34,6 +34,12 @@ inline std::string html_attr(std::string_view value, const code_page& page) {
 // from the environment), HTML-escaped.
 std::string answer_line_text(std::string_view text);
 
+// Text in UTF-8 rather than the code page (what a program of ours made of a recording, a
+// search as typed), however long: & < > " ' as their entities, every character beyond ASCII
+// as its numeric reference, a byte that begins no well-formed sequence as that of U+FFFD, a
+// tab as a space, each line end as line_break and every other control character left out.
+void append_utf8_html(std::string& to, std::string_view text, std::string_view line_break);
+
 // A value percent-encoded for a query string (every byte but letters, digits and -._~).
 std::string url_arg(std::string_view value);
 void append_url_arg(std::string& to, std::string_view value);

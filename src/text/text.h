@@ -194,6 +194,9 @@ void append_pieces(std::string& text, std::initializer_list<std::string_view> pi
 // Bytes as two lower-case hexadecimal digits each.
 std::string lower_hex(std::span<const uint8_t> bytes);
 
+// The value of a hex digit of either case; -1 for any other byte.
+int hex_digit(char c);
+
 // Puts the lines of one page together in one reused string, so that pages of many entries
 // allocate nothing per line. One line is formed at a time: start() begins it, write() or
 // write_whole() sends it.

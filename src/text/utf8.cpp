@@ -80,4 +80,28 @@ std::string repaired_utf8(std::string_view text, size_t limit) {
   return repaired;
 }
 
+void decode_utf8_leniently(std::string_view text, std::u32string& characters) {
+  characters.clear();
+  for (size_t at = 0, length = 1; at < text.size(); at += length) {
+    std::optional<char32_t> character = next_character(text, at, length);
+    if (!character) length = 1;
+    characters.push_back(character.value_or(0xfffd));
+  }
+}
+
+void append_utf8(std::string& to, char32_t character) {
+  if (character > 0x10ffff || is_surrogate(character)) character = 0xfffd;
+  if (character < 0x80) {
+    to.push_back(static_cast<char>(character));
+    return;
+  }
+  char bytes[4];
+  size_t length = character < 0x800 ? 2 : character < 0x10000 ? 3 : 4;
+  for (size_t i = length - 1; i > 0; --i, character >>= 6)
+    bytes[i] = static_cast<char>(0x80 | (character & 0x3f));
+  constexpr unsigned char lead_marks[] = {0, 0, 0xc0, 0xe0, 0xf0};
+  bytes[0] = static_cast<char>(lead_marks[length] | character);
+  to.append(bytes, length);
+}
+
 }  // namespace amw

@@ -19,4 +19,11 @@ std::optional<std::u32string> decode_utf8(std::string_view text);
 // it past limit bytes.
 std::string repaired_utf8(std::string_view text, size_t limit);
 
+// The characters of a UTF-8 text, written into characters (whose room is reused), never
+// refused: each byte that does not begin a well-formed sequence as U+FFFD.
+void decode_utf8_leniently(std::string_view text, std::u32string& characters);
+
+// Appends the character's UTF-8 form (a surrogate or a value beyond U+10FFFF as U+FFFD).
+void append_utf8(std::string& to, char32_t character);
+
 }  // namespace amw

@@ -12,16 +12,28 @@ namespace amw {
 
 namespace {
 
-bool row_matches(const dispatch_row& row, std::string_view input) {
+// Whether the row's key names the field, by the row's own test: its name as sent. A
+// whole-query row names the field that is its key alone ("logout").
+bool row_takes_field(const dispatch_row& row, const form_pair& field) {
   switch (row.match) {
     case key_match::whole_query:
-      return input == row.key;
-    case key_match::query_begins:
-      return input.starts_with(row.key);
-    case key_match::any_query:
-      return true;
+      return !row.key.empty() && !field.has_value && field.encoded_name == row.key;
+    case key_match::name_begins:
+      return field.encoded_name.starts_with(row.key);
+    case key_match::name_with_value:
+      return field.has_value && field.encoded_name == row.key;
+    case key_match::every_request:
+    case key_match::any_other:
+      return false;
   }
   return false;
+}
+
+// Whether the row takes the input: a whole-query row the input as it was sent, a row of a
+// field the input's first field.
+bool row_takes(const dispatch_row& row, const form_fields& input) {
+  if (row.match == key_match::whole_query) return input.raw() == row.key;
+  return !input.pairs().empty() && row_takes_field(row, input.pairs().front());
 }
 
 // True for a path on this server that a browser cannot read as another host: one leading '/'
@@ -47,13 +59,21 @@ std::string_view page_address(const request_context& context, std::string_view p
   return is_plain_absolute_path(script) ? std::string_view(script) : std::string_view();
 }
 
-// The fields the rows test: a posted body that begins with the key of a row that takes a
-// POST replaces the query.
+// Whether a row that takes a POST takes the posted body: by its first field, or any body for
+// a row without a key.
+bool row_takes_body(const dispatch_row& row, const form_fields& body) {
+  if (row.takes == method::get) return false;
+  return row.match == key_match::every_request || row.match == key_match::any_other ||
+         row_takes(row, body);
+}
+
+// The fields the rows test: a posted body that a row that takes a POST takes replaces the
+// query.
 const form_fields& request_input(request_context& context, std::span<const dispatch_row> rows) {
   const cgi_request& request = context.request;
   if (request.request_method != "POST" || request.body.empty()) return request.query;
   for (const dispatch_row& row : rows) {
-    if (row.takes != method::get && request.body.raw().starts_with(row.key)) {
+    if (row_takes_body(row, request.body)) {
       context.posted = true;
       return request.body;
     }
@@ -61,53 +81,78 @@ const form_fields& request_input(request_context& context, std::span<const dispa
   return request.query;
 }
 
-// A row that tests the whole query tests it as it was sent, and so does a row that takes only
-// a POST: its values never come from a query, so none of the query's fields is its.
-bool tests_query_as_sent(const dispatch_row& row) {
-  return row.match == key_match::whole_query || row.takes == method::post;
-}
-
-// True when the row's key names the field by the row's own test. A row without a key (a check,
-// the empty query, an update that takes any query) names no field.
-bool row_names_field(const dispatch_row& row, std::string_view field) {
-  return !row.key.empty() && row.match != key_match::any_query && row.takes != method::post &&
-         row_matches(row, field);
+// True when the row's key names the field of a query by the row's own test. A row that takes
+// only a POST names none: its values never come from a query.
+bool row_names_field(const dispatch_row& row, const form_pair& field) {
+  return row.takes != method::post && row_takes_field(row, field);
 }
 
 // The input without the fields that no row names and no handler reads.
-form_fields known_fields(const request_context& context, const form_fields& input,
+// The names that reads_field accepts are kept in the context for the handlers.
+form_fields known_fields(request_context& context, const form_fields& input,
                          std::span<const dispatch_row> rows, field_reader reads_field) {
-  return input.only([&](std::string_view sent, const form_pair& pair) {
-    return std::ranges::any_of(
-               rows, [&](const dispatch_row& row) { return row_names_field(row, sent); }) ||
-           reads_field(context, pair);
+  return input.only([&](std::string_view, const form_pair& pair) {
+    if (std::ranges::any_of(rows,
+                            [&](const dispatch_row& row) { return row_names_field(row, pair); }))
+      return true;
+    if (!reads_field(context, pair)) return false;
+    context.fields_read.push_back(pair.encoded_name);
+    return true;
   });
 }
 
-}  // namespace
+template <class row_test>
+const dispatch_row* first_row(std::span<const dispatch_row> rows, row_test takes) {
+  auto found = std::ranges::find_if(rows, takes);
+  return found == rows.end() ? nullptr : &*found;
+}
 
-void answer(request_context& context, const outcome& result, page_writer main_page,
-            std::string_view program_address) {
+// The one row with a key that the request picks (dispatch.h), or null: a whole-query row by
+// the input as sent, then a row that takes only a POST by the input's first field as sent, then
+// any other row by the first field the program knows.
+const dispatch_row* picked_row(std::span<const dispatch_row> rows, const form_fields& sent,
+                               const form_fields& known) {
+  if (const dispatch_row* whole = first_row(rows, [&](const dispatch_row& row) {
+        return row.match == key_match::whole_query && row_takes(row, sent);
+      }))
+    return whole;
+  if (const dispatch_row* posted = first_row(rows, [&](const dispatch_row& row) {
+        return row.match != key_match::whole_query && row.takes == method::post &&
+               row_takes(row, sent);
+      }))
+    return posted;
+  return first_row(rows, [&](const dispatch_row& row) {
+    return row.match != key_match::whole_query && row.takes != method::post &&
+           row_takes(row, known);
+  });
+}
+
+// Whether the row runs in the walk: a check always, the row of any other request when no row
+// with a key was picked, a row with a key when it is the one picked.
+bool row_runs(const dispatch_row& row, const dispatch_row* picked) {
+  if (row.match == key_match::every_request) return true;
+  if (row.match == key_match::any_other) return picked == nullptr;
+  return &row == picked;
+}
+
+// After an accepted change: the redirect to the page the handler names, or to the program's
+// address; the main page itself where there is no address to send the browser to.
+void answer_change(request_context& context, const page_after_change& page,
+                   main_page_writer& main_page, std::string_view program_address) {
+  std::string_view address = page.address.empty() ? page_address(context, program_address)
+                                                  : std::string_view(page.address);
+  if (address.empty()) return main_page(context);
+  set_see_other(context.head, page_location(address, page));
+}
+
+// Writes an outcome that needs nothing of the program: every kind but the main page and a
+// change, which answer() writes with the program's main page and address.
+void write_own_answer(request_context& context, const outcome& result) {
   switch (result.what) {
     case outcome::kind::page_written:
     case outcome::kind::next_rows:
-      break;
     case outcome::kind::main_page:
-      main_page(context);
-      break;
-    case outcome::kind::changed: {
-      std::string_view address = result.page.address.empty()
-                                     ? page_address(context, program_address)
-                                     : std::string_view(result.page.address);
-      if (address.empty()) {
-        main_page(context);
-        break;
-      }
-      set_see_other(context.head, page_location(address, result.page));
-      break;
-    }
-    case outcome::kind::answer_line:
-      write_answer_line(context.response, context.head, result.text);
+    case outcome::kind::changed:
       break;
     case outcome::kind::refused:
       write_line_page(context, "Refused", result.text);
@@ -124,25 +169,51 @@ void answer(request_context& context, const outcome& result, page_writer main_pa
       context.response.whole_line(result.text);
       break;
   }
+}
+
+}  // namespace
+
+void answer(request_context& context, const outcome& result, main_page_writer& main_page,
+            std::string_view program_address) {
+  if (result.what == outcome::kind::main_page)
+    main_page(context);
+  else if (result.what == outcome::kind::changed)
+    answer_change(context, result.page, main_page, program_address);
+  else
+    write_own_answer(context, result);
   send_head(context.response, context.head);
 }
 
-void dispatch(request_context& context, std::span<const dispatch_row> rows, page_writer main_page,
-              std::string_view program_address, field_reader reads_field) {
+void answer(request_context& context, const early_answer& result) {
+  switch (result.what) {
+    case early_answer::kind::line:
+      write_answer_line(context.response, context.head, result.text);
+      break;
+    case early_answer::kind::refused:
+      write_line_page(context, "Refused", result.text);
+      break;
+  }
+  send_head(context.response, context.head);
+}
+
+void dispatch(request_context& context, std::span<const dispatch_row> rows,
+              main_page_writer& main_page, std::string_view program_address,
+              field_reader reads_field) {
   static const form_fields no_fields;
   const form_fields& sent = request_input(context, rows);
   std::optional<form_fields> known;
   if (reads_field && !context.posted) known = known_fields(context, sent, rows, reads_field);
   const form_fields& input = known ? *known : sent;
+  const dispatch_row* picked = picked_row(rows, sent, input);
   for (const dispatch_row& row : rows) {
-    if (!row_matches(row, tests_query_as_sent(row) ? sent.raw() : input.raw())) continue;
+    if (!row_runs(row, picked)) continue;
     outcome result =
         row.handler(context, row.takes == method::post && !context.posted ? no_fields : input);
     if (result.goes_on()) continue;
     answer(context, result, main_page, program_address);
     return;
   }
-  if (main_page) answer(context, outcome::main_page(), main_page, program_address);
+  answer(context, outcome::main_page(), main_page, program_address);
 }
 
 }  // namespace amw

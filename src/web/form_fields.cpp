@@ -3,23 +3,19 @@
 
 #include <algorithm>
 
+#include "text/text.h"
+
 namespace amw {
 
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 form_pair pair_of(std::string_view text) {
   size_t equals = text.find('=');
   std::string_view name = text.substr(0, equals);
   std::string_view value =
       equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
-  return {std::string(name), std::string(value), url_decode_fully(name), url_decode_fully(value)};
+  return {std::string(name), std::string(value), url_decode_fully(name), url_decode_fully(value),
+          equals != std::string_view::npos};
 }
 
 // Calls each(field) for every field of the raw bytes, split at '&', in their order.

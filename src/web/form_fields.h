@@ -21,9 +21,9 @@ std::string url_decode_fully(std::string_view text);
 // Ctrl-Z.
 bool has_control_byte(std::string_view text);
 
-// The name of the field a query key ends with: the key without its trailing '='.
-constexpr std::string_view field_name(std::string_view key) {
-  return key.ends_with('=') ? key.substr(0, key.size() - 1) : key;
+// The name of the field a link's beginning ends with: "skipstatus=" without its '='.
+constexpr std::string_view field_name(std::string_view link_key) {
+  return link_key.ends_with('=') ? link_key.substr(0, link_key.size() - 1) : link_key;
 }
 
 struct form_pair {
@@ -31,6 +31,7 @@ struct form_pair {
   std::string encoded_value;  // empty also for a pair without '='
   std::string name;           // decoded
   std::string value;          // decoded
+  bool has_value = false;     // the field held '=': "page=" has a value (empty), "page" none
 };
 
 class form_fields {

@@ -20,6 +20,15 @@ form_value decode_form_value(std::string_view encoded, const code_page& page, si
   return {std::move(*bytes), form_fault::none};
 }
 
+form_value decode_form_text(std::string_view encoded, size_t room) {
+  std::string decoded = url_decode_fully(encoded);
+  if (has_control_byte(decoded)) return {"", form_fault::control_byte};
+  std::optional<std::u32string> characters = decode_utf8(decoded);
+  if (!characters) return {"", form_fault::not_utf8};
+  if (characters->size() > room) return {"", form_fault::too_long};
+  return {std::move(decoded), form_fault::none};
+}
+
 namespace {
 
 // The words of each fault, in the order of form_fault; '#' stands for the characters that the

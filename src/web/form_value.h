@@ -25,7 +25,7 @@ enum class form_fault {
 };
 
 struct form_value {
-  std::string text;  // the code page's bytes; empty when refused
+  std::string text;  // the code page's bytes (decode_form_text: UTF-8); empty when refused
   form_fault fault = form_fault::none;
 };
 
@@ -34,6 +34,11 @@ struct form_value {
 // page it may take.
 form_value decode_form_value(std::string_view encoded, const code_page& page,
                              size_t room = max_text_length);
+
+// The same value kept as UTF-8, for text compared with UTF-8 as well as with the machine's
+// files: refused for every fault above but a character the code page lacks; room counts
+// characters.
+form_value decode_form_text(std::string_view encoded, size_t room = max_text_length);
 
 // Who tells a fault: the one-line refusal of a value, or a field of the caller rule form
 // shown again (where a value too long makes the rule too long).

@@ -28,8 +28,7 @@ void write_login_form(request_context& context, std::string_view message, const 
   out.line("<table>");
   // Password managers fill the fields by their autocomplete names.
   const std::string name =
-      context.posted ? typed_text_attr(context.request.body.encoded(field_name(login_key)))
-                     : std::string();
+      context.posted ? typed_text_attr(context.request.body.encoded(login_key)) : std::string();
   out.whole_line(
       " <tr><td> <label for=\"name\">Name:</label> </td><td> <input id=\"name\" name=\"name\" "
       "size=20 maxlength=60 autocomplete=\"username\"" +

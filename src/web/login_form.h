@@ -10,8 +10,8 @@
 
 namespace amw {
 
-// The key of the login form: its first field.
-inline constexpr std::string_view login_key = "name=";
+// The key of the login form: the name of its first field.
+inline constexpr std::string_view login_key = "name";
 
 // What the login page says, below any message, while ansamatweb.cfg holds no password.
 inline constexpr std::string_view no_password_notice =

@@ -29,18 +29,18 @@ constexpr bool fuzz_build = false;
 
 // A request whose query or form body exceeds what any form of the pages sends: the refusal's
 // line with the menu bar, nothing done.
-outcome refuse_long_request(request_context& context) {
+early_answer refuse_long_request(request_context& context) {
   constexpr std::string_view refusal = "Refused: the request is longer than 64 KiB.";
   context.log.write(refusal);
-  return outcome::refused(std::string(refusal));
+  return early_answer::refused(std::string(refusal));
 }
 
 void run_request(request_context& context, const std::string& config_error,
                  program_block main_block) {
   if (!config_error.empty())
-    answer(context, outcome::answer_line(config_error), nullptr, {});
+    answer(context, early_answer::line(config_error));
   else if (context.request.too_long)
-    answer(context, refuse_long_request(context), nullptr, {});
+    answer(context, refuse_long_request(context));
   else
     main_block(context);
 }
@@ -108,7 +108,7 @@ int run_program(const char* program_name, program_block main_block) {
                             {},      false,    {},       program_name};
     if (refusal) {
       // The browser gets a whole page that says why; whoever ran us, the line on standard error.
-      answer(context, outcome::answer_line(answer_line_text(cut_text(*refusal))), nullptr, {});
+      answer(context, early_answer::line(answer_line_text(cut_text(*refusal))));
       response.flush();
       std::fprintf(stderr, "%s: %s\n", program_name, refusal->c_str());
       return exit_no_permission;

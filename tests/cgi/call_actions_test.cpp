@@ -31,13 +31,7 @@ class CallActionsTest : public ::testing::Test {
  protected:
   void SetUp() override { configure(""); }
 
-  void configure(const std::string& extra_lines) {
-    write_web_config(dir,
-                     "free_access_for_ip=192.168.1.20\r\n"
-                     "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
-                     "html_body_line=<body>\r\n" +
-                         extra_lines);
-  }
+  void configure(const std::string& extra_lines) { write_free_access_config(dir, extra_lines); }
 
   // Runs one request with a fresh activity log.
   cgi_result run(const std::string& query, std::map<std::string, std::string> environment = {}) {

@@ -222,13 +222,17 @@ TEST_F(CallsListPagesTest, ChoicesComeFromTheFormAndPagesFromTheLinks) {
   const std::string before = stored_rules();
   page("sorting=&display=data&target=All&order=oldest&rows=50&search=a%0D%0Alist_page%3D9");
   EXPECT_EQ(stored_rules(), before);
-  // Decoded from UTF-8 like the target: a character code page 437 lacks is refused by name.
-  std::string refused =
+  // Decoded from UTF-8 like the target; a character code page 437 lacks, which only a
+  // transcript can hold, is kept in UTF-8 in a tenth line, the code page's line left empty.
+  const std::string euro =
       page("sorting=&display=data&target=All&order=oldest&rows=50&search=%E2%82%AC");
-  EXPECT_NE(refused.find("Refused: the value of search holds &#8364;, which the answering machine "
-                         "cannot store. Nothing was changed."),
-            std::string::npos);
-  EXPECT_EQ(stored_rules(), before);
+  EXPECT_EQ(euro.find("Refused"), std::string::npos);
+  EXPECT_TRUE(stored_rules().ends_with(
+      "list_search=\r\nlist_page=1\r\nlist_hide_no_message=0\r\nlist_search_utf8=\xE2\x82\xAC\r\n"))
+      << stored_rules();
+  const std::string listed = page();
+  EXPECT_NE(listed.find("value=\"&#8364;\""), std::string::npos);
+  EXPECT_TRUE(callers(listed).empty());
 }
 
 TEST_F(CallsListPagesTest, SearchFoldsCaseInTheCodePage) {
@@ -265,27 +269,36 @@ TEST_F(CallsListPagesTest, SearchFoldsCaseInTheCodePage) {
   EXPECT_NE(page().find("value=\"&#220;&lt;\""), std::string::npos);
 }
 
-// A search the code page cannot hold is told at its field in the form, which shows what was
-// sent (the euro sign typed, the order and rows chosen); the stored rules stay.
+// A search too long for its line is told at its field in the form, which shows what was sent
+// (the text typed, the order and rows chosen); the stored rules stay. Its room is counted in
+// characters: 243 of them fit the line, each two bytes of UTF-8 or not.
 TEST_F(CallsListPagesTest, RefusedSearchIsToldAtItsFieldWithTheTextKept) {
   add_numbered_calls(3);
   store_rules(rules_file(every_kind, "0", "0", "", "1"));
   const std::string stored = stored_rules();
+  std::string too_long = "5+", typed = "5 ";
+  for (int i = 0; i < 242; ++i) too_long += "%C3%A9", typed += "&#233;";
   std::string shown =
-      page("sorting=&display=voice&target=All+targets&order=newest&rows=100&search=5+%E2%82%AC");
+      page("sorting=&display=voice&target=All+targets&order=newest&rows=100&search=" + too_long);
   EXPECT_NE(shown.find("<label for=\"search\"><font size=1>Search caller</font></label><br>\r\n"
                        "<font id=\"search-refusal\" class=\"refusal\" color=red><b>Refused: the "
-                       "value of search holds &#8364;, which the answering machine cannot store. "
+                       "value of search does not fit its line of 255 characters. "
                        "Nothing was changed.</b></font><br>\r\n"
                        "<input type=search id=\"search\" name=\"search\" size=12 "
                        "aria-invalid=\"true\" aria-describedby=\"search-refusal\" autofocus "
-                       "value=\"5 &#8364;\"></td>"),
+                       "value=\"" +
+                       typed + "\"></td>"),
             std::string::npos);
   EXPECT_NE(shown.find(" <option value=\"newest\" selected>Newest first"), std::string::npos);
   EXPECT_NE(shown.find(" <option value=\"100\" selected>100"), std::string::npos);
   EXPECT_NE(shown.find("<nav>"), std::string::npos);
   EXPECT_EQ(callers(shown).size(), 3u);
   EXPECT_EQ(stored_rules(), stored);
+  // One character less fits, kept in the code page.
+  page("sorting=&display=voice&target=All&order=newest&rows=100&search=" +
+       too_long.substr(0, too_long.size() - 6));
+  EXPECT_TRUE(stored_rules().ends_with("list_search=5 " + std::string(241, '\x82') +
+                                       "\r\nlist_page=1\r\nlist_hide_no_message=0\r\n"));
 }
 
 // The links of a page's changes carry its number, and so does the redirect after each change,
@@ -336,25 +349,25 @@ TEST_F(CallsListPagesTest, TrashcanPagesOnItsOwn) {
             rules_file(every_kind, "1", "50", "caller-00", "1"));
 }
 
-TEST_F(CallsListPagesTest, SummaryCountsTheNewRecordingsTheClientMaySee) {
+TEST_F(CallsListPagesTest, SummaryCountsTheNewMessagesTheClientMaySee) {
   add_call(dir, "", {.rec_time = "5", .target = "Office", .number = "0001", .heard = "0"});
   add_call(dir, "", {.rec_time = "5", .target = "Office", .number = "0002", .heard = "1"});
   add_call(dir, "", {.rec_time = "5", .target = "Privat", .number = "0003", .heard = "0"});
   add_call(dir, "", {.rec_time = "0", .target = "Privat", .number = "0004", .heard = "0"});
-  EXPECT_EQ(summary(page()), "2 new recordings");
+  EXPECT_EQ(summary(page()), "2 new messages");
   // The filter narrows the rows, not the summary: the count says what is new.
   store_rules(rules_file(crlf_lines({"list_voice_record=0", "list_voice_call=1", "list_data_call=0",
                                      "list_target=Office"}),
                          "0", "50", "x", "1"));
   std::string shown = page();
-  EXPECT_EQ(summary(shown), "2 new recordings");
+  EXPECT_EQ(summary(shown), "2 new messages");
   EXPECT_EQ(page_links(shown).front(), "No calls");
   // A client with limited access learns only of its own targets' calls.
   write_web_config(dir, "session_timeout=600\r\nlimit_for_ip\r\n");
   dir.write("amw_limited.cfg", "192.168.1.20|Privat\r\n");
-  EXPECT_EQ(summary(page()), "1 new recording");
+  EXPECT_EQ(summary(page()), "1 new message");
   dir.write("amw_limited.cfg", "192.168.1.20|Nowhere\r\n");
-  EXPECT_EQ(summary(page()), "No new recordings");
+  EXPECT_EQ(summary(page()), "No new messages");
 }
 
 TEST_F(CallsListPagesTest, ChoiceLinesThatAreMissingOrDamagedGiveTheDefaults) {

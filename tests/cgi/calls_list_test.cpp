@@ -359,7 +359,7 @@ TEST_F(CallsListTest, WholePageWithEveryKindOfRow) {
           full_menu, joined({" <option>All targets"}, all_port_options),
           {"<td valign=top><a href=\"/cgi-bin/ansamatweb?callslog\"><img "
            "src=\"/pic/amw_log.gif\" border=0 alt=\"Calls Log\" title=\"Calls Log\"></a></td>"},
-          rows, "2 new recordings"));
+          rows, "2 new messages"));
   EXPECT_TRUE(logged("Display calling list."));
 }
 
@@ -418,7 +418,7 @@ TEST_F(CallsListTest, WholePageInTrashcanMode) {
                            "src=\"/pic/amw_trash.gif\" border=0 alt=\"Empty trashcan\" "
                            "title=\"Empty trashcan\"></a>"
                            "</td>"},
-                          rows, "No new recordings"));
+                          rows, "No new messages"));
 }
 
 TEST_F(CallsListTest, LinksFollowTheConfiguration) {

@@ -25,8 +25,7 @@ namespace {
 void drain(int out_fd, int err_fd, size_t output_limit, cgi_result& result) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   int open_count = 2;
-  if (output_limit == 0) {  // a client gone before the first byte
-    close(out_fd);
+  if (output_limit == 0) {  // a client gone before the first byte: run_cgi closed it
     fds[0].fd = -1;
     --open_count;
   }
@@ -93,6 +92,9 @@ cgi_result run_cgi(const cgi_call& call) {
     posix_spawn_file_actions_addchdir_np(&actions, call.working_directory.c_str());
   std::string program = std::string(AMW_BIN_DIR) + "/" + call.program;
   char* argv[] = {program.data(), nullptr};
+  // A client gone before the first byte is gone before the program starts, so that its first
+  // write fails however the two processes are scheduled.
+  if (call.close_output_after == 0) close(out_pipe[0]);
   pid_t child;
   int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);

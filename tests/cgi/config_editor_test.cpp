@@ -505,5 +505,40 @@ TEST(ConfigEditorUpdate, PostedOptionIsSavedAtItsRowAndARefusedOneKeptThere) {
             "e\r\n");
 }
 
+// Whether the query names an option is learnt once, by the field filter's search, and the copy
+// then finds its line again: wherever the line stands in the file, both must agree.
+TEST(ConfigEditorUpdate, OptionIsFoundWhereverItsLineStands) {
+  const std::string filler = "filler_option=" + std::string(60, 'f') + "\r\n";
+  std::string block_edge;  // the option's line begins a few bytes before the 64 KiB read block
+  while (block_edge.size() + filler.size() < 64 * 1024 - 5) block_edge += filler;
+  block_edge.append(64 * 1024 - 5 - block_edge.size(), '#').append("\r\n");
+  struct {
+    const char* where;
+    std::string before;
+    std::string after;
+  } cases[] = {
+      {"first line", "", "other_opt=5\r\n"},
+      {"after a line over 255 characters", "long_opt=" + std::string(400, 'v') + "\r\n", ""},
+      {"across the read block's edge", block_edge, "other_opt=5\r\n"},
+      {"after lone LF line ends", "a_b=1\nc_d=2\n", ""},
+  };
+  for (const auto& c : cases) {
+    for (const char* end : {"\r\n", ""}) {  // the last line with and without its end
+      editor_dir editor(c.before + "x_y=1" + (c.after.empty() ? end : "\r\n") + c.after);
+      cgi_result result = editor.run("x_y=30");
+      EXPECT_TRUE(result.output.starts_with("Status: 303 See Other\r\n")) << c.where << end;
+      EXPECT_NE(editor.ansamat_cfg().find("x_y=30\r\n"), std::string::npos) << c.where << end;
+      EXPECT_EQ(editor.ansamat_cfg().find("x_y=1"), std::string::npos) << c.where << end;
+    }
+  }
+  // Posted, the form bypasses the field filter: a name the file lacks still changes nothing.
+  editor_dir editor("x_y=1\r\n");
+  cgi_result posted = run_cgi({.program = "amw_config",
+                               .environment = {{"ANSAMAT", editor.dir.path()}},
+                               .body = "nothing_here=1"});
+  EXPECT_TRUE(is_options_page(posted.output));
+  EXPECT_EQ(editor.ansamat_cfg(), "x_y=1\r\n");
+}
+
 }  // namespace
 }  // namespace amw::test

@@ -33,6 +33,14 @@ void write_web_config(const temp_dir& dir, const std::string& extra_lines) {
                                   "\r\ntrashcan_path=" + dir.path() + "trash/\r\n" + extra_lines);
 }
 
+void write_free_access_config(const temp_dir& dir, const std::string& extra_lines) {
+  write_web_config(dir,
+                   "free_access_for_ip=192.168.1.20\r\n"
+                   "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
+                   "html_body_line=<body>\r\n" +
+                       extra_lines);
+}
+
 void write_four_line_sort_rules(const temp_dir& dir, const std::string& subdir) {
   dir.write(subdir + "sortrule.sem.192.168.1.20", four_line_sort_rules);
 }

@@ -65,6 +65,10 @@ std::string number_text(int number);
 // The eight CR LF lines of an index file.
 std::string index_file(const index_fields& fields);
 
+// The web configuration of the calls list's tests: the test client admitted freely, the
+// program's address, a plain body line, then the extra lines.
+void write_free_access_config(const temp_dir& dir, const std::string& extra_lines = "");
+
 // Writes CALL<number>.IDX (and a WAV when the call has a recording) into a directory of dir.
 void add_call(const temp_dir& dir, const std::string& subdir, const index_fields& fields);
 

@@ -125,7 +125,7 @@ TEST_F(JudgedCallsTest, ANoMessageRecordingIsLabelledPlainlyAndStillPlays) {
     EXPECT_TRUE(playable(page, c.number)) << c.number;
   }
   // The unheard ones that hold a message or are not judged yet.
-  EXPECT_EQ(caption(page), "<caption>2 new recordings</caption>");
+  EXPECT_EQ(caption(page), "<caption>2 new messages</caption>");
 }
 
 TEST_F(JudgedCallsTest, TheFilterBoxHidesThemAndIsKeptWithTheOtherFilters) {
@@ -142,7 +142,7 @@ TEST_F(JudgedCallsTest, TheFilterBoxHidesThemAndIsKeptWithTheOtherFilters) {
     EXPECT_NE(page.find(row_id(number)), std::string::npos) << number;
   for (const std::string number : {"0002", "0004"})
     EXPECT_EQ(page.find(row_id(number)), std::string::npos) << number;
-  EXPECT_EQ(caption(page), "<caption>2 new recordings</caption>");
+  EXPECT_EQ(caption(page), "<caption>2 new messages</caption>");
   // Set again without the box: shown again.
   list("sorting=&display=voice&display=data&display=recvoice&target=All");
   EXPECT_NE(list().output.find(row_id("0002")), std::string::npos);
@@ -162,7 +162,7 @@ TEST_F(JudgedCallsTest, WithoutAWholeJudgementsFileEveryCallLooksAsBefore) {
     if (!damaged.empty()) dir.write(std::string(judged_recordings_name), damaged);
     const std::string page = list().output;
     EXPECT_EQ(rec_time_cell(page, "0002"), "<td align=center><b>4 sec.</b></td>");
-    EXPECT_EQ(caption(page), "<caption>3 new recordings</caption>");
+    EXPECT_EQ(caption(page), "<caption>3 new messages</caption>");
     EXPECT_NE(status("json").output.find("\"new_messages\":3,\"no_message\":0,"),
               std::string::npos);
   }

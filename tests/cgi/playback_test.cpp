@@ -306,6 +306,21 @@ TEST_F(PlaybackTest, FailingEncoderLeavesNoMp3AndItsOutputStaysOutOfTheResponse)
   EXPECT_FALSE(temporary_left());
 }
 
+// An MP3 that cannot take its place (here a directory of its name; a full disk at the flush
+// alike) is a file not made, told as the encoder's failure is, with nothing left behind.
+TEST_F(PlaybackTest, Mp3ThatCannotBeFinishedIsToldAndLeavesNoWorkFile) {
+  add_call(dir, "", {.rec_time = "5", .number = "0007"});
+  dir.write("CALL0007.mp3/keep", "x");
+  use_encoder(script("copy.sh", "cp \"$1\" \"$2\""));
+  EXPECT_EQ(play("play_mp3=0007").output, warning_answer("Cant make the MP3 of call 0007"));
+  std::vector<std::string> told = messages("0007", "mp3");
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_TRUE(told[2].starts_with("Error - Cant finish .CALL0007.new.mp3: ")) << told[2];
+  EXPECT_EQ(told[3], "Error - Cant make the MP3 of call 0007 !");
+  EXPECT_TRUE(dir.exists("CALL0007.mp3/keep"));
+  EXPECT_FALSE(temporary_left());
+}
+
 // An encoder that exits 0 without writing makes no MP3 and leaves no work file behind.
 TEST_F(PlaybackTest, EncoderThatWritesNothingLeavesNoWorkFile) {
   add_call(dir, "", {.rec_time = "5", .number = "0005"});

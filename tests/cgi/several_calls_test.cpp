@@ -22,11 +22,7 @@ class SeveralCallsTest : public ::testing::Test {
   }
 
   static void configure(const temp_dir& where, const std::string& extra_lines) {
-    write_web_config(where,
-                     "free_access_for_ip=192.168.1.20\r\n"
-                     "cgi_exe_name_amweb=/cgi-bin/ansamatweb\r\n"
-                     "html_body_line=<body>\r\n" +
-                         extra_lines);
+    write_free_access_config(where, extra_lines);
   }
 
   // A posted form (or a query when the body is empty) with a fresh activity log.

@@ -44,6 +44,7 @@ async function main() {
     await list_pages(t);
     const played = await playback(t);
     await heard_flag(t);
+    await require('./steps/no_message').no_message(t);
     await move_to_trashcan(t, played);
     await trashcan(t);
     await calls_log(t);
@@ -58,6 +59,7 @@ async function main() {
     await logout(t);
     await require('./steps/browser_sessions').browser_sessions(t);
     await require('./steps/phone').phone(t);
+    await require('./steps/transcripts').transcripts(t);
     report.equal('no request of the journey failed', t.pages.bad_responses, []);
   } finally {
     await browser.close();

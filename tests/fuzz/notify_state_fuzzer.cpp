@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   settings.mail_from = "amw@example.org";
   settings.link = "http://example.org/";
   amw::unique_fd mail = amw::new_mail_file();
-  require(amw::write_call_mail(mail.get(), settings, *record, "identity", std::nullopt,
+  require(amw::write_call_mail(mail.get(), settings, *record, "identity", std::nullopt, "",
                                "<id@example.org>", {"", "", "", "note"}, 0),
           "a mail is written");
   const std::string text = read_back(mail.get());

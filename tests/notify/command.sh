@@ -54,7 +54,7 @@ run=$(tail -n 1 "$RUNS/runs.jsonl")
 check "the caller is one word after its fixed text" \
   test "$(jq -c .words <<<"$run")" = "$(jq -cn --arg c "--caller=$hostile_utf8" '[$c, "-x"]')"
 check "a clean environment" test "$(jq -r '.env | keys | join(" ")' <<<"$run")" = \
-  "AMW_CALLER AMW_DATE AMW_LINK AMW_NO_MESSAGE AMW_NUMBER AMW_RECORDING AMW_SECONDS AMW_SUBJECT AMW_TARGET AMW_TIME HOME LANG PATH"
+  "AMW_CALLER AMW_DATE AMW_LINK AMW_NO_MESSAGE AMW_NUMBER AMW_RECORDING AMW_SECONDS AMW_SUBJECT AMW_TARGET AMW_TIME AMW_TRANSCRIPT HOME LANG PATH"
 # The empty recording holds no message (the suite sets notify_no_message=yes): it says so.
 check "the values in UTF-8" test "$(jq -r '.env | [.AMW_CALLER, .AMW_NUMBER, .AMW_SECONDS, .AMW_TARGET, .AMW_NO_MESSAGE] | join("|")' <<<"$run")" = \
   "$hostile_utf8|0902|6|Privat|1"

@@ -93,9 +93,14 @@ check "the first run judges some of them, not all at once" \
 echo "end $(($(wc -l <"$DATA/amw_judged.tmp") - 1))" >>"$DATA/amw_judged.tmp"
 mv "$DATA/amw_judged.tmp" "$DATA/amw_judged.dat"
 give_to_programs "$DATA"
+# The indexes the first run met younger than the settling time had no signature to keep yet:
+# this run keeps theirs.
+notify --once 2>/dev/null
 ANSAMAT=$DATA strace -f -e trace=open,openat -o "$WORK/opens.txt" "$BIN/amw_notify" --once \
   2>/dev/null
 check "--once on 10,000 judged calls opens no recording ($(grep -ci '\.wav"' "$WORK/opens.txt") opens)" \
   test "$(grep -ci '\.wav"' "$WORK/opens.txt")" = 0
+check "... and no index, every one known by its signature ($(grep -ci '\.idx"' "$WORK/opens.txt") opens)" \
+  test "$(grep -ci '\.idx"' "$WORK/opens.txt")" = 0
 
 [ "$failures" = 0 ]

@@ -67,6 +67,9 @@ TEST(CommandLine, CleanEnvironment) {
   command_values values;
   values.shown = {"Anna\r\nMüller", "0004", "25.12.2026", "09:14:00", "S", "L"};
   values.recording = "/d/CALL0004.WAV";
+  values.transcript =
+      "Hallo.\nRuf zur\xc3\xbc"
+      "ck.";
   std::vector<std::string> entries = command_environment(values);
   std::vector<std::string> names;
   for (const std::string& entry : entries) {
@@ -76,8 +79,9 @@ TEST(CommandLine, CleanEnvironment) {
   EXPECT_EQ(names, (std::vector<std::string>{"PATH", "HOME", "LANG", "AMW_CALLER", "AMW_NUMBER",
                                              "AMW_DATE", "AMW_TIME", "AMW_SECONDS", "AMW_TARGET",
                                              "AMW_SUBJECT", "AMW_LINK", "AMW_RECORDING",
-                                             "AMW_NO_MESSAGE"}));
+                                             "AMW_TRANSCRIPT", "AMW_NO_MESSAGE"}));
   EXPECT_EQ(entries[3], "AMW_CALLER=Anna  Müller");
+  EXPECT_EQ(entries[12], "AMW_TRANSCRIPT=Hallo. Ruf zurück.");
   ::unsetenv("AMW_TEST_SECRET");
 }
 

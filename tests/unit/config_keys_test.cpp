@@ -83,6 +83,21 @@ TEST(ConfigKeys, EachKindReadsItsValueOrLeavesTheDefaultAndSaysWhy) {
       {"notify_command=apprise %c", [](auto& s) { return s.notify_command.empty(); },
        "notify_command=apprise %c: a placeholder stands only after fixed text in its word "
        "(--body=%c), never at its start"},
+      {"transcribe_command=amw_transcribe --x=%t",
+       [](auto& s) { return s.transcribe_command.empty(); },
+       "transcribe_command=amw_transcribe --x=%t: %t has no value here: the command is given the "
+       "recording alone"},
+      // a language code, an argument
+      {"transcribe_language=", [](auto& s) { return s.transcribe_language == "de"; }, ""},
+      {"transcribe_language=haw", [](auto& s) { return s.transcribe_language == "haw"; }, ""},
+      {"transcribe_language=De", [](auto& s) { return s.transcribe_language == "de"; },
+       "transcribe_language=De: a language code of two or three lower-case letters, such as de "
+       "or en"},
+      {"transcribe_model=/srv/models/whisper small",
+       [](auto& s) { return s.transcribe_model == "/srv/models/whisper small"; }, ""},
+      {"transcribe_model=-x", [](auto& s) { return s.transcribe_model.empty(); },
+       "transcribe_model=-x: a folder or a model name, not beginning with '-', without control "
+       "characters"},
       // choices
       {"notify_attach=none", [](auto& s) { return s.notify_attach == "none"; }, ""},
       {"notify_attach=MP3", [](auto& s) { return s.notify_attach.empty(); },
@@ -136,6 +151,11 @@ TEST(NotifySettings, TheFirstWrongLineIsToldAsItAlwaysWas) {
        "notify_mail_to=owner: \"owner\" is not an address of the form local@domain"},
       {{"notify_command_timeout=0", "notify_command=run %"},
        "notify_command=run %: a '%' ends the line: write %% for a '%'"},
+      {{"transcribe_language=DE"},
+       "transcribe_language=DE: a language code of two or three lower-case letters, such as de "
+       "or en"},
+      {{"notify_mail_to=owner@x.org", "transcribe_model=-x", "transcribe_timeout=0"},
+       "transcribe_timeout=0: a time in seconds from 1 to 3600"},
       {{"notify_mail_to= , "},
        "notify_mail_to= names no address and notify_command= is not set: nothing to tell the "
        "news to"},

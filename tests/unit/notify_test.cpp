@@ -1,5 +1,9 @@
 // notify_test.cpp: the pieces of amw_notify that decide what a mail says and what is new.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
@@ -170,15 +174,16 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   state.failing = handover_failure{1798189440, "sendmail exited 75"};
   state.recent_mails = {1798189440, 1798189441, 1798189441};
   const known_file file{{12345, 178, 1798189440, 999999999}, identity_hash(odd)};
-  state.files["odd name \\ .idx"] = file;
+  state.files.insert_or_assign("odd name \\ .idx", file);
   save_notify_state(dir.path(), state);
   loaded_state loaded = load_notify_state(dir.path());
   EXPECT_EQ(loaded.origin, state_origin::state_file);
   EXPECT_EQ(loaded.state.calls(), state.calls());
   ASSERT_EQ(loaded.state.files.size(), 1u);
-  EXPECT_EQ(loaded.state.files.begin()->first, "odd name \\ .idx");
-  EXPECT_EQ(loaded.state.files.begin()->second.signature, file.signature);
-  EXPECT_EQ(loaded.state.files.begin()->second.identity_hash, file.identity_hash);
+  const known_file* cached = loaded.state.files.find("odd name \\ .idx");
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->signature, file.signature);
+  EXPECT_EQ(cached->identity_hash, file.identity_hash);
   ASSERT_TRUE(loaded.state.failing);
   EXPECT_EQ(loaded.state.failing->reason, "sendmail exited 75");
   EXPECT_EQ(loaded.state.recent_mails, state.recent_mails) << "the rate limit's count";
@@ -258,6 +263,76 @@ TEST(NotifyState, OlderVersionKeepsEveryMarkUnderTheNewIdentities) {
   loaded = load_notify_state(dir.path());
   EXPECT_FALSE(loaded.older_identities);
   EXPECT_EQ(loaded.state.calls(), state.calls());
+}
+
+// A file's time a minute ago, so that its signature may be cached and it counts as settled.
+void set_file_time(const std::string& path, std::time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A check reads the state file's signatures without a rebuild and reads no index that kept its
+// signature (CALL0001 holds another call now behind its old size, time and inode, and is still
+// taken for the one marked); it notices an index changed, one new, one removed, and one replaced
+// by a file of the same size and time under another inode. The file lines of an older save are in
+// no order; they are read all the same and written back sorted by name.
+TEST(NewCalls, ReadsOnlyTheIndexFilesThatChanged) {
+  test::temp_dir dir;
+  const std::time_t minute_ago = std::time(nullptr) - 60;
+  auto write_index = [&](const std::string& number, const std::string& caller) {
+    const std::string name = "CALL" + number + ".IDX";
+    dir.write(name, test::index_file({.caller = caller, .number = number}));
+    set_file_time(dir.path() + name, minute_ago);
+  };
+  for (const char* number : {"0001", "0002", "0003", "0004"}) write_index(number, "Anna");
+  notify_state state;
+  std::vector<std::uint64_t> present;
+  std::vector<new_call> first = index_watch(dir.path()).scan(state, present);
+  ASSERT_EQ(first.size(), 4u);
+  // Marked as the notifier does, the cache's lines in reverse order as an older save left them.
+  for (const new_call& call : first) state.mark(call.identity, call_mark::seen, minute_ago);
+  std::string lines;
+  for (auto call = first.rbegin(); call != first.rend(); ++call) {
+    notify_state one;
+    one.files.insert_or_assign(call->index_name, call->file);
+    save_notify_state(dir.path(), one);
+    const std::string saved = dir.read("amw_notify.dat");
+    const size_t at = saved.find("file ");
+    lines += saved.substr(at, saved.find("end ") - at);
+  }
+  save_notify_state(dir.path(), state);
+  std::string text = dir.read("amw_notify.dat");
+  text.insert(text.find("end "), lines);
+  dir.write("amw_notify.dat", text);
+  loaded_state loaded = load_notify_state(dir.path());
+  ASSERT_EQ(loaded.origin, state_origin::state_file);
+  ASSERT_EQ(loaded.state.files.size(), 4u);
+
+  struct stat before;
+  ASSERT_EQ(::stat((dir.path() + "CALL0001.IDX").c_str(), &before), 0);
+  write_index("0001", "Bert");  // in place: the same inode and size
+  write_index("0002", "Carla");
+  ASSERT_EQ(::unlink((dir.path() + "CALL0003.IDX").c_str()), 0);
+  write_index("0005", "Dora");
+  dir.write("replacement", test::index_file({.caller = "Emil", .number = "0004"}));
+  set_file_time(dir.path() + "replacement", minute_ago);
+  ASSERT_EQ(::rename((dir.path() + "replacement").c_str(), (dir.path() + "CALL0004.IDX").c_str()),
+            0);
+  struct stat after;
+  ASSERT_EQ(::stat((dir.path() + "CALL0001.IDX").c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+
+  std::vector<new_call> found = index_watch(dir.path()).scan(loaded.state, present);
+  std::vector<std::string> callers;
+  for (const new_call& call : found) callers.push_back(call.record.caller);
+  EXPECT_EQ(callers, (std::vector<std::string>{"Carla", "Emil", "Dora"}));
+  EXPECT_EQ(present.size(), 4u) << "the removed call is not present";
+  EXPECT_TRUE(loaded.state.files_changed);
+
+  save_notify_state(dir.path(), loaded.state);
+  text = dir.read("amw_notify.dat");
+  EXPECT_LT(text.find("CALL0001.IDX"), text.find("CALL0004.IDX")) << "sorted by name";
+  EXPECT_EQ(text.find("CALL0003.IDX"), std::string::npos) << "gone from the cache";
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ function expected_row(call, config, { in_trashcan = false } = {}) {
   if (call.kind === 'recording') {
     row.picture = call.heard ? config.voice_call_pic : config.voice_record_pic;
     row.status_link = `${amweb}?change=${call.number}`;
-    row.rec_time = `${call.rec_time} sec.`;
+    // A recording judged to hold no message says so, plainly.
+    row.rec_time = `${call.no_message ? 'No message, ' : ''}${call.rec_time} sec.`;
     row.play = `${amweb}?${config.mp3_encoder ? 'play_mp3' : 'playwave'}=${call.number}`;
   }
   return row;
@@ -60,4 +61,15 @@ async function expected_rows(page, calls, config, options) {
   return calls.map((call) => expected_row(call, config, options));
 }
 
-module.exports = { rows, expected_rows };
+// The new messages among calls: the unheard recordings, those judged no message left out.
+function new_messages(calls) {
+  return calls.filter((call) => call.kind === 'recording' && !call.heard && !call.no_message).length;
+}
+
+// The calls table's caption for a count of new messages.
+function summary_text(count) {
+  if (count === 0) return 'No new messages';
+  return `${count.toLocaleString('en-US')} new message${count === 1 ? '' : 's'}`;
+}
+
+module.exports = { rows, expected_rows, new_messages, summary_text };

@@ -39,9 +39,39 @@ function find_call_file(dir, number, extension) {
   return name === undefined ? null : path.join(dir, name);
 }
 
+// What tells a call from every other, as amw_notify keeps it: its number, date, time, caller
+// (bytes as on disk) and its recording's size (empty without a WAV), separated by 0x1F.
+function identity(dir, call) {
+  let size = '';
+  const wav = call.rec_time !== '0' ? find_call_file(dir, call.number, 'wav') : null;
+  if (wav) size = String(fs.statSync(wav).size);
+  return [call.number, call.date, call.time, call.caller, size].join('\x1f');
+}
+
+// The text of a line of amw_notify's files: "\\" and "\xNN" stand for a byte.
+function line_unescaped(text) {
+  return text.replace(/\\(\\|x([0-9a-f]{2}))/g,
+    (escape, what, hex) => (hex ? String.fromCharCode(parseInt(hex, 16)) : '\\'));
+}
+
+// The identities of the calls whose recordings amw_notify judged to hold no message, from
+// amw_judged.dat of a data directory: "judged no_message <reason> <ms> <ms> <ms> <identity>";
+// none while the file is missing or does not end with the count of its lines.
+function judged_no_message(data_dir) {
+  const file = path.join(data_dir, 'amw_judged.dat');
+  if (!fs.existsSync(file)) return new Set();
+  const lines = lines_of(file);
+  const judged = lines.slice(1, -1);
+  if (lines[0] !== 'amw_judged 1' || lines[lines.length - 1] !== `end ${judged.length}`) return new Set();
+  return new Set(judged.filter((line) => line.startsWith('judged no_message '))
+    .map((line) => line_unescaped(line.split(' ').slice(6).join(' '))));
+}
+
 // Every call of a directory with the fields of its index file and its kind as the calls
-// list shows it.
-function calls(dir) {
+// list shows it; a recording judged to hold no message says so (no_message), by the judged
+// file of the data directory, which is dir itself unless dir is the trashcan.
+function calls(dir, { data_dir = dir } = {}) {
+  const silent = judged_no_message(data_dir);
   return fs.readdirSync(dir)
     .filter((name) => /^call\d{4}\.idx$/i.test(name))
     .sort((a, b) => a.toLowerCase().localeCompare(b.toLowerCase()))
@@ -54,12 +84,14 @@ function calls(dir) {
       if (voice && !recorded) kind = 'voice';
       if (voice && recorded) kind = 'recording';
       if (!voice && !recorded) kind = 'data';
-      return {
+      const call = {
         index_file: name,
         number: field(6).slice(4, 8),
         caller: field(1), date: field(2), time: field(3), rec_time: field(4),
         target: field(5), heard: field(7) !== '0', kind, lines,
       };
+      call.no_message = kind === 'recording' && silent.has(identity(dir, call));
+      return call;
     });
 }
 
@@ -89,6 +121,6 @@ function session_tokens(dir) {
 }
 
 module.exports = {
-  lines_of, web_config, call_files, find_call_file, calls, table_entry, sha256, stamp,
+  lines_of, web_config, call_files, find_call_file, identity, calls, table_entry, sha256, stamp,
   log_count, session_tokens,
 };

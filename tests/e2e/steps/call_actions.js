@@ -79,7 +79,7 @@ async function trashcan(t) {
     report.equal('trashcan on: a way back to the calls list beside the heading',
       await page.locator('nav.back a', { hasText: 'Back to the calls list' }).getAttribute('href'),
       `${amweb}?trashcan`);
-    const in_trash = await expected_rows(page, disk.calls(trash).filter((c) => c.kind !== 'other'),
+    const in_trash = await expected_rows(page, disk.calls(trash, { data_dir: data }).filter((c) => c.kind !== 'other'),
       config, { in_trashcan: true });
     report.ok('trashcan on: the trashcan holds calls', in_trash.length >= 3, `${in_trash.length} calls`);
     // The trashcan keeps sort rules of its own: the client is new there, newest first.

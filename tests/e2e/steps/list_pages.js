@@ -8,7 +8,7 @@ const fs = require('fs');
 const path = require('path');
 const disk = require('../lib/disk');
 const { follow } = require('../lib/browser');
-const { rows } = require('../lib/calls_page');
+const { rows, new_messages, summary_text } = require('../lib/calls_page');
 const { LIST_CHOICE_DEFAULTS } = require('./calls_list');
 
 const EXTRA_CALLS = 120;
@@ -83,7 +83,6 @@ async function list_pages(t) {
       const numbers = listed.map((call) => call.number).reverse();  // newest first
       const total = listed.length;
       const last_first = Math.floor((total - 1) / 50) * 50;
-      const new_recordings = listed.filter((call) => call.kind === 'recording' && !call.heard).length;
       await page.goto(`${base}${amweb}`);
       const response = await choose(page, { order: 'newest', rows_per_page: '50', search: '' });
       report.equal('pages: the list came compressed through the web server',
@@ -105,7 +104,7 @@ async function list_pages(t) {
       report.ok('pages: First and Previous on the first page are text, not links', await page.evaluate(() =>
         [...document.querySelector('p.pages').querySelectorAll('.off')].map((e) => e.textContent).join() === 'First,Previous'));
       report.equal('pages: the summary stands above the rows', await summary(page), {
-        text: `${new_recordings === 0 ? 'No' : new_recordings} new recording${new_recordings === 1 ? '' : 's'}`,
+        text: summary_text(new_messages(listed)),
         above_rows: true,
       });
       await pages.look('calls-list-pages');

@@ -1,20 +1,14 @@
 // mail_link.js: the link of a new-message mail opens the calls list at that message's row.
 'use strict';
 
-const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
 const disk = require('../lib/disk');
 
-// The mail's link id of a call: the first 16 hex digits of the SHA-256 of its number, date,
-// time, caller (bytes as on disk) and its recording's size, separated by 0x1F.
+// The mail's link id of a call: the first 16 hex digits of the SHA-256 of its identity.
 function link_id(data, call) {
-  let size = '';
-  const wav = call.rec_time !== '0' ? disk.find_call_file(data, call.number, 'wav') : null;
-  if (wav) size = String(fs.statSync(wav).size);
-  const identity = [call.number, call.date, call.time, call.caller, size].join('\x1f');
-  return crypto.createHash('sha256').update(Buffer.from(identity, 'latin1')).digest('hex')
-    .slice(0, 16);
+  return crypto.createHash('sha256').update(Buffer.from(disk.identity(data, call), 'latin1'))
+    .digest('hex').slice(0, 16);
 }
 
 async function mail_link(t) {

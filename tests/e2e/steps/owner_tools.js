@@ -7,6 +7,7 @@ const fs = require('fs');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const disk = require('../lib/disk');
+const { new_messages } = require('../lib/calls_page');
 const { follow } = require('../lib/browser');
 
 const RULE_NAME = 'From A Call';
@@ -77,26 +78,27 @@ async function download_saved(t) {
 }
 
 // The tab's count, before and after the simulator adds a call; the page asks once a minute.
+// The recordings judged to hold no message are not counted.
 async function count_in_tab(t) {
   const { page, report, base, config, data } = t;
-  const unheard = () => disk.calls(data).filter((c) => c.kind === 'recording' && !c.heard).length;
+  const waiting = () => new_messages(disk.calls(data));
   await page.clock.install();
   await page.goto(`${base}${config.cgi_exe_name_amweb}`);
   const expected = (n) => (n > 0 ? `(${n}) AnsaMat-(Web)-Calls-List` : 'AnsaMat-(Web)-Calls-List');
-  await page.waitForFunction((title) => document.title === title, expected(unheard()), { timeout: 10000 })
+  await page.waitForFunction((title) => document.title === title, expected(waiting()), { timeout: 10000 })
     .catch(() => {});
-  report.equal('tab: the count of new messages', await page.title(), expected(unheard()));
-  const before = unheard();
-  for (let tries = 0; tries < 5 && unheard() === before; tries++) {
+  report.equal('tab: the count of new messages', await page.title(), expected(waiting()));
+  const before = waiting();
+  for (let tries = 0; tries < 5 && waiting() === before; tries++) {
     execFileSync(SIMULATOR, ['--dir', data, '--add-calls', '1'], { stdio: 'ignore' });
     // Run as root, the new call's files go to the web server's user, who owns the directory
     // (the checkout itself may be closed to that user, so the simulator runs as root).
     if (process.getuid() === 0) execFileSync('chown', ['-R', 'www-data:', data], { stdio: 'ignore' });
   }
   await page.clock.fastForward(61000);
-  await page.waitForFunction((title) => document.title === title, expected(unheard()), { timeout: 10000 })
+  await page.waitForFunction((title) => document.title === title, expected(waiting()), { timeout: 10000 })
     .catch(() => {});
-  report.equal('tab: the count after a new call', await page.title(), expected(unheard()));
+  report.equal('tab: the count after a new call', await page.title(), expected(waiting()));
 }
 
 async function owner_tools(t) {

@@ -1,10 +1,12 @@
 // phone.js: the main pages again on a phone's screen (390 x 844, touch), a call deleted
-// with a tap, and a recording played to its end inside its row.
+// with a tap, recordings played to their end inside their rows, and the calls without a
+// message.
 'use strict';
 
 const disk = require('../lib/disk');
 const { launch, follow, Pages, title_of } = require('../lib/browser');
 const { check_target_sizes, check_refusal_in_view } = require('../lib/page_checks');
+const { no_message_calls } = require('./no_message');
 
 const PHONE = {
   viewport: { width: 390, height: 844 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
@@ -119,15 +121,16 @@ async function play_in_row(t, page, call) {
     result.ended && result.seeked_to >= result.duration - 1.5, JSON.stringify(result));
 }
 
-// The number of the summary caption: "3 new recordings", "No new recordings".
+// The number of the summary caption: "3 new messages", "No new messages".
 async function new_count(page) {
   const text = await page.textContent('table.calls caption');
   return /^No /.test(text) ? 0 : Number(text.replace(/[^0-9]/g, ''));
 }
 
 // After a recording was played to its end: its index says heard, and without a reload its
-// row's picture is the heard one and the summary counts one fewer.
-async function heard_after_playing(t, page, call, wanted_count) {
+// row's picture is the heard one and the summary counts what it should (one fewer for a
+// message, as before for a recording judged no message).
+async function heard_after_playing(t, page, call, wanted_count, change) {
   const { report, config } = t;
   const picture = page.locator(`tr#call${call.number} td:first-child img`);
   await page.waitForFunction((n) => {
@@ -139,7 +142,7 @@ async function heard_after_playing(t, page, call, wanted_count) {
   report.equal('played to the end: the row shows the heard picture without a reload',
     [await picture.getAttribute('src'), await picture.getAttribute('alt')],
     [config.voice_call_pic, 'Mark as new']);
-  report.equal('played to the end: the summary counts one fewer', await new_count(page), wanted_count);
+  report.equal(`played to the end: the summary counts ${change}`, await new_count(page), wanted_count);
 }
 
 async function phone(t) {
@@ -165,15 +168,25 @@ async function phone(t) {
       const call = disk.calls(data).find((c) => c.kind === 'recording' && !c.heard);
       const new_before = await new_count(page);
       await play_in_row(t, page, call);
-      await heard_after_playing(t, page, call, new_before - 1);
+      await heard_after_playing(t, page, call, new_before - 1, 'one fewer');
       await pages.look('calls-list-playing');
       // Played to its end once more, now heard: it stays heard (no toggle), nothing counts.
       await page.goto(`${base}${amweb}`);
       await play_in_row(t, page, call);
-      await heard_after_playing(t, page, call, new_before - 1);
+      await heard_after_playing(t, page, call, new_before - 1, 'one fewer, once');
     });
 
-    await report.step('12c. phone: a call moved to the trashcan with a tap, the trashcan', async () => {
+    await report.step('12c. phone: a call without a message, played to its end', async () => {
+      const call = await no_message_calls(t, { page, pages, screen: 'phone' });
+      if (!call) return;
+      await page.goto(`${base}${amweb}`);
+      const new_before = await new_count(page);
+      await play_in_row(t, page, call);
+      // It was never counted among the new messages.
+      await heard_after_playing(t, page, call, new_before, 'as before');
+    });
+
+    await report.step('12d. phone: a call moved to the trashcan with a tap, the trashcan', async () => {
       await page.goto(`${base}${amweb}`);
       const call = disk.calls(data).find((c) => c.kind === 'data');
       const link = `a.delete[href$="=${call.number}"]`;
@@ -190,7 +203,7 @@ async function phone(t) {
       await follow(page, () => page.tap(`nav.back a[href="${amweb}?trashcan"]`));
     });
 
-    await report.step('12d. phone: the other pages', async () => {
+    await report.step('12e. phone: the other pages', async () => {
       const visits = [
         ['calls-log', `${amweb}?callslog`],
         ['ansamat-nam', config.cgi_exe_name_caller],
