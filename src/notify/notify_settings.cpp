@@ -182,10 +182,12 @@ std::variant<notify_settings, std::string> notify_settings_from(const web_config
     settings.command_time_limit = *seconds;
   }
   if (auto wrong = take_transcription(config, settings.transcription)) return *wrong;
-  if (settings.mail_to.empty() && settings.command.empty())
+  // Transcripts alone are worth the service: the calls list shows them.
+  if (settings.mail_to.empty() && settings.command.empty() &&
+      settings.transcription.command.empty())
     return std::string(
-        "notify_mail_to= names no address and notify_command= is not set: "
-        "nothing to tell the news to");
+        "notify_mail_to= names no address and neither notify_command= nor transcribe_command= "
+        "is set: nothing to tell the news to");
 
   if (config.notify_mail_from.empty())
     set_default_sender(settings, host_name);
