@@ -3,10 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "text/byte_blocks.h"
+#include "text/code_page_tables.h"
 #include "text/text.h"
 #include "text/utf8.h"
 
@@ -58,39 +59,59 @@ constexpr entity_table with_letters(const entity_table& table) {
       .with(0xe1, "&szlig;");
 }
 
+// The numeric references of a code page's upper half, "&#N;" for each byte's character.
+struct upper_references {
+  std::array<std::array<char, 12>, 128> text{};
+  std::array<size_t, 128> length{};
+};
+
+constexpr upper_references references_of(const std::array<char32_t, 128>& upper_half) {
+  upper_references references;
+  for (size_t index = 0; index < upper_half.size(); ++index) {
+    char digits[10] = {};
+    size_t count = 0;
+    for (uint32_t value = upper_half[index]; count == 0 || value != 0; value /= 10)
+      digits[count++] = static_cast<char>('0' + value % 10);
+    std::array<char, 12>& text = references.text[index];
+    size_t length = 0;
+    text[length++] = '&';
+    text[length++] = '#';
+    while (count > 0) text[length++] = digits[--count];
+    text[length++] = ';';
+    references.length[index] = length;
+  }
+  return references;
+}
+
 // What a page writes for the text of one code page: markup escaped and every byte of 0x80
 // and above as the numeric reference of its character, so that pages stay plain ASCII and
 // show the machine's text whatever charset the browser assumes.
-class code_page_entities {
- public:
-  explicit code_page_entities(const code_page& page) : text(markup_entities) {
-    for (unsigned byte = 0x80; byte < 0x100; ++byte) {
-      std::array<char, 12>& reference = references_[byte - 0x80];
-      int length = std::snprintf(reference.data(), reference.size(), "&#%u;",
-                                 static_cast<unsigned>(unicode_of(page, byte)));
-      text.set(static_cast<unsigned char>(byte),
-               std::string_view(reference.data(), static_cast<size_t>(length)));
-    }
-    machine = with_letters(text);
-  }
-  code_page_entities(const code_page_entities&) = delete;
-  code_page_entities& operator=(const code_page_entities&) = delete;
+constexpr entity_table text_entities(const upper_references& references) {
+  entity_table table = markup_entities;
+  for (size_t index = 0; index < references.text.size(); ++index)
+    table.set(static_cast<unsigned char>(0x80 + index),
+              std::string_view(references.text[index].data(), references.length[index]));
+  return table;
+}
 
+// The tables of both code pages are made by the compiler and kept among the program's
+// constants: a program that writes no value reads none of their pages, and none is built at
+// a start.
+constexpr upper_references references_437 = references_of(code_page_437_upper);
+constexpr upper_references references_850 = references_of(code_page_850_upper);
+
+struct code_page_entities {
   entity_table text;     // a value: markup and numeric references
   entity_table machine;  // the same with the seven letters as named entities
-
- private:
-  std::array<std::array<char, 12>, 128> references_{};
 };
 
-// Made on first use: a program that writes no value builds neither.
+constexpr code_page_entities entities_437{text_entities(references_437),
+                                          with_letters(text_entities(references_437))};
+constexpr code_page_entities entities_850{text_entities(references_850),
+                                          with_letters(text_entities(references_850))};
+
 const code_page_entities& entities_for(const code_page& page) {
-  if (&page == &code_page_850) {
-    static const code_page_entities for_850(code_page_850);
-    return for_850;
-  }
-  static const code_page_entities for_437(code_page_437);
-  return for_437;
+  return &page == &code_page_850 ? entities_850 : entities_437;
 }
 
 // A query string value keeps letters, digits and -._~; every other byte becomes %XX.

@@ -159,6 +159,9 @@ TEST(SkipPlainLines, StopsAtTheFirstLineToLookAt) {
       {row + "\r", "KEY", 0},                                 // a CR whose LF is not in the bytes
       {"a\tb\x01c\r\n" + row + "\r\n", "KEY", all},           // other control bytes are text
       {row + "\r\n" + row + "\r\n", "", 0},                   // no prefix: every line is looked at
+      {std::string(300, 'l') + "\r\nKEY\r\n", "KEY", 302},    // after a line over 255 characters
+      {std::string(300, 'l') + "\r\nKEX\r\n", "KEY", all},
+      {"a\nKEY\n", "KEY", 0},  // lone LF line ends throughout
   };
   for (const search_case& c : cases) {
     const char* begin = c.bytes.data();
