@@ -79,7 +79,7 @@ class code_page_entities {
     machine = with_letters(text);
     for (unsigned byte = 0; byte < 256; ++byte) {
       const std::string_view entity = text.entity[byte];
-      std::memcpy(padded_text[byte].data(), entity.data(), entity.size());
+      std::copy(entity.begin(), entity.end(), padded_text[byte].begin());
       padded_size[byte] = static_cast<unsigned char>(entity.size());
     }
   }
