@@ -352,6 +352,11 @@ void line_writer::raw_beyond_room(std::string_view bytes) {
   append(bytes);
 }
 
+void line_writer::make_room_for(size_t size) {
+  make_room();
+  if (used_ + size > capacity_) make_room();  // raised, and still too full
+}
+
 void line_writer::line(std::string_view text) {
   // At most 257 bytes, so one check of the room does for the text and its line end.
   text = cut_text(text);

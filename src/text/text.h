@@ -158,6 +158,14 @@ class line_writer {
   // Bytes as they are, like raw; a run larger than the room left goes out in a write of its
   // own after what is buffered, not copied into the buffer first.
   void raw_run(std::string_view bytes);
+  // Room for size bytes (at most the full buffer's 64 KiB) after what is buffered, for a
+  // writer that makes its bytes in place rather than in a piece of its own; made() says how
+  // many it made. What is buffered may be sent first to make the room.
+  char* room(size_t size) {
+    if (used_ + size > capacity_) make_room_for(size);
+    return buffer_.get() + used_;
+  }
+  void made(size_t size) { used_ += size; }
   // Hands everything buffered to the descriptor; a failure throws io_error.
   void flush();
   // Forgets what is buffered (a run that ends with an error keeps what was sent only).
@@ -170,6 +178,7 @@ class line_writer {
   void make_room();
   void append(std::string_view bytes);
   void raw_beyond_room(std::string_view bytes);
+  void make_room_for(size_t size);
 
   int descriptor_;
   std::string name_;
