@@ -62,10 +62,9 @@ bool too_old_when_seen(const new_call& call, std::time_t now) {
 
 // A call gone from disk is forgotten once it would be too old to mail if it came back: by its
 // date (the identity's second and third fields) and the file time it was marked with.
-bool may_forget(const known_call& call, std::time_t now) {
-  return latest_moment(call.file_time, identity_part_of(call.identity, identity_part::date),
-                       identity_part_of(call.identity, identity_part::time)) <
-         now - forgotten_after;
+bool may_forget(std::string_view identity, std::int64_t file_time, std::time_t now) {
+  return latest_moment(file_time, identity_part_of(identity, identity_part::date),
+                       identity_part_of(identity, identity_part::time)) < now - forgotten_after;
 }
 
 }  // namespace
@@ -112,16 +111,16 @@ bool notifier::wanted(const call_record& record) const {
 
 bool notifier::save() {
   const std::time_t now = std::time(nullptr);
-  std::sort(present_.begin(), present_.end());
-  state_.forget_if([&](const known_call& call) {
-    return !std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)) &&
-           may_forget(call, now);
+  const std::vector<std::uint64_t>& present = sorted_present();
+  state_.forget_if([&](const marked_call& call) {
+    return !std::binary_search(present.begin(), present.end(), call.hash) &&
+           may_forget(state_.identity(call), call.file_time, now);
   });
   // A call gone from disk is not tried again.
   std::erase_if(state_.attempts, [&](const auto& entry) {
-    return !std::binary_search(present_.begin(), present_.end(), identity_hash(entry.first));
+    return !std::binary_search(present.begin(), present.end(), identity_hash(entry.first));
   });
-  command_channel::forget(state_, present_);
+  command_channel::forget(state_, present);
   try {
     save_notify_state(settings_.data_directory, state_);
   } catch (const io_error& failure) {
@@ -162,9 +161,16 @@ bool notifier::rate_allows(steady_time now) {
   return false;
 }
 
+const std::vector<std::uint64_t>& notifier::sorted_present() const {
+  if (!present_sorted_) std::sort(present_.begin(), present_.end());
+  present_sorted_ = true;
+  return present_;
+}
+
 bool notifier::keeps_judgement(const std::string& identity) const {
   return state_.knows(identity) ||
-         std::binary_search(present_.begin(), present_.end(), identity_hash(identity));
+         std::binary_search(sorted_present().begin(), sorted_present().end(),
+                            identity_hash(identity));
 }
 
 notifier::outcome notifier::check() {
@@ -178,20 +184,22 @@ notifier::outcome notifier::check() {
 // of which looks at /etc/localtime, so dating in the sort's comparisons cost some 70,000 stats
 // a check.
 void notifier::plan_backlog() {
-  std::vector<std::pair<std::time_t, const std::string*>> waiting;
-  for (const known_call& call : state_.calls())
-    if (!identity_part_of(call.identity, identity_part::recording_size).empty() &&
-        !judge_.find(call.identity) &&
-        std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)))
-      waiting.emplace_back(
-          latest_moment(call.file_time, identity_part_of(call.identity, identity_part::date),
-                        identity_part_of(call.identity, identity_part::time)),
-          &call.identity);
+  std::vector<std::pair<std::time_t, std::string>> waiting;
+  for (const marked_call& call : state_.marked()) {
+    if (!call.has_recording || judge_.judged(state_.escaped_identity(call), call.hash) ||
+        !std::binary_search(sorted_present().begin(), sorted_present().end(), call.hash))
+      continue;
+    std::string identity = state_.identity(call);
+    const std::time_t moment =
+        latest_moment(call.file_time, identity_part_of(identity, identity_part::date),
+                      identity_part_of(identity, identity_part::time));
+    waiting.emplace_back(moment, std::move(identity));
+  }
   std::stable_sort(waiting.begin(), waiting.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> identities;
   identities.reserve(waiting.size());
-  for (const auto& [moment, identity] : waiting) identities.push_back(*identity);
+  for (auto& [moment, identity] : waiting) identities.push_back(std::move(identity));
   judge_.plan_backlog(std::move(identities));
 }
 
@@ -218,7 +226,7 @@ notifier::outcome notifier::check_calls() {
   // A backoff that has run out allows the next try; its length stays for the doubling.
   if (retry_at_ && std::chrono::steady_clock::now() >= *retry_at_) retry_at_.reset();
   std::vector<new_call> calls = watch_.scan(state_, present_);
-  std::sort(present_.begin(), present_.end());
+  present_sorted_ = false;
   // The first run marks every call there, so it waits until those being written settle:
   // marked later, they would be taken for new calls.
   if (first_run_ && watch_.next_settling()) return outcome::done;

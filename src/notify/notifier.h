@@ -100,7 +100,11 @@ class notifier {
   notify_state state_;
   recording_judge judge_;
   bool first_run_ = false;
-  std::vector<std::uint64_t> present_;  // hashes of the identities on disk, sorted after a scan
+  // The hashes of the identities on disk, sorted at the first look after a scan (which a check
+  // with nothing new never takes).
+  [[nodiscard]] const std::vector<std::uint64_t>& sorted_present() const;
+  mutable std::vector<std::uint64_t> present_;
+  mutable bool present_sorted_ = true;
   std::chrono::seconds backoff_{0};
   std::optional<steady_time> retry_at_;  // every call waits: the settings or the state
   std::unordered_map<std::string, steady_time> call_retry_at_;  // each call's own backoff

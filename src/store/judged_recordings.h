@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "judgement/judgement.h"
 
@@ -44,6 +45,49 @@ struct loaded_judgements {
   judged_recordings judged;
   bool damaged = false;  // there, but not a whole file: read as empty, so judged anew
 };
+
+// The judgements of the file for finding them, as a reader that changes none needs them: the
+// file read whole into one block and each line checked as read_judged_recordings checks it,
+// then kept in one array sorted by the identity's hash (identity_hash.h), the identities left
+// escaped where they are in the block. Ten thousand judgements then cost no allocation each.
+class judged_index {
+ public:
+  // The judgement of a call known by its identity as the notifier's state keeps it, escaped,
+  // and the identity's hash.
+  [[nodiscard]] const stored_judgement* find(std::string_view escaped_identity,
+                                             std::uint64_t hash) const;
+  // The judgement of an identity.
+  [[nodiscard]] const stored_judgement* find(std::string_view identity) const;
+  // Every judgement by its identity, a later line of an identity over an earlier one.
+  [[nodiscard]] judged_recordings all() const;
+  [[nodiscard]] size_t size() const { return entries_.size(); }
+
+ private:
+  friend struct judged_index_reader;
+  struct entry {
+    std::uint64_t hash = 0;
+    std::uint32_t offset = 0;  // of the escaped identity in the block
+    std::uint32_t length = 0;
+    stored_judgement judgement;
+  };
+  std::string_view escaped_of(const entry& each) const {
+    return std::string_view(block_).substr(each.offset, each.length);
+  }
+  template <typename Matches>
+  const stored_judgement* find_by(std::uint64_t hash, Matches matches) const;
+
+  std::string block_;
+  std::vector<entry> entries_;  // by hash, the lines of one hash in the file's order
+};
+
+struct indexed_judgements {
+  judged_index judged;
+  bool damaged = false;  // as loaded_judgements'
+};
+
+// Reads the file of the data directory for finding its judgements; nothing judged when there
+// is none.
+[[nodiscard]] indexed_judgements read_judged_index(const std::string& data_directory);
 
 // Reads the file of the data directory; nothing judged when there is none.
 [[nodiscard]] loaded_judgements read_judged_recordings(const std::string& data_directory);

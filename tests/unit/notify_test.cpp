@@ -188,7 +188,7 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   EXPECT_EQ(loaded.state.recent_mails, state.recent_mails) << "the rate limit's count";
 
   // The next save keeps this one as the old file; a state file cut short reads as damaged.
-  state.forget_if([&](const known_call& call) { return call.identity == odd; });
+  state.forget_if([&](const marked_call& call) { return state.identity(call) == odd; });
   save_notify_state(dir.path(), state);
   dir.write("amw_notify.dat", "amw_notify state 2\r\ncall sent 0 0009\r\n");
   loaded = load_notify_state(dir.path());
