@@ -103,8 +103,10 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
         ::fstatat(listed_directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       continue;  // gone since the listing
     known_file file{{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, 0};
+    // The call of an entry is known: an index is cached only once its call is marked, and a
+    // call is forgotten only once its index is gone, so no hash of the state's is made for it.
     if (const known_file* cached = files.find(name);
-        cached && cached->signature == file.signature && state.knows_hash(cached->identity_hash)) {
+        cached && cached->signature == file.signature) {
       present.push_back(cached->identity_hash);
       files.keep_found();
       continue;

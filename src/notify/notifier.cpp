@@ -186,10 +186,15 @@ notifier::outcome notifier::check() {
 void notifier::plan_backlog() {
   std::vector<std::pair<std::time_t, std::string>> waiting;
   for (const marked_call& call : state_.marked()) {
-    if (!call.has_recording || judge_.judged(state_.escaped_identity(call), call.hash) ||
-        !std::binary_search(sorted_present().begin(), sorted_present().end(), call.hash))
+    // Mostly told from the escaped identity alone: written alike in both files, or no recording.
+    if (!call.may_have_recording || judge_.judged_as_escaped(state_.escaped_identity(call)))
       continue;
     std::string identity = state_.identity(call);
+    if (identity_part_of(identity, identity_part::recording_size).empty() ||
+        judge_.find(identity) ||
+        !std::binary_search(sorted_present().begin(), sorted_present().end(),
+                            identity_hash(identity)))
+      continue;
     const std::time_t moment =
         latest_moment(call.file_time, identity_part_of(identity, identity_part::date),
                       identity_part_of(identity, identity_part::time));

@@ -47,18 +47,18 @@ std::string_view mark_name(call_mark mark) {
 // A number at at followed by a space, read as from_chars reads it, and at moved past the space.
 // A field of plain digits too few to overflow is read here: a state file has some 60,000 of
 // them, and from_chars cost more than the rest of their lines; any other goes to from_chars.
-template <typename Number>
-[[nodiscard]] bool number_field(const char*& at, const char* end, Number& value, int base = 10) {
-  const size_t safe_digits = base == 16 ? 16 : 18;
+template <int base, typename Number>
+[[nodiscard]] bool number_field(const char*& at, const char* end, Number& value) {
+  constexpr std::ptrdiff_t safe_digits = base == 16 ? 16 : 18;
+  const char* const limit = end - at > safe_digits ? at + safe_digits : end;
   std::uint64_t sum = 0;
   const char* from = at;
-  for (; from != end && static_cast<size_t>(from - at) <= safe_digits; ++from) {
-    const int digit =
-        base == 16 ? hex_digit(*from) : (*from >= '0' && *from <= '9' ? *from - '0' : -1);
-    if (digit < 0) break;
-    sum = sum * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
+  for (; from != limit; ++from) {
+    const int digit = base == 16 ? hex_digit(*from) : *from - '0';
+    if (digit < 0 || digit >= base) break;
+    sum = sum * base + static_cast<unsigned>(digit);
   }
-  if (from != at && static_cast<size_t>(from - at) <= safe_digits && from != end && *from == ' ') {
+  if (from != at && from != end && *from == ' ') {
     value = static_cast<Number>(sum);
     at = from + 1;
     return true;
@@ -74,10 +74,11 @@ template <typename Number>
   known_file file;
   const char* at = rest.data();
   const char* end = rest.data() + rest.size();
-  if (!number_field(at, end, file.signature.inode) || !number_field(at, end, file.signature.size) ||
-      !number_field(at, end, file.signature.seconds) ||
-      !number_field(at, end, file.signature.nanoseconds) ||
-      !number_field(at, end, file.identity_hash, 16))
+  if (!number_field<10>(at, end, file.signature.inode) ||
+      !number_field<10>(at, end, file.signature.size) ||
+      !number_field<10>(at, end, file.signature.seconds) ||
+      !number_field<10>(at, end, file.signature.nanoseconds) ||
+      !number_field<16>(at, end, file.identity_hash))
     return false;
   std::string_view name(at, end - at);
   if (name.find('\\') == std::string_view::npos) {
@@ -207,11 +208,19 @@ std::string file_line(std::string_view name, const known_file& file) {
   return line.append(numbers).append(line_escaped(name));
 }
 
+// False when the escaped identity surely ends with its separator (the recording's size empty):
+// "\x1f" at its end, not itself part of an escaped backslash.
+bool may_have_recording(std::string_view escaped) {
+  if (escaped.size() < 4) return true;
+  const std::string_view last = escaped.substr(escaped.size() - 4);
+  const bool separator = last == "\\x1f" || last == "\\x1F";
+  return !separator || (escaped.size() > 4 && escaped[escaped.size() - 5] == '\\');
+}
+
 // "call <mark> <file time> <escaped identity>"; before the file time was kept, "call <mark>
-// <escaped identity>". The identity is appended to block as it is written; its escapes are
-// checked, and what every check needs of it learnt, through one reused room.
+// <escaped identity>". The identity is appended to block as it is written, its escapes checked.
 [[nodiscard]] std::optional<marked_call> parse_call_line(std::string_view rest, bool with_time,
-                                                         std::string& block, std::string& room) {
+                                                         std::string& block) {
   std::optional<call_mark> mark;
   for (const auto& [known, name] : mark_names) {
     if (!rest.starts_with(name)) continue;
@@ -223,19 +232,18 @@ std::string file_line(std::string_view name, const known_file& file) {
   std::int64_t file_time = 0;
   if (with_time) {
     const char* at = rest.data();
-    if (!number_field(at, rest.data() + rest.size(), file_time)) return std::nullopt;
+    if (!number_field<10>(at, rest.data() + rest.size(), file_time)) return std::nullopt;
     rest.remove_prefix(static_cast<size_t>(at - rest.data()));
   }
-  room.clear();
-  if (!append_unescaped(room, rest)) return std::nullopt;
+  if (!escapes_whole(rest)) return std::nullopt;
   const size_t offset = block.size();
   block.append(rest);
   return marked_call{static_cast<std::uint32_t>(offset),
                      static_cast<std::uint32_t>(rest.size()),
                      *mark,
-                     !identity_part_of(room, identity_part::recording_size).empty(),
+                     may_have_recording(rest),
                      file_time,
-                     identity_hash(room)};
+                     0};
 }
 
 // The state of one file; nothing when it is missing or not a whole state file. older is set
@@ -258,13 +266,12 @@ std::string file_line(std::string_view name, const known_file& file) {
   calls.reserve(most_lines);
   identities.reserve(most_lines * 48);
   state.files.reserve(most_lines, most_lines * 16);
-  std::string identity_room;
   while (file.next_whole_view(line, room)) {
     if (auto failing = parse_failing_line(line)) {
       state.failing = std::move(failing);
     } else if (line.starts_with(call_key)) {
       std::optional<marked_call> call =
-          parse_call_line(line.substr(call_key.size()), !older, identities, identity_room);
+          parse_call_line(line.substr(call_key.size()), !older, identities);
       if (!call) return std::nullopt;
       calls.push_back(*call);
     } else if (line.starts_with(try_key)) {
@@ -367,6 +374,7 @@ bool notify_state::knows(std::string_view identity) const {
 }
 
 bool notify_state::knows_hash(std::uint64_t hash) const {
+  make_hashes();
   if (slots_.empty()) return false;
   for (size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
     if (slots_[slot] == hash) return true;
@@ -374,13 +382,26 @@ bool notify_state::knows_hash(std::uint64_t hash) const {
   }
 }
 
-void notify_state::index(std::uint64_t hash) {
+void notify_state::index(std::uint64_t hash) const {
   size_t slot = hash & (slots_.size() - 1);
   while (slots_[slot] != 0 && slots_[slot] != hash) slot = (slot + 1) & (slots_.size() - 1);
   slots_[slot] = hash;
 }
 
+void notify_state::make_hashes() const {
+  if (hashed_) return;
+  std::string room;
+  for (marked_call& call : calls_) {
+    room.clear();
+    static_cast<void>(append_unescaped(room, escaped_identity(call)));  // checked at the load
+    call.hash = identity_hash(room);
+  }
+  hashed_ = true;
+  index_all();
+}
+
 void notify_state::mark(std::string_view identity, call_mark mark, std::int64_t file_time) {
+  make_hashes();
   const std::string escaped = line_escaped(identity);
   calls_.push_back({static_cast<std::uint32_t>(identities_.size()),
                     static_cast<std::uint32_t>(escaped.size()), mark,
@@ -408,10 +429,12 @@ std::vector<known_call> notify_state::calls() const {
 void notify_state::take_calls(std::string block, std::vector<marked_call> calls) {
   identities_ = std::move(block);
   calls_ = std::move(calls);
-  index_all();
+  slots_.clear();
+  hashed_ = false;
 }
 
 void notify_state::forget_if(const std::function<bool(const marked_call&)>& forget) {
+  make_hashes();
   const size_t before = calls_.size();
   std::erase_if(calls_, forget);
   // The block keeps the state file's other lines and the identities forgotten: once they are
@@ -431,7 +454,7 @@ void notify_state::forget_if(const std::function<bool(const marked_call&)>& forg
   index_all();
 }
 
-void notify_state::index_all() {
+void notify_state::index_all() const {
   size_t size = 64;
   while (size < 2 * calls_.size()) size *= 2;
   slots_.assign(size, 0);

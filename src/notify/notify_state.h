@@ -122,16 +122,19 @@ class index_file_cache {
 };
 
 // A call dealt with as the state keeps it: its identity escaped as the state file's line holds
-// it, unescaped only when it is asked for, so that a check with nothing new unescapes none of ten
-// thousand identities; what a check needs of every call (the hash, whether it has a recording)
-// is learnt once at the load.
+// it (its escapes checked at the load), unescaped only when it is asked for, so that a check with
+// nothing new unescapes none of ten thousand identities.
 struct marked_call {
   std::uint32_t offset = 0;  // of the escaped identity in the state's block
   std::uint32_t length = 0;
   call_mark mark = call_mark::seen;
-  bool has_recording = false;  // the identity's last part, the recording's size, is not empty
+  // False only for an identity whose last part, the recording's size, is empty: told from the
+  // escaped text, and true where that text leaves a doubt.
+  bool may_have_recording = true;
   std::int64_t file_time = 0;  // as known_call's
-  std::uint64_t hash = 0;      // identity_hash of the identity
+  // identity_hash of the identity: made for every call by the first knows(), knows_hash() or
+  // forget_if(), 0 before.
+  std::uint64_t hash = 0;
 };
 
 // The calls dealt with, in the order they were, and an open-addressing table of their
@@ -172,12 +175,15 @@ class notify_state {
   bool files_changed = false;  // the cache differs from the state file's
 
  private:
-  void index(std::uint64_t hash);
-  void index_all();
+  void index(std::uint64_t hash) const;
+  void index_all() const;
+  // The hashes of the calls and their table, made at the first look.
+  void make_hashes() const;
 
   std::string identities_;
-  std::vector<marked_call> calls_;
-  std::vector<std::uint64_t> slots_;  // a power of two, at most half full; 0 is empty
+  mutable std::vector<marked_call> calls_;
+  mutable std::vector<std::uint64_t> slots_;  // a power of two, at most half full; 0 is empty
+  mutable bool hashed_ = true;
 };
 
 enum class state_origin {

@@ -44,8 +44,8 @@ const stored_judgement* recording_judge::find(const std::string& identity) const
   return found == judged_->end() ? nullptr : &found->second;
 }
 
-bool recording_judge::judged(std::string_view escaped_identity, std::uint64_t hash) const {
-  if (!judged_) return read_.find(escaped_identity, hash) != nullptr;
+bool recording_judge::judged_as_escaped(std::string_view escaped_identity) const {
+  if (!judged_) return read_.holds_escaped(escaped_identity);
   std::optional<std::string> identity = line_unescaped(escaped_identity);
   return identity && judged_->contains(*identity);
 }

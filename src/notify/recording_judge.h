@@ -30,8 +30,9 @@ class recording_judge {
 
   // The kept result of the call, if any.
   [[nodiscard]] const stored_judgement* find(const std::string& identity) const;
-  // The same for a call known by its identity escaped as the state keeps it, and its hash.
-  [[nodiscard]] bool judged(std::string_view escaped_identity, std::uint64_t hash) const;
+  // True when a call known by its identity escaped as the state keeps it is judged; false may
+  // also be a judgement kept under another escape of it, which find() tells.
+  [[nodiscard]] bool judged_as_escaped(std::string_view escaped_identity) const;
 
   // The call's result: the kept one, or the recording judged now and its result saved, the
   // results for which keep is false dropped. Nothing for a call without a recording. A save that

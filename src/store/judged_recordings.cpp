@@ -101,7 +101,7 @@ struct judged_index_reader {
   static bool read(const std::string& path, judged_index& index) {
     line_reader file = exact_name_reader(path);
     if (!file.is_open()) return true;
-    std::string room, identity;
+    std::string room;
     std::string_view line;
     if (!file.next_whole_view(line, room) || line != judged_recordings_header) return false;
     // Room for as many lines as the file could hold (a line takes some eighty bytes): made
@@ -116,47 +116,63 @@ struct judged_index_reader {
             line.substr(end_key.size()) != std::to_string(entries.size()) ||
             file.next_whole_view(line, room))
           return false;
-        // By hash, the lines of one identity in their order, so that the last one counts.
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-          return a.hash != b.hash ? a.hash < b.hash : a.offset < b.offset;
-        });
+        size_t size = 64;
+        while (size < 2 * entries.size()) size *= 2;
+        index.table_.assign(size, 0);
+        for (std::uint32_t number = 0; number < entries.size(); ++number)
+          index.add_to_table(number);
         return true;
       }
       std::string_view rest = line.substr(judged_key.size());
       std::optional<stored_judgement> judgement = parse_judgement(rest);
-      identity.clear();
-      if (!judgement || !append_unescaped(identity, rest) || identity.empty()) return false;
-      entries.push_back({identity_hash(identity), static_cast<std::uint32_t>(index.block_.size()),
-                         static_cast<std::uint32_t>(rest.size()), *judgement});
+      if (!judgement || rest.empty() || !escapes_whole(rest)) return false;
+      entries.push_back({static_cast<std::uint32_t>(index.block_.size()),
+                         static_cast<std::uint32_t>(rest.size()),
+                         std::hash<std::string_view>{}(rest), *judgement});
       index.block_.append(rest);
     }
     return false;
   }
 };
 
-template <typename Matches>
-const stored_judgement* judged_index::find_by(std::uint64_t hash, Matches matches) const {
-  auto each =
-      std::lower_bound(entries_.begin(), entries_.end(), hash,
-                       [](const entry& one, std::uint64_t wanted) { return one.hash < wanted; });
-  const stored_judgement* found = nullptr;
-  for (; each != entries_.end() && each->hash == hash; ++each)
-    if (matches(escaped_of(*each))) found = &each->judgement;
-  return found;
+void judged_index::add_to_table(std::uint32_t number) {
+  const size_t mask = table_.size() - 1;
+  size_t slot = entries_[number].escaped_hash & mask;
+  while (table_[slot] != 0) slot = (slot + 1) & mask;
+  table_[slot] = number + 1;
 }
 
-const stored_judgement* judged_index::find(std::string_view escaped_identity,
-                                           std::uint64_t hash) const {
-  return find_by(hash, [&](std::string_view escaped) {
-    // The same escapes say the same identity; another way of escaping it is undone to compare.
-    return escaped == escaped_identity ||
-           line_unescaped(escaped) == line_unescaped(escaped_identity);
-  });
+bool judged_index::holds_escaped(std::string_view escaped_identity) const {
+  if (table_.empty()) return false;
+  const std::uint64_t hash = std::hash<std::string_view>{}(escaped_identity);
+  const size_t mask = table_.size() - 1;
+  for (size_t slot = hash & mask; table_[slot] != 0; slot = (slot + 1) & mask) {
+    const entry& each = entries_[table_[slot] - 1];
+    if (each.escaped_hash == hash && escaped_of(each) == escaped_identity) return true;
+  }
+  return false;
 }
 
 const stored_judgement* judged_index::find(std::string_view identity) const {
-  return find_by(identity_hash(identity),
-                 [&](std::string_view escaped) { return line_unescaped(escaped) == identity; });
+  if (by_identity_.empty() && !entries_.empty()) {
+    by_identity_.reserve(entries_.size());
+    std::string room;
+    for (std::uint32_t number = 0; number < entries_.size(); ++number) {
+      room.clear();
+      static_cast<void>(append_unescaped(room, escaped_of(entries_[number])));  // checked
+      by_identity_.emplace_back(identity_hash(room), number);
+    }
+    std::sort(by_identity_.begin(), by_identity_.end());
+  }
+  const std::uint64_t hash = identity_hash(identity);
+  const stored_judgement* found = nullptr;
+  for (auto each = std::lower_bound(by_identity_.begin(), by_identity_.end(),
+                                    std::pair<std::uint64_t, std::uint32_t>(hash, 0));
+       each != by_identity_.end() && each->first == hash; ++each) {
+    const entry& one = entries_[each->second];
+    if (line_unescaped(escaped_of(one)) == identity) found = &one.judgement;
+  }
+  return found;
 }
 
 judged_recordings judged_index::all() const {
