@@ -397,10 +397,13 @@ bool transcriber::run_now(const recording_judge& judgements, bool older_too) {
   return true;
 }
 
+bool transcriber::sweep_due() const {
+  return enabled() && (!next_sweep_ || std::chrono::steady_clock::now() >= *next_sweep_);
+}
+
 void transcriber::sweep(const std::vector<std::uint64_t>& present) {
-  const steady_time now = std::chrono::steady_clock::now();
-  if (!enabled() || (next_sweep_ && now < *next_sweep_)) return;
-  next_sweep_ = now + sweep_interval;
+  if (!sweep_due()) return;
+  next_sweep_ = std::chrono::steady_clock::now() + sweep_interval;
   std::vector<std::string> absent;
   for_each_transcript(
       settings_.data_directory, [&](const std::string& identity, const stored_transcript&) {

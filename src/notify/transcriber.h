@@ -74,6 +74,8 @@ class transcriber {
   // hashes of the identities there) nor in the trashcan, at two sweeps in a row, at most every
   // sweep_interval.
   void sweep(const std::vector<std::uint64_t>& present);
+  // True when the next sweep is due (at once, then every sweep_interval).
+  [[nodiscard]] bool sweep_due() const;
   static constexpr std::chrono::minutes sweep_interval{10};
 
  private:
