@@ -68,6 +68,8 @@ notify_handover_case() {
   wanted "$name" || return 0
   echo "bench: $name" >&2
   : >"$notify_stamps"
+  # The sendmail stub runs as the data directory's owner, whom amw_notify becomes under root.
+  [ "$(id -u)" != 0 ] || chown nobody: "$notify_stamps"
   ANSAMAT=$notify_dir "$bin/amw_notify" 2>>"$out/stderr.log" &
   local watcher=$! latencies=() i number started
   sleep 0.5

@@ -10,8 +10,10 @@
 # each, pinned to two cores. Per model and set: word error rate after normalising, the words
 # inserted (the -silence and -tone sets add 20 s of silence or busy tone to each recording),
 # the real-time factor (seconds taken, the model's loading included, over seconds of sound)
-# and the peak memory of the largest run, and the time each model takes to start. The
-# report goes to build/bench/transcribe.tsv.
+# and the peak memory of the largest run, and the time each model takes to start; then the
+# same recordings as the service runs the command (tests/transcribe/service_sets.sh: each a
+# new call, transcribed by amw_notify on the judgement's speech span), rows "MODEL, service".
+# The report goes to build/bench/transcribe.tsv. Needs the project built (build/bin).
 # Needs sox, espeak-ng and pocketsphinx-testdata (bench/packages.txt), and python3-venv.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,6 +41,10 @@ for model in "${models[@]}"; do
   "$suite/score.py" "$out/sets/sets.tsv" "$out/$name.heard.tsv" --runs "$out/$name.runs.tsv" |
     awk -v model="$name" 'NR == 1 {if (!header) print "model\t" $0; next} {print model "\t" $0}' \
       header="$([ -s "$report.new" ] && echo 1)" >>"$report.new"
+  # As the service runs it: amw_notify gives the command the judgement's speech span only.
+  "$suite/service_sets.sh" "$command" "$folder" "$out/sets" "$out/$name-service" "$top/build/bin"
+  "$suite/score.py" "$out/sets/sets.tsv" "$out/$name-service.heard.tsv" |
+    awk -v model="$name, service" 'NR > 1 {print model "\t" $0 "\t\t"}' >>"$report.new"
 done
 mv "$report.new" "$report"
 column -t -s $'\t' "$report"

@@ -33,7 +33,10 @@ for candidate in "$here/transcribe" "$here/../transcribe"; do
 done
 [ -n "$source_dir" ] || { echo "install-transcribe: amw_transcribe's files are not beside $0" >&2; exit 66; }
 
-python=${PYTHON:-python3}
+# The system's interpreter by default: the service runs the command as the web server's user,
+# who may not reach an interpreter in another user's home (pyenv, a virtualenv of root's).
+python=${PYTHON:-}
+[ -n "$python" ] || { [ -x /usr/bin/python3 ] && python=/usr/bin/python3 || python=python3; }
 if ! "$python" -c 'import ensurepip, venv' 2>/dev/null; then
   echo "install-transcribe: $python has no venv module; on Debian: apt-get install python3-venv" >&2
   exit 69

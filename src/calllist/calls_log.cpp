@@ -7,12 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "calllist/call_search.h"
 #include "calllist/calls_list_keys.h"
+#include "calllist/folded_search.h"
+#include "calllist/log_lines.h"
 #include "calllist/pager.h"
 #include "calllist/sort_rules.h"
 #include "platform/paths.h"
@@ -129,15 +130,10 @@ void write_filter_form(request_context& context, std::string_view file_name,
   out.line("</font></form> <p>");
 }
 
-// Reads the lines that hold the filter text (in any case) and hands each to take, in the
-// file's order.
-template <typename take_line>
-void for_each_match(line_reader& log, const calls_log_filter& filter, take_line take) {
-  if (filter.fault != form_fault::none) return;
-  call_search search(filter.text);
-  std::string line;  // reused: a log of a million lines costs no allocation per line
-  while (log.next_line(line))
-    if (search.matches(line)) take(line);
+// The search of the filter text; a refused text lets no line through.
+std::optional<folded_search> log_search(const calls_log_filter& filter) {
+  if (filter.fault != form_fault::none) return std::nullopt;
+  return folded_search(filter.text);
 }
 
 // The table's rows, alternating unshaded and shaded from its first.
@@ -145,19 +141,42 @@ class log_rows {
  public:
   explicit log_rows(request_context& context)
       : context_(context),
+        escaper_(*context.config.machine_code_page),
         shaded_cell_("<tr><td bgcolor=" + context.config.html_table_color + ">&#160;") {}
 
   void write(std::string_view line) {
-    line_writer& out = context_.response;
-    // Written whole, straight into the response: the row is never formed on its own.
-    out.raw(shaded_ ? std::string_view(shaded_cell_) : std::string_view("<tr><td>&#160;"));
-    write_html_text(out, line, *context_.config.machine_code_page);
-    out.raw("&#160;</td></tr>\r\n");
+    start();
+    write_html_text(context_.response, line, *context_.config.machine_code_page);
+    end();
+  }
+  // The row of the line that begins at line, among the bytes to end, split from them as it is
+  // written; returns where its text stopped (html_line_escaper::escape). The row is made in
+  // the response's buffer in one piece.
+  const char* write_line(const char* line, const char* end) {
+    const std::string_view cell = shaded_ ? std::string_view(shaded_cell_) : plain_cell;
+    char* to = context_.response.room(cell.size() + html_line_escaper::max_made + row_end.size());
+    std::memcpy(to, cell.data(), cell.size());
+    size_t made = 0;
+    const char* stop = escaper_.escape(to + cell.size(), line, end, made);
+    std::memcpy(to + cell.size() + made, row_end.data(), row_end.size());
+    context_.response.made(cell.size() + made + row_end.size());
     shaded_ = !shaded_;
+    return stop;
   }
 
  private:
+  static constexpr std::string_view plain_cell = "<tr><td>&#160;";
+  static constexpr std::string_view row_end = "&#160;</td></tr>\r\n";
+
+  // Written whole, straight into the response: the row is never formed on its own.
+  void start() { context_.response.raw(shaded_ ? std::string_view(shaded_cell_) : plain_cell); }
+  void end() {
+    context_.response.raw(row_end);
+    shaded_ = !shaded_;
+  }
+
   request_context& context_;
+  const html_line_escaper escaper_;
   const std::string shaded_cell_;
   bool shaded_ = false;
 };
@@ -167,27 +186,36 @@ void write_table_start(line_writer& out) {
 }
 
 // The whole log, streamed in the file's order as it is read, under a link to its pages.
-void write_whole_log(request_context& context, line_reader& log, const calls_log_filter& filter) {
+void write_whole_log(request_context& context, log_lines& log, const calls_log_filter& filter) {
   line_writer& out = context.response;
   out.line("<p class=\"pages\" align=center>All lines, oldest first &nbsp; <a href=\"" +
            log_address(context, filter, {}, true) + "&amp;" + std::string(calls_keys::page_shown) +
            "=1\">Pages of 200 lines</a></p>");
   write_table_start(out);
   log_rows rows(context);
-  for_each_match(log, filter, [&](const std::string& line) { rows.write(line); });
+  const std::optional<folded_search> search = log_search(filter);
+  if (search && search->empty())
+    log.write_forward(
+        [&rows](const char* line, const char* end) { return rows.write_line(line, end); });
+  else if (search)
+    log.take_forward(*search, [&rows](std::string_view line) {
+      rows.write(line);
+      return true;
+    });
   out.line("</table>");
 }
 
-// One page of the log: a first pass counts the matching lines, the second takes the page's.
-// Newest first, the page's lines are kept (200 at the most) and written backwards.
-void write_log_page(request_context& context, line_reader& counted, line_reader& log,
-                    const calls_log_filter& filter, const calls_log_view& view) {
-  page_span span{view.page, log_page_rows, 0};
-  for_each_match(counted, filter, [&](const std::string&) { ++span.total; });
+// One page of the log: the matching lines are counted first, then the page's are taken from
+// the end the page is shown from, newest first from the end of the file, so that the first
+// page of a long log reads only its last blocks again.
+void write_log_page(request_context& context, log_lines& log, const calls_log_filter& filter,
+                    const calls_log_view& view) {
+  const std::optional<folded_search> search = log_search(filter);
+  page_span span{view.page, log_page_rows, search ? log.count(*search) : 0};
   span.page = std::min(span.page, span.pages());
-  // The page's lines as positions among the matches in the file's order.
-  const size_t shown = span.last_row() - (span.first_row() == 0 ? 0 : span.first_row() - 1);
-  const size_t from = view.newest_first ? span.total - span.last_row() : span.first_row() - 1;
+  // The page's lines as positions among the matches, counted from the end they are read from.
+  const size_t skipped = span.first_row() == 0 ? 0 : span.first_row() - 1;
+  const size_t shown = span.last_row() - skipped;
   line_builder lines(context.response);
   const std::string address = log_address(context, filter, view, true) + "&amp;" +
                               std::string(calls_keys::page_shown) + "=";
@@ -196,18 +224,17 @@ void write_log_page(request_context& context, line_reader& counted, line_reader&
   write_pager(lines, span, words, address, tail);
   write_table_start(context.response);
   log_rows rows(context);
-  std::vector<std::string> kept;
-  size_t position = 0;
-  for_each_match(log, filter, [&](const std::string& line) {
-    if (position >= from && position < from + shown) {
-      if (view.newest_first)
-        kept.push_back(line);
-      else
-        rows.write(line);
-    }
-    ++position;
-  });
-  for (auto line = kept.rbegin(); line != kept.rend(); ++line) rows.write(*line);
+  if (shown != 0) {
+    size_t position = 0;
+    auto take = [&](std::string_view line) {
+      if (position++ >= skipped) rows.write(line);
+      return position < skipped + shown;
+    };
+    if (view.newest_first)
+      log.take_backward(*search, take);
+    else
+      log.take_forward(*search, take);
+  }
   context.response.line("</table>");
   if (span.total != 0) write_pager(lines, span, words, address, tail);
 }
@@ -224,14 +251,11 @@ outcome show_calls_log(request_context& context, const form_fields& input) {
   write_page_top(context, "AnsaMat-(Web)-Calls-List", "Calls Log");
   const std::string& configured = context.config.amw_calls_log;
   std::string file_name = native_path(configured);
-  // Nothing when it cannot be opened, and also for a directory or FIFO of that name. A page
-  // reads the log twice: to count its lines, then to show the page's.
-  auto open_log = [&] { return open_regular_file(name_on_disk(file_name), O_RDONLY); };
-  unique_fd log_file, counted_file;
+  // Nothing when it cannot be opened, and also for a directory or FIFO of that name.
+  unique_fd log_file;
   if (!file_name.empty()) {
-    log_file = open_log();
-    if (!view.whole) counted_file = open_log();
-    if (!log_file || (!view.whole && !counted_file)) {
+    log_file = open_regular_file(name_on_disk(file_name), O_RDONLY);
+    if (!log_file) {
       context.response.line("Cant open " + configured + " !");
       write_page_end(context.response, {});
       return outcome::page_written();
@@ -241,13 +265,12 @@ outcome show_calls_log(request_context& context, const form_fields& input) {
   if (!log_file) {
     write_table_start(context.response);
     context.response.line("</table>");
-  } else if (view.whole) {
-    line_reader log(std::move(log_file), file_name);
-    write_whole_log(context, log, filter);
   } else {
-    line_reader counted(std::move(counted_file), file_name);
-    line_reader log(std::move(log_file), file_name);
-    write_log_page(context, counted, log, filter, view);
+    log_lines log(std::move(log_file), file_name);
+    if (view.whole)
+      write_whole_log(context, log, filter);
+    else
+      write_log_page(context, log, filter, view);
   }
   write_page_end(context.response, {});
   return outcome::page_written();

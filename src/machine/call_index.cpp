@@ -86,15 +86,26 @@ bool call_record_reader::read(std::string_view name, call_record& record) {
   return true;
 }
 
-void for_each_call_record(const std::string& directory,
-                          const std::function<void(const call_record&)>& visit) {
-  name_list names = scan_call_index(directory);
-  if (names.empty()) return;  // no directory to open for the records
+namespace {
+
+// Apart from the listing, so that the reader's buffer takes stack only when there are records:
+// an empty directory's count then stays within the stack pages that the start touched.
+[[gnu::noinline]] void visit_call_records(const std::string& directory, const name_list& names,
+                                          const std::function<void(const call_record&)>& visit) {
   call_record_reader reader(directory);
   call_record record;
   for (std::string_view name : names) {
     if (reader.read(name, record)) visit(record);
   }
+}
+
+}  // namespace
+
+void for_each_call_record(const std::string& directory,
+                          const std::function<void(const call_record&)>& visit) {
+  name_list names = scan_call_index(directory);
+  if (names.empty()) return;  // no directory to open for the records
+  visit_call_records(directory, names, visit);
 }
 
 namespace {

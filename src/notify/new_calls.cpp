@@ -93,8 +93,9 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
   std::string identity;
   std::string name;
   std::map<std::string, unsettled_file> still_unsettled;
-  index_file_cache files;
-  files.reserve(state.files.size() + 16, (state.files.size() + 16) * 16);
+  // The cache is updated in place: a check with nothing new keeps every entry as it is.
+  index_file_cache& files = state.files;
+  files.begin_check();
   for (std::string_view listed : names) {
     name.assign(listed);
     struct stat info;
@@ -102,10 +103,12 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
         ::fstatat(listed_directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       continue;  // gone since the listing
     known_file file{{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, 0};
-    if (const known_file* cached = state.files.find(name);
-        cached && cached->signature == file.signature && state.knows_hash(cached->identity_hash)) {
+    // The call of an entry is known: an index is cached only once its call is marked, and a
+    // call is forgotten only once its index is gone, so no hash of the state's is made for it.
+    if (const known_file* cached = files.find(name);
+        cached && cached->signature == file.signature) {
       present.push_back(cached->identity_hash);
-      files.insert_or_assign(name, *cached);
+      files.keep_found();
       continue;
     }
     if (!reader.read(listed, record)) continue;  // gone since the listing
@@ -127,8 +130,7 @@ std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::ui
     if (ready) found.push_back({name, record, identity, file});
   }
   // Some are gone (a young file that is not cached yet counts as gone too, and saves once).
-  if (files.size() != state.files.size()) state.files_changed = true;
-  state.files = std::move(files);
+  if (files.end_check() != 0) state.files_changed = true;
   // Only files still waiting are watched on: a deleted index leaves nothing behind.
   unsettled_ = std::move(still_unsettled);
   std::erase_if(final_, [this](const auto& entry) { return !signature_of(entry.first); });

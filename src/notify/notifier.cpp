@@ -62,10 +62,9 @@ bool too_old_when_seen(const new_call& call, std::time_t now) {
 
 // A call gone from disk is forgotten once it would be too old to mail if it came back: by its
 // date (the identity's second and third fields) and the file time it was marked with.
-bool may_forget(const known_call& call, std::time_t now) {
-  return latest_moment(call.file_time, identity_part_of(call.identity, identity_part::date),
-                       identity_part_of(call.identity, identity_part::time)) <
-         now - forgotten_after;
+bool may_forget(std::string_view identity, std::int64_t file_time, std::time_t now) {
+  return latest_moment(file_time, identity_part_of(identity, identity_part::date),
+                       identity_part_of(identity, identity_part::time)) < now - forgotten_after;
 }
 
 // A message's recording that the judgement could read: the engine is given its speech span.
@@ -120,16 +119,16 @@ bool notifier::wanted(const call_record& record) const {
 
 bool notifier::save() {
   const std::time_t now = std::time(nullptr);
-  std::sort(present_.begin(), present_.end());
-  state_.forget_if([&](const known_call& call) {
-    return !std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)) &&
-           may_forget(call, now);
+  const std::vector<std::uint64_t>& present = sorted_present();
+  state_.forget_if([&](const marked_call& call) {
+    return !std::binary_search(present.begin(), present.end(), call.hash) &&
+           may_forget(state_.identity(call), call.file_time, now);
   });
   // A call gone from disk is not tried again.
   std::erase_if(state_.attempts, [&](const auto& entry) {
-    return !std::binary_search(present_.begin(), present_.end(), identity_hash(entry.first));
+    return !std::binary_search(present.begin(), present.end(), identity_hash(entry.first));
   });
-  command_channel::forget(state_, present_);
+  command_channel::forget(state_, present);
   try {
     save_notify_state(settings_.data_directory, state_);
   } catch (const io_error& failure) {
@@ -170,9 +169,16 @@ bool notifier::rate_allows(steady_time now) {
   return false;
 }
 
+const std::vector<std::uint64_t>& notifier::sorted_present() const {
+  if (!present_sorted_) std::sort(present_.begin(), present_.end());
+  present_sorted_ = true;
+  return present_;
+}
+
 bool notifier::keeps_judgement(const std::string& identity) const {
   return state_.knows(identity) ||
-         std::binary_search(present_.begin(), present_.end(), identity_hash(identity));
+         std::binary_search(sorted_present().begin(), sorted_present().end(),
+                            identity_hash(identity));
 }
 
 notifier::outcome notifier::check() {
@@ -180,7 +186,9 @@ notifier::outcome notifier::check() {
   plan_backlog();
   if (result == outcome::stopped) return result;
   plan_first_transcripts();
-  transcripts_.sweep(present_);
+  // A --once run cannot remove anything (a transcript goes when its call is missing at two
+  // sweeps, minutes apart), so only the service sweeps.
+  if (pace_ == pace::watching && transcripts_.sweep_due()) transcripts_.sweep(sorted_present());
   if (pace_ == pace::watching) transcripts_.start_next(judge_);
   return result;
 }
@@ -195,55 +203,50 @@ void notifier::take_for_transcript(const new_call& call) {
 
 void notifier::plan_first_transcripts() {
   if (!transcripts_.enabled() || !transcripts_.first_run() || first_run_) return;
-  std::vector<const known_call*> calls = calls_on_disk_oldest_first([](const known_call& call) {
-    return !identity_part_of(call.identity, identity_part::recording_size).empty();
-  });
+  const std::vector<std::string> calls = recordings_on_disk_oldest_first(false);
   // Judged now where they are not yet, a bounded number of them, newest first.
   constexpr std::ptrdiff_t most_looked_at = 2 * transcriber::first_run_messages;
   std::vector<std::string> messages;
   for (auto call = calls.rbegin(); call != calls.rend() && call - calls.rbegin() < most_looked_at &&
                                    messages.size() < transcriber::first_run_messages;
        ++call) {
-    const std::string& identity = (*call)->identity;
     std::optional<stored_judgement> judged = judge_.judgement_of(
-        identity, [this](const std::string& other) { return keeps_judgement(other); });
-    if (judged && transcribable(&*judged)) messages.push_back(identity);
+        *call, [this](const std::string& other) { return keeps_judgement(other); });
+    if (judged && transcribable(&*judged)) messages.push_back(*call);
   }
   transcripts_.take_first_run(messages);
 }
 
-std::vector<const known_call*> notifier::calls_on_disk_oldest_first(
-    const std::function<bool(const known_call&)>& wanted) const {
+std::vector<std::string> notifier::recordings_on_disk_oldest_first(bool unjudged_only) const {
   // Each call dated once: a date is a mktime and a localtime, each of which looks at
   // /etc/localtime, so dating in the sort's comparisons cost some 70,000 stats a check.
-  std::vector<std::pair<std::time_t, const known_call*>> dated;
-  for (const known_call& call : state_.calls())
-    if (wanted(call) &&
-        std::binary_search(present_.begin(), present_.end(), identity_hash(call.identity)))
-      dated.emplace_back(
-          latest_moment(call.file_time, identity_part_of(call.identity, identity_part::date),
-                        identity_part_of(call.identity, identity_part::time)),
-          &call);
+  std::vector<std::pair<std::time_t, std::string>> dated;
+  for (const marked_call& call : state_.marked()) {
+    // Mostly told from the escaped identity alone: written alike in both files, or no recording.
+    if (!call.may_have_recording ||
+        (unjudged_only && judge_.judged_as_escaped(state_.escaped_identity(call))))
+      continue;
+    std::string identity = state_.identity(call);
+    if (identity_part_of(identity, identity_part::recording_size).empty() ||
+        (unjudged_only && judge_.find(identity)) ||
+        !std::binary_search(sorted_present().begin(), sorted_present().end(),
+                            identity_hash(identity)))
+      continue;
+    const std::time_t moment =
+        latest_moment(call.file_time, identity_part_of(identity, identity_part::date),
+                      identity_part_of(identity, identity_part::time));
+    dated.emplace_back(moment, std::move(identity));
+  }
   std::stable_sort(dated.begin(), dated.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<const known_call*> calls;
-  calls.reserve(dated.size());
-  for (const auto& [moment, call] : dated) calls.push_back(call);
-  return calls;
+  std::vector<std::string> identities;
+  identities.reserve(dated.size());
+  for (auto& [moment, identity] : dated) identities.push_back(std::move(identity));
+  return identities;
 }
 
 // The recordings of the calls dealt with that are on disk and not judged, newest last.
-void notifier::plan_backlog() {
-  std::vector<const known_call*> waiting =
-      calls_on_disk_oldest_first([this](const known_call& call) {
-        return !identity_part_of(call.identity, identity_part::recording_size).empty() &&
-               !judge_.find(call.identity);
-      });
-  std::vector<std::string> identities;
-  identities.reserve(waiting.size());
-  for (const known_call* call : waiting) identities.push_back(call->identity);
-  judge_.plan_backlog(std::move(identities));
-}
+void notifier::plan_backlog() { judge_.plan_backlog(recordings_on_disk_oldest_first(true)); }
 
 bool notifier::backlog_due_now() const {
   auto due = judge_.backlog_due();
@@ -268,7 +271,7 @@ notifier::outcome notifier::check_calls() {
   // A backoff that has run out allows the next try; its length stays for the doubling.
   if (retry_at_ && std::chrono::steady_clock::now() >= *retry_at_) retry_at_.reset();
   std::vector<new_call> calls = watch_.scan(state_, present_);
-  std::sort(present_.begin(), present_.end());
+  present_sorted_ = false;
   // The first run marks every call there, so it waits until those being written settle:
   // marked later, they would be taken for new calls.
   if (first_run_ && watch_.next_settling()) return outcome::done;

@@ -89,9 +89,9 @@ class notifier {
   void take_for_transcript(const new_call& call);
   // The first run of transcription: the newest messages on disk.
   void plan_first_transcripts();
-  // The calls of the state that are on disk and wanted, oldest first by their date and file.
-  [[nodiscard]] std::vector<const known_call*> calls_on_disk_oldest_first(
-      const std::function<bool(const known_call&)>& wanted) const;
+  // The identities of the recordings of the state that are on disk (only those not judged
+  // yet, when unjudged_only), oldest first by their date and file.
+  [[nodiscard]] std::vector<std::string> recordings_on_disk_oldest_first(bool unjudged_only) const;
   // True for a call whose judgement is kept: known to the state or on disk.
   [[nodiscard]] bool keeps_judgement(const std::string& identity) const;
   bool wanted(const call_record& record) const;
@@ -124,7 +124,11 @@ class notifier {
   recording_judge judge_;
   transcriber transcripts_;
   bool first_run_ = false;
-  std::vector<std::uint64_t> present_;  // hashes of the identities on disk, sorted after a scan
+  // The hashes of the identities on disk, sorted at the first look after a scan (which a check
+  // with nothing new never takes).
+  [[nodiscard]] const std::vector<std::uint64_t>& sorted_present() const;
+  mutable std::vector<std::uint64_t> present_;
+  mutable bool present_sorted_ = true;
   std::chrono::seconds backoff_{0};
   std::optional<steady_time> retry_at_;  // every call waits: the settings or the state
   std::unordered_map<std::string, steady_time> call_retry_at_;  // each call's own backoff

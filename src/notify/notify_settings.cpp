@@ -134,10 +134,12 @@ std::variant<notify_settings, std::string> notify_settings_from(const web_config
   if (!config.notify_sendmail.empty()) settings.sendmail = config.notify_sendmail;
   if (checked wrong = take_receivers(settings, config)) return std::move(*wrong);
   if (checked wrong = take_transcription(settings.transcription, config)) return std::move(*wrong);
-  if (settings.mail_to.empty() && settings.command.empty())
+  // Transcripts alone are worth the service: the calls list shows them.
+  if (settings.mail_to.empty() && settings.command.empty() &&
+      settings.transcription.command.empty())
     return std::string(
-        "notify_mail_to= names no address and notify_command= is not set: nothing to tell the "
-        "news to");
+        "notify_mail_to= names no address and neither notify_command= nor transcribe_command= "
+        "is set: nothing to tell the news to");
   if (checked wrong = take_sender(settings, config, host_name)) return std::move(*wrong);
   if (checked wrong = take_contents(settings, config)) return std::move(*wrong);
   return settings;

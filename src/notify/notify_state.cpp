@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "machine/call_identity.h"
 #include "platform/file_lock.h"
 #include "platform/io_error.h"
 #include "platform/unique_fd.h"
@@ -43,23 +44,42 @@ std::string_view mark_name(call_mark mark) {
   return "seen ";
 }
 
+// A number at at followed by a space, read as from_chars reads it, and at moved past the space.
+// A field of plain digits too few to overflow is read here: a state file has some 60,000 of
+// them, and from_chars cost more than the rest of their lines; any other goes to from_chars.
+template <int base, typename Number>
+[[nodiscard]] bool number_field(const char*& at, const char* end, Number& value) {
+  constexpr std::ptrdiff_t safe_digits = base == 16 ? 16 : 18;
+  const char* const limit = end - at > safe_digits ? at + safe_digits : end;
+  std::uint64_t sum = 0;
+  const char* from = at;
+  for (; from != limit; ++from) {
+    const int digit = base == 16 ? hex_digit(*from) : *from - '0';
+    if (digit < 0 || digit >= base) break;
+    sum = sum * base + static_cast<unsigned>(digit);
+  }
+  if (from != at && from != end && *from == ' ') {
+    value = static_cast<Number>(sum);
+    at = from + 1;
+    return true;
+  }
+  auto [next, error] = std::from_chars(at, end, value, base);
+  if (error != std::errc() || next == end || *next != ' ') return false;
+  at = next + 1;
+  return true;
+}
+
 // "file <inode> <size> <seconds> <nanoseconds> <identity hash, hex> <escaped name>".
 [[nodiscard]] bool parse_file_line(std::string_view rest, notify_state& state) {
   known_file file;
-  std::int64_t* numbers[] = {&file.signature.size, &file.signature.seconds,
-                             &file.signature.nanoseconds};
   const char* at = rest.data();
   const char* end = rest.data() + rest.size();
-  auto field = [&](auto& value, int base) {
-    auto [next, error] = std::from_chars(at, end, value, base);
-    if (error != std::errc() || next == end || *next != ' ') return false;
-    at = next + 1;
-    return true;
-  };
-  if (!field(file.signature.inode, 10)) return false;
-  for (std::int64_t* number : numbers)
-    if (!field(*number, 10)) return false;
-  if (!field(file.identity_hash, 16)) return false;
+  if (!number_field<10>(at, end, file.signature.inode) ||
+      !number_field<10>(at, end, file.signature.size) ||
+      !number_field<10>(at, end, file.signature.seconds) ||
+      !number_field<10>(at, end, file.signature.nanoseconds) ||
+      !number_field<16>(at, end, file.identity_hash))
+    return false;
   std::string_view name(at, end - at);
   if (name.find('\\') == std::string_view::npos) {
     state.files.insert_or_assign(name, file);
@@ -188,9 +208,19 @@ std::string file_line(std::string_view name, const known_file& file) {
   return line.append(numbers).append(line_escaped(name));
 }
 
+// False when the escaped identity surely ends with its separator (the recording's size empty):
+// "\x1f" at its end, not itself part of an escaped backslash.
+bool may_have_recording(std::string_view escaped) {
+  if (escaped.size() < 4) return true;
+  const std::string_view last = escaped.substr(escaped.size() - 4);
+  const bool separator = last == "\\x1f" || last == "\\x1F";
+  return !separator || (escaped.size() > 4 && escaped[escaped.size() - 5] == '\\');
+}
+
 // "call <mark> <file time> <escaped identity>"; before the file time was kept, "call <mark>
-// <escaped identity>".
-[[nodiscard]] std::optional<known_call> parse_call_line(std::string_view rest, bool with_time) {
+// <escaped identity>". The identity is appended to block as it is written, its escapes checked.
+[[nodiscard]] std::optional<marked_call> parse_call_line(std::string_view rest, bool with_time,
+                                                         std::string& block) {
   std::optional<call_mark> mark;
   for (const auto& [known, name] : mark_names) {
     if (!rest.starts_with(name)) continue;
@@ -201,14 +231,19 @@ std::string file_line(std::string_view name, const known_file& file) {
   if (!mark) return std::nullopt;
   std::int64_t file_time = 0;
   if (with_time) {
-    auto [next, error] = std::from_chars(rest.data(), rest.data() + rest.size(), file_time);
-    if (error != std::errc() || next == rest.data() + rest.size() || *next != ' ')
-      return std::nullopt;
-    rest.remove_prefix(next + 1 - rest.data());
+    const char* at = rest.data();
+    if (!number_field<10>(at, rest.data() + rest.size(), file_time)) return std::nullopt;
+    rest.remove_prefix(static_cast<size_t>(at - rest.data()));
   }
-  std::optional<std::string> identity = line_unescaped(rest);
-  if (!identity) return std::nullopt;
-  return known_call{std::move(*identity), *mark, file_time};
+  if (!escapes_whole(rest)) return std::nullopt;
+  const size_t offset = block.size();
+  block.append(rest);
+  return marked_call{static_cast<std::uint32_t>(offset),
+                     static_cast<std::uint32_t>(rest.size()),
+                     *mark,
+                     may_have_recording(rest),
+                     file_time,
+                     0};
 }
 
 // The state of one file; nothing when it is missing or not a whole state file. older is set
@@ -217,43 +252,48 @@ std::string file_line(std::string_view name, const known_file& file) {
                                                           bool& older) {
   line_reader file = exact_name_reader(path);
   exists = file.is_open();
-  std::string line;
-  if (!exists || !file.next_whole_line(line)) return std::nullopt;
+  std::string room;
+  std::string_view line;
+  if (!exists || !file.next_whole_view(line, room)) return std::nullopt;
   older = line == notify_state_header_before_identities;
   if (!older && line != notify_state_header) return std::nullopt;
   notify_state state;
-  std::vector<known_call> calls;
-  while (file.next_whole_line(line)) {
+  std::vector<marked_call> calls;
+  std::string identities;
+  // Room for as many lines as the file could hold of each kind (a call line and a file line
+  // take some seventy bytes each): made once, and only what is used is ever touched.
+  const size_t most_lines = static_cast<size_t>(file.size_at_open().value_or(0)) / 48 + 16;
+  calls.reserve(most_lines);
+  identities.reserve(most_lines * 48);
+  state.files.reserve(most_lines, most_lines * 16);
+  while (file.next_whole_view(line, room)) {
     if (auto failing = parse_failing_line(line)) {
       state.failing = std::move(failing);
     } else if (line.starts_with(call_key)) {
-      std::optional<known_call> call =
-          parse_call_line(std::string_view(line).substr(call_key.size()), !older);
+      std::optional<marked_call> call =
+          parse_call_line(line.substr(call_key.size()), !older, identities);
       if (!call) return std::nullopt;
-      calls.push_back(std::move(*call));
+      calls.push_back(*call);
     } else if (line.starts_with(try_key)) {
-      if (!parse_try_line(std::string_view(line).substr(try_key.size()), state))
-        return std::nullopt;
+      if (!parse_try_line(line.substr(try_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(accepted_key)) {
       long long moment = 0;
-      std::string_view rest = std::string_view(line).substr(accepted_key.size());
+      std::string_view rest = line.substr(accepted_key.size());
       auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), moment);
       if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
       state.last_accepted = static_cast<std::time_t>(moment);
     } else if (line.starts_with(command_key)) {
-      if (!parse_command_line(std::string_view(line).substr(command_key.size()), state))
-        return std::nullopt;
+      if (!parse_command_line(line.substr(command_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(rate_key)) {
-      if (!parse_rate_line(std::string_view(line).substr(rate_key.size()), state))
-        return std::nullopt;
+      if (!parse_rate_line(line.substr(rate_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(file_key)) {
-      if (!parse_file_line(std::string_view(line).substr(file_key.size()), state))
-        return std::nullopt;
+      if (!parse_file_line(line.substr(file_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(end_key)) {
       // The last line counts the calls: a file cut short is not taken for a whole one.
-      if (line.substr(end_key.size()) != std::to_string(calls.size()) || file.next_whole_line(line))
+      if (line.substr(end_key.size()) != std::to_string(calls.size()) ||
+          file.next_whole_view(line, room))
         return std::nullopt;
-      state.take_calls(std::move(calls));
+      state.take_calls(std::move(identities), std::move(calls));
       // The cache holds the hashes of the older identities: every file is read once again.
       if (older) state.files.clear();
       return state;
@@ -284,24 +324,49 @@ const known_file* index_file_cache::find(std::string_view name) {
 void index_file_cache::insert_or_assign(std::string_view name, const known_file& file) {
   const bool last = entries_.empty() || name_of(entries_.back()) < name;
   auto position = last ? entries_.end() : position_of(name);
+  const size_t at = static_cast<size_t>(position - entries_.begin());
   if (position != entries_.end() && name_of(*position) == name) {
     position->file = file;
+    kept_[at] = true;
     return;
   }
   entry added{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()),
               file};
   names_.append(name);
   entries_.insert(position, added);
+  kept_.insert(kept_.begin() + static_cast<std::ptrdiff_t>(at), true);
+  if (at < next_) ++next_;  // still the entry after the last one found
+}
+
+size_t index_file_cache::end_check() {
+  size_t kept = 0, name_bytes = 0;
+  for (size_t each = 0; each < entries_.size(); ++each) {
+    if (!kept_[each]) continue;
+    entries_[kept++] = entries_[each];
+    name_bytes += entries_[each].length;
+  }
+  const size_t dropped = entries_.size() - kept;
+  entries_.resize(kept);
+  kept_.assign(kept, true);
+  next_ = 0;
+  // The names of entries dropped or set anew stay in the block until they are most of it.
+  if (names_.size() > 2 * name_bytes + 4096) {
+    std::string names;
+    names.reserve(name_bytes);
+    for (entry& each : entries_) {
+      const std::string_view name = name_of(each);
+      each.offset = static_cast<std::uint32_t>(names.size());
+      names.append(name);
+    }
+    names_ = std::move(names);
+  }
+  return dropped;
 }
 
 void index_file_cache::reserve(size_t entries, size_t name_bytes) {
   entries_.reserve(entries);
+  kept_.reserve(entries);
   names_.reserve(name_bytes);
-}
-
-std::uint64_t identity_hash(std::string_view identity) {
-  std::uint64_t hash = std::hash<std::string_view>{}(identity);
-  return hash == 0 ? 1 : hash;  // 0 marks an empty slot
 }
 
 bool notify_state::knows(std::string_view identity) const {
@@ -309,6 +374,7 @@ bool notify_state::knows(std::string_view identity) const {
 }
 
 bool notify_state::knows_hash(std::uint64_t hash) const {
+  make_hashes();
   if (slots_.empty()) return false;
   for (size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
     if (slots_[slot] == hash) return true;
@@ -316,31 +382,83 @@ bool notify_state::knows_hash(std::uint64_t hash) const {
   }
 }
 
-void notify_state::index(std::uint64_t hash) {
+void notify_state::index(std::uint64_t hash) const {
   size_t slot = hash & (slots_.size() - 1);
   while (slots_[slot] != 0 && slots_[slot] != hash) slot = (slot + 1) & (slots_.size() - 1);
   slots_[slot] = hash;
 }
 
-void notify_state::mark(std::string identity, call_mark mark, std::int64_t file_time) {
-  calls_.push_back({std::move(identity), mark, file_time});
+void notify_state::make_hashes() const {
+  if (hashed_) return;
+  std::string room;
+  for (marked_call& call : calls_) {
+    room.clear();
+    static_cast<void>(append_unescaped(room, escaped_identity(call)));  // checked at the load
+    call.hash = identity_hash(room);
+  }
+  hashed_ = true;
+  index_all();
+}
+
+void notify_state::mark(std::string_view identity, call_mark mark, std::int64_t file_time) {
+  make_hashes();
+  const std::string escaped = line_escaped(identity);
+  calls_.push_back({static_cast<std::uint32_t>(identities_.size()),
+                    static_cast<std::uint32_t>(escaped.size()), mark,
+                    !identity_part_of(identity, identity_part::recording_size).empty(), file_time,
+                    identity_hash(identity)});
+  identities_.append(escaped);
   if (slots_.size() < 2 * calls_.size())
-    forget_if([](const known_call&) { return false; });  // a larger table
+    index_all();  // a larger table
   else
-    index(identity_hash(calls_.back().identity));
+    index(calls_.back().hash);
 }
 
-void notify_state::take_calls(std::vector<known_call> calls) {
+std::string notify_state::identity(const marked_call& call) const {
+  return line_unescaped(escaped_identity(call)).value_or(std::string());
+}
+
+std::vector<known_call> notify_state::calls() const {
+  std::vector<known_call> calls;
+  calls.reserve(calls_.size());
+  for (const marked_call& call : calls_)
+    calls.push_back({identity(call), call.mark, call.file_time});
+  return calls;
+}
+
+void notify_state::take_calls(std::string block, std::vector<marked_call> calls) {
+  identities_ = std::move(block);
   calls_ = std::move(calls);
-  forget_if([](const known_call&) { return false; });
+  slots_.clear();
+  hashed_ = false;
 }
 
-void notify_state::forget_if(const std::function<bool(const known_call&)>& forget) {
+void notify_state::forget_if(const std::function<bool(const marked_call&)>& forget) {
+  make_hashes();
+  const size_t before = calls_.size();
   std::erase_if(calls_, forget);
+  // The block keeps the state file's other lines and the identities forgotten: once they are
+  // most of it, it is made anew of the identities kept.
+  size_t kept_bytes = 0;
+  for (const marked_call& call : calls_) kept_bytes += call.length;
+  if (calls_.size() != before && identities_.size() > 4 * kept_bytes + 4096) {
+    std::string kept;
+    kept.reserve(kept_bytes);
+    for (marked_call& call : calls_) {
+      const size_t offset = kept.size();
+      kept.append(escaped_identity(call));
+      call.offset = static_cast<std::uint32_t>(offset);
+    }
+    identities_ = std::move(kept);
+  }
+  index_all();
+}
+
+void notify_state::index_all() const {
   size_t size = 64;
-  while (size < 4 * calls_.size()) size *= 2;
+  while (size < 2 * calls_.size()) size *= 2;
   slots_.assign(size, 0);
-  for (const known_call& call : calls_) index(identity_hash(call.identity));
+  for (const marked_call& call : calls_) index(call.hash);
 }
 
 loaded_state load_notify_state(const std::string& data_directory) {
@@ -375,12 +493,14 @@ void save_notify_state(const std::string& data_directory, const notify_state& st
   out.whole_line(notify_state_header);
   if (state.failing) out.whole_line(failing_line(*state.failing));
   std::string line;
-  for (const known_call& call : state.calls()) {
+  // Each identity as it was read or escaped when it was marked: a line read comes out byte for
+  // byte as it went in.
+  for (const marked_call& call : state.marked()) {
     line.assign(call_key)
         .append(mark_name(call.mark))
         .append(std::to_string(call.file_time))
         .append(1, ' ')
-        .append(line_escaped(call.identity));
+        .append(state.escaped_identity(call));
     out.whole_line(line);
   }
   for (const auto& [identity, attempt] : state.attempts)
@@ -394,7 +514,7 @@ void save_notify_state(const std::string& data_directory, const notify_state& st
   state.files.for_each([&](std::string_view name, const known_file& file) {
     out.whole_line(file_line(name, file));
   });
-  out.whole_line(std::string(end_key) + std::to_string(state.calls().size()));
+  out.whole_line(std::string(end_key) + std::to_string(state.marked().size()));
   if (!replacement.commit()) throw_io_error("keep the old file", old_file.value_or(target));
 }
 

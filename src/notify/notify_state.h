@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "store/identity_hash.h"
 #include "store/notify_state_file.h"
 
 namespace amw {
@@ -77,14 +78,21 @@ struct known_file {
 // meets the directory's names in the same order (sorted, as every listing is), so each lookup is
 // one comparison with the entry after the last one found, a merge of the listing with the file's
 // lines; only a name out of that order (a name in another case sorts otherwise) searches. The
-// names are kept in one block, so reading 10,000 lines allocates nothing per line.
+// names are kept in one block, so reading 10,000 lines allocates nothing per line. A check
+// updates the cache in place: it keeps each entry it found as it was, sets those it learnt anew,
+// and drops the rest at the end, so that a check with nothing new copies nothing.
 class index_file_cache {
  public:
   // The entry of a name; the entry after it is the first looked at the next time.
   [[nodiscard]] const known_file* find(std::string_view name);
   // Sets the entry of a name, adding it when it is new: at once at the end when it sorts after
-  // the last, as the names of a listing or of the state file come.
+  // the last, as the names of a listing or of the state file come. It counts as kept.
   void insert_or_assign(std::string_view name, const known_file& file);
+  // A check's pass: begin_check() counts no entry as kept; keep_found() keeps the entry the last
+  // find() found; end_check() drops every entry not kept, and says how many.
+  void begin_check() { kept_.assign(entries_.size(), false); }
+  void keep_found() { kept_[next_ - 1] = true; }
+  size_t end_check();
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   void reserve(size_t entries, size_t name_bytes);
@@ -109,23 +117,48 @@ class index_file_cache {
 
   std::string names_;
   std::vector<entry> entries_;
-  size_t next_ = 0;  // where the next lookup looks first
+  std::vector<bool> kept_;  // beside entries_
+  size_t next_ = 0;         // where the next lookup looks first
+};
+
+// A call dealt with as the state keeps it: its identity escaped as the state file's line holds
+// it (its escapes checked at the load), unescaped only when it is asked for, so that a check with
+// nothing new unescapes none of ten thousand identities.
+struct marked_call {
+  std::uint32_t offset = 0;  // of the escaped identity in the state's block
+  std::uint32_t length = 0;
+  call_mark mark = call_mark::seen;
+  // False only for an identity whose last part, the recording's size, is empty: told from the
+  // escaped text, and true where that text leaves a doubt.
+  bool may_have_recording = true;
+  std::int64_t file_time = 0;  // as known_call's
+  // identity_hash of the identity: made for every call by the first knows(), knows_hash() or
+  // forget_if(), 0 before.
+  std::uint64_t hash = 0;
 };
 
 // The calls dealt with, in the order they were, and an open-addressing table of their
 // identities' hashes: a check of ten thousand calls with nothing new then costs a hash and
-// about one memory access per call, no allocation.
+// about one memory access per call, no allocation. The escaped identities live in one block
+// (the state file's text as it was read, and those marked since after it).
 class notify_state {
  public:
   [[nodiscard]] bool knows(std::string_view identity) const;
   [[nodiscard]] bool knows_hash(std::uint64_t hash) const;
   // Marks a call the state does not know yet.
-  void mark(std::string identity, call_mark mark, std::int64_t file_time);
+  void mark(std::string_view identity, call_mark mark, std::int64_t file_time);
   // Forgets the calls for which forget says so.
-  void forget_if(const std::function<bool(const known_call&)>& forget);
-  const std::vector<known_call>& calls() const { return calls_; }
-  // Takes the calls of a state file as they are.
-  void take_calls(std::vector<known_call> calls);
+  void forget_if(const std::function<bool(const marked_call&)>& forget);
+  const std::vector<marked_call>& marked() const { return calls_; }
+  [[nodiscard]] std::string_view escaped_identity(const marked_call& call) const {
+    return std::string_view(identities_).substr(call.offset, call.length);
+  }
+  // The identity itself (its escapes were checked at the load).
+  [[nodiscard]] std::string identity(const marked_call& call) const;
+  // Every call with its identity unescaped.
+  [[nodiscard]] std::vector<known_call> calls() const;
+  // Takes the calls of a state file whose escaped identities are in block.
+  void take_calls(std::string block, std::vector<marked_call> calls);
 
   std::optional<handover_failure> failing;
   // The calls being tried, by identity, and when a mail was accepted last.
@@ -142,14 +175,16 @@ class notify_state {
   bool files_changed = false;  // the cache differs from the state file's
 
  private:
-  void index(std::uint64_t hash);
+  void index(std::uint64_t hash) const;
+  void index_all() const;
+  // The hashes of the calls and their table, made at the first look.
+  void make_hashes() const;
 
-  std::vector<known_call> calls_;
-  std::vector<std::uint64_t> slots_;  // a power of two, at most half full; 0 is empty
+  std::string identities_;
+  mutable std::vector<marked_call> calls_;
+  mutable std::vector<std::uint64_t> slots_;  // a power of two, at most half full; 0 is empty
+  mutable bool hashed_ = true;
 };
-
-// The hash of an identity that the state's index holds.
-std::uint64_t identity_hash(std::string_view identity);
 
 enum class state_origin {
   state_file,      // read as it was

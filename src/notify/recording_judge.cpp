@@ -8,6 +8,7 @@
 #include "judgement/judgement.h"
 #include "machine/call_identity.h"
 #include "machine/call_index.h"
+#include "store/line_escape.h"
 
 namespace amw {
 
@@ -29,16 +30,24 @@ std::int64_t length_seconds(const stored_judgement& judgement) {
 }
 
 void recording_judge::load() {
-  loaded_judgements loaded = read_judged_recordings(directory_);
-  judged_ = std::move(loaded.judged);
+  indexed_judgements loaded = read_judged_index(directory_);
+  read_ = std::move(loaded.judged);
+  judged_.reset();
   if (loaded.damaged)
     log_.write("Error - " + std::string(judged_recordings_name) +
                " damaged: every recording is judged anew !");
 }
 
 const stored_judgement* recording_judge::find(const std::string& identity) const {
-  auto found = judged_.find(identity);
-  return found == judged_.end() ? nullptr : &found->second;
+  if (!judged_) return read_.find(identity);
+  auto found = judged_->find(identity);
+  return found == judged_->end() ? nullptr : &found->second;
+}
+
+bool recording_judge::judged_as_escaped(std::string_view escaped_identity) const {
+  if (!judged_) return read_.holds_escaped(escaped_identity);
+  std::optional<std::string> identity = line_unescaped(escaped_identity);
+  return identity && judged_->contains(*identity);
 }
 
 std::optional<stored_judgement> recording_judge::judgement_of(
@@ -51,10 +60,11 @@ std::optional<stored_judgement> recording_judge::judgement_of(
       formats_told_.insert(judgement.problem).second)
     log_.write("Warning - The recording of call " + number + " cannot be judged (" +
                judgement.problem + "): taken as a message, as is every recording of its kind !");
-  std::erase_if(judged_, [&](const auto& entry) { return !keep(entry.first); });
+  if (!judged_) judged_ = read_.all();
+  std::erase_if(*judged_, [&](const auto& entry) { return !keep(entry.first); });
   const stored_judgement result = stored(judgement);
-  judged_.insert_or_assign(identity, result);
-  save_judged_recordings(directory_, judged_);
+  judged_->insert_or_assign(identity, result);
+  save_judged_recordings(directory_, *judged_);
   log_.write("Recording of call " + number + " judged: " + std::string(label_word(result.label)) +
              " (" + std::string(reason_word(result.reason)) + "), " +
              std::to_string(length_seconds(result)) + " s.");

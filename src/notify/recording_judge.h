@@ -30,6 +30,9 @@ class recording_judge {
 
   // The kept result of the call, if any.
   [[nodiscard]] const stored_judgement* find(const std::string& identity) const;
+  // True when a call known by its identity escaped as the state keeps it is judged; false may
+  // also be a judgement kept under another escape of it, which find() tells.
+  [[nodiscard]] bool judged_as_escaped(std::string_view escaped_identity) const;
 
   // The call's result: the kept one, or the recording judged now and its result saved, the
   // results for which keep is false dropped. Nothing for a call without a recording. A save that
@@ -50,7 +53,10 @@ class recording_judge {
  private:
   std::string directory_;
   activity_log& log_;
-  judged_recordings judged_;
+  // The results as the file held them at the load, until the first one judged here; then all of
+  // them by identity, which a save writes.
+  judged_index read_;
+  std::optional<judged_recordings> judged_;
   std::set<std::string> formats_told_;  // the unreadable formats already in the log
   std::vector<std::string> backlog_;
   std::chrono::steady_clock::time_point next_backlog_{};

@@ -42,9 +42,9 @@ size_t take_older_identities(notify_state& state, const std::string& directory) 
     const std::int64_t file_time = ::lstat(path.c_str(), &info) == 0 ? info.st_mtime : 0;
     taken.push_back({std::move(identity), mark->second, file_time});
   }
-  state.forget_if([&](const known_call& call) { return replaced.contains(call.identity); });
+  state.forget_if([&](const marked_call& call) { return replaced.contains(state.identity(call)); });
   std::erase_if(state.attempts, [&](const auto& entry) { return replaced.contains(entry.first); });
-  for (known_call& call : taken) state.mark(std::move(call.identity), call.mark, call.file_time);
+  for (const known_call& call : taken) state.mark(call.identity, call.mark, call.file_time);
   state.attempts.merge(attempts);
   return taken.size();
 }

@@ -17,6 +17,7 @@
 #include "machine/call_index.h"
 #include "notify/command_channel.h"
 #include "notify/speech_span.h"
+#include "platform/ascii.h"
 #include "platform/directory_stream.h"
 #include "platform/io_error.h"
 #include "platform/safe_open.h"
@@ -82,14 +83,6 @@ std::unordered_set<std::string> trashcan_identities(const std::string& trashcan)
 // The first line of what the program wrote to standard error, made safe to keep.
 std::string first_line(const std::string& errors) {
   return repaired_utf8(errors.substr(0, errors.find('\n')), reason_limit);
-}
-
-// The text without the line ends and spaces around it.
-std::string trimmed(std::string text) {
-  const size_t begin = text.find_first_not_of(" \n");
-  if (begin == std::string::npos) return {};
-  text.erase(text.find_last_not_of(" \n") + 1);
-  return text.substr(begin);
 }
 
 }  // namespace
@@ -322,7 +315,8 @@ void transcriber::made(const std::string& identity, const std::string& number,
                        const std::string& output) {
   stored_transcript transcript;
   transcript.status = stored_transcript::state::made;
-  transcript.text = trimmed(repaired_utf8(output, transcript_limit));
+  // Without the line ends and spaces around it.
+  transcript.text = std::string(trimmed(repaired_utf8(output, transcript_limit), " \n"));
   save_transcript(settings_.data_directory, identity, transcript);
   log_.write("Transcript of call " + number + " made: " + std::to_string(transcript.text.size()) +
              " bytes.");
@@ -397,9 +391,12 @@ bool transcriber::run_now(const recording_judge& judgements, bool older_too) {
   return true;
 }
 
-void transcriber::sweep(const std::vector<std::uint64_t>& present) {
-  const steady_time now = std::chrono::steady_clock::now();
-  if (!enabled() || (next_sweep_ && now < *next_sweep_)) return;
+bool transcriber::sweep_due(steady_time now) const {
+  return enabled() && (!next_sweep_ || now >= *next_sweep_);
+}
+
+void transcriber::sweep(const std::vector<std::uint64_t>& present, steady_time now) {
+  if (!sweep_due(now)) return;
   next_sweep_ = now + sweep_interval;
   std::vector<std::string> absent;
   for_each_transcript(

@@ -73,7 +73,10 @@ class transcriber {
   // Removes the transcripts of calls gone for good: neither on disk (present: the sorted
   // hashes of the identities there) nor in the trashcan, at two sweeps in a row, at most every
   // sweep_interval.
-  void sweep(const std::vector<std::uint64_t>& present);
+  void sweep(const std::vector<std::uint64_t>& present,
+             steady_time now = std::chrono::steady_clock::now());
+  // True when the next sweep is due (at once, then every sweep_interval).
+  [[nodiscard]] bool sweep_due(steady_time now = std::chrono::steady_clock::now()) const;
   static constexpr std::chrono::minutes sweep_interval{10};
 
  private:

@@ -27,11 +27,12 @@ namespace amw {
   return true;
 }
 
-// The text without the spaces and tabs at its ends.
-[[nodiscard]] constexpr std::string_view trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
+// The text without the spaces and tabs (or the characters given) at its ends.
+[[nodiscard]] constexpr std::string_view trimmed(std::string_view text,
+                                                 std::string_view around = " \t") {
+  const size_t first = text.find_first_not_of(around);
   if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  return text.substr(first, text.find_last_not_of(around) - first + 1);
 }
 
 }  // namespace amw

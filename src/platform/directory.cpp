@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "platform/ascii.h"
@@ -123,9 +125,17 @@ name_list search_directory(std::string_view directory_and_pattern, entry_kind ki
   // getdents64 on a descriptor of our own: opendir would add an fstat to every listing.
   unique_fd listing = open_file(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY);
   if (!listing) return names;
-  alignas(dirent64) char block[32 * 1024];
+  // A small directory (the usual one, and the status request's) is read into a block within
+  // the stack pages that the start already touched; a listing that fills it goes on in a
+  // large block, one read for some thousand names.
+  alignas(dirent64) char small_block[1024];
+  std::unique_ptr<char[]> large_block;
+  constexpr size_t large_size = 32 * 1024;
+  constexpr size_t largest_entry = offsetof(dirent64, d_name) + 256 + alignof(dirent64);
+  char* block = small_block;
+  size_t block_size = sizeof small_block;
   for (;;) {
-    ssize_t count = ::getdents64(listing.get(), block, sizeof block);
+    ssize_t count = ::getdents64(listing.get(), block, block_size);
     if (count <= 0) break;
     for (ssize_t at = 0; at < count;) {
       const auto* entry = reinterpret_cast<const dirent64*>(block + at);
@@ -135,6 +145,11 @@ name_list search_directory(std::string_view directory_and_pattern, entry_kind ki
       if (!pattern.matches(name)) continue;
       if (kind == entry_kind::ordinary_files && !is_ordinary_file(directory, entry)) continue;
       names.add(name);
+    }
+    if (!large_block && static_cast<size_t>(count) + largest_entry > block_size) {
+      large_block = std::make_unique_for_overwrite<char[]>(large_size);
+      block = large_block.get();
+      block_size = large_size;
     }
   }
   names.sort();

@@ -1,10 +1,12 @@
 // judged_recordings.cpp: the judged recordings' lines, written and read.
 #include "store/judged_recordings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
 #include "store/file_replacement.h"
+#include "store/identity_hash.h"
 #include "store/line_escape.h"
 #include "text/text.h"
 
@@ -47,33 +49,44 @@ std::optional<std::string_view> next_field(std::string_view& rest) {
   return field;
 }
 
-[[nodiscard]] bool parse_judged_line(std::string_view rest, judged_recordings& judged) {
+// The field words of the labels and reasons, made once rather than at every line's comparison.
+struct field_words {
+  std::string no_message = field_word(label_word(recording_label::no_message));
+  std::string message = field_word(label_word(recording_label::message));
+  std::vector<std::pair<recording_reason, std::string>> reasons;
+  field_words() {
+    for (recording_reason known : every_reason)
+      reasons.emplace_back(known, field_word(reason_word(known)));
+  }
+};
+
+// A judged line's judgement; its rest is then the escaped identity, not checked yet.
+[[nodiscard]] std::optional<stored_judgement> parse_judgement(std::string_view& rest) {
+  static const field_words words;
   stored_judgement judgement;
   std::optional<std::string_view> label = next_field(rest);
   std::optional<std::string_view> reason = next_field(rest);
-  if (!label || !reason) return false;
-  if (*label == field_word(label_word(recording_label::no_message)))
+  if (!label || !reason) return std::nullopt;
+  if (*label == words.no_message)
     judgement.label = recording_label::no_message;
-  else if (*label != field_word(label_word(recording_label::message)))
-    return false;
+  else if (*label != words.message)
+    return std::nullopt;
   bool reason_known = false;
-  for (recording_reason known : every_reason)
-    if (*reason == field_word(reason_word(known))) {
+  for (const auto& [known, word] : words.reasons)
+    if (*reason == word) {
       judgement.reason = known;
       reason_known = true;
     }
-  if (!reason_known) return false;
+  if (!reason_known) return std::nullopt;
   for (std::int64_t* number :
        {&judgement.length_ms, &judgement.speech_start_ms, &judgement.speech_end_ms}) {
     std::optional<std::string_view> field = next_field(rest);
-    if (!field) return false;
+    if (!field) return std::nullopt;
     auto [end, error] = std::from_chars(field->data(), field->data() + field->size(), *number);
-    if (error != std::errc() || end != field->data() + field->size() || *number < 0) return false;
+    if (error != std::errc() || end != field->data() + field->size() || *number < 0)
+      return std::nullopt;
   }
-  std::optional<std::string> identity = line_unescaped(rest);
-  if (!identity || identity->empty()) return false;
-  judged.insert_or_assign(std::move(*identity), judgement);
-  return true;
+  return judgement;
 }
 
 }  // namespace
@@ -83,29 +96,104 @@ stored_judgement stored(const recording_judgement& judgement) {
           judgement.speech_end_ms};
 }
 
-loaded_judgements read_judged_recordings(const std::string& data_directory) {
-  loaded_judgements loaded;
-  std::string path = data_directory;
-  line_reader file = exact_name_reader(path.append(judged_recordings_name));
-  if (!file.is_open()) return loaded;
-  std::string line;
-  size_t lines = 0;
-  bool whole = false;
-  if (file.next_whole_line(line) && line == judged_recordings_header) {
-    while (file.next_whole_line(line)) {
-      std::string_view text = line;
-      if (text.starts_with(judged_key)) {
-        if (!parse_judged_line(text.substr(judged_key.size()), loaded.judged)) break;
-        ++lines;
-      } else {
-        whole = text.starts_with(end_key) && text.substr(end_key.size()) == std::to_string(lines) &&
-                !file.next_whole_line(line);
-        break;
+// Reads a file's lines into an index: false when the file is there but not whole.
+struct judged_index_reader {
+  static bool read(const std::string& path, judged_index& index) {
+    line_reader file = exact_name_reader(path);
+    if (!file.is_open()) return true;
+    std::string room;
+    std::string_view line;
+    if (!file.next_whole_view(line, room) || line != judged_recordings_header) return false;
+    // Room for as many lines as the file could hold (a line takes some eighty bytes): made
+    // once, and only what is used is ever touched.
+    const size_t most_lines = static_cast<size_t>(file.size_at_open().value_or(0)) / 64 + 16;
+    std::vector<judged_index::entry>& entries = index.entries_;
+    entries.reserve(most_lines);
+    index.block_.reserve(most_lines * 64);
+    while (file.next_whole_view(line, room)) {
+      if (!line.starts_with(judged_key)) {
+        if (!line.starts_with(end_key) ||
+            line.substr(end_key.size()) != std::to_string(entries.size()) ||
+            file.next_whole_view(line, room))
+          return false;
+        size_t size = 64;
+        while (size < 2 * entries.size()) size *= 2;
+        index.table_.assign(size, 0);
+        for (std::uint32_t number = 0; number < entries.size(); ++number)
+          index.add_to_table(number);
+        return true;
       }
+      std::string_view rest = line.substr(judged_key.size());
+      std::optional<stored_judgement> judgement = parse_judgement(rest);
+      if (!judgement || rest.empty() || !escapes_whole(rest)) return false;
+      entries.push_back({static_cast<std::uint32_t>(index.block_.size()),
+                         static_cast<std::uint32_t>(rest.size()),
+                         std::hash<std::string_view>{}(rest), *judgement});
+      index.block_.append(rest);
     }
+    return false;
   }
-  if (!whole) loaded = {{}, true};
+};
+
+void judged_index::add_to_table(std::uint32_t number) {
+  const size_t mask = table_.size() - 1;
+  size_t slot = entries_[number].escaped_hash & mask;
+  while (table_[slot] != 0) slot = (slot + 1) & mask;
+  table_[slot] = number + 1;
+}
+
+bool judged_index::holds_escaped(std::string_view escaped_identity) const {
+  if (table_.empty()) return false;
+  const std::uint64_t hash = std::hash<std::string_view>{}(escaped_identity);
+  const size_t mask = table_.size() - 1;
+  for (size_t slot = hash & mask; table_[slot] != 0; slot = (slot + 1) & mask) {
+    const entry& each = entries_[table_[slot] - 1];
+    if (each.escaped_hash == hash && escaped_of(each) == escaped_identity) return true;
+  }
+  return false;
+}
+
+const stored_judgement* judged_index::find(std::string_view identity) const {
+  if (by_identity_.empty() && !entries_.empty()) {
+    by_identity_.reserve(entries_.size());
+    std::string room;
+    for (std::uint32_t number = 0; number < entries_.size(); ++number) {
+      room.clear();
+      static_cast<void>(append_unescaped(room, escaped_of(entries_[number])));  // checked
+      by_identity_.emplace_back(identity_hash(room), number);
+    }
+    std::sort(by_identity_.begin(), by_identity_.end());
+  }
+  const std::uint64_t hash = identity_hash(identity);
+  const stored_judgement* found = nullptr;
+  for (auto each = std::lower_bound(by_identity_.begin(), by_identity_.end(),
+                                    std::pair<std::uint64_t, std::uint32_t>(hash, 0));
+       each != by_identity_.end() && each->first == hash; ++each) {
+    const entry& one = entries_[each->second];
+    if (line_unescaped(escaped_of(one)) == identity) found = &one.judgement;
+  }
+  return found;
+}
+
+judged_recordings judged_index::all() const {
+  judged_recordings judged;
+  judged.reserve(entries_.size());
+  for (const entry& each : entries_)
+    judged.insert_or_assign(*line_unescaped(escaped_of(each)), each.judgement);
+  return judged;
+}
+
+indexed_judgements read_judged_index(const std::string& data_directory) {
+  indexed_judgements loaded;
+  std::string path = data_directory;
+  if (!judged_index_reader::read(path.append(judged_recordings_name), loaded.judged))
+    loaded = {{}, true};
   return loaded;
+}
+
+loaded_judgements read_judged_recordings(const std::string& data_directory) {
+  indexed_judgements indexed = read_judged_index(data_directory);
+  return {indexed.judged.all(), indexed.damaged};
 }
 
 void save_judged_recordings(const std::string& data_directory, const judged_recordings& judged) {

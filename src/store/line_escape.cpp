@@ -31,6 +31,20 @@ std::optional<std::string> line_unescaped(std::string_view text) {
   return out;
 }
 
+bool escapes_whole(std::string_view text) {
+  for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
+    if (text.size() - at >= 2 && text[at + 1] == '\\') {
+      at += 2;
+    } else if (text.size() - at >= 4 && text[at + 1] == 'x' && hex_digit(text[at + 2]) >= 0 &&
+               hex_digit(text[at + 3]) >= 0) {
+      at += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Written through a pointer into room made at once: a state file's 10,000 identities each have
 // four escapes among some sixty bytes, and appending piece by piece cost more than the bytes.
 bool append_unescaped(std::string& out, std::string_view text) {

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "text/byte_blocks.h"
+#include "text/code_page_tables.h"
 #include "text/text.h"
 #include "text/utf8.h"
 
@@ -58,39 +60,78 @@ constexpr entity_table with_letters(const entity_table& table) {
       .with(0xe1, "&szlig;");
 }
 
+// The longest entity of a value's byte ("&#9632;" and "&quot;" have fewer).
+constexpr size_t max_entity_size = 8;
+
+// The numeric references of a code page's upper half, "&#N;" for each byte's character.
+struct upper_references {
+  std::array<std::array<char, 12>, 128> text{};
+  std::array<size_t, 128> length{};
+};
+
+constexpr upper_references references_of(const std::array<char32_t, 128>& upper_half) {
+  upper_references references;
+  for (size_t index = 0; index < upper_half.size(); ++index) {
+    char digits[10] = {};
+    size_t count = 0;
+    for (uint32_t value = upper_half[index]; count == 0 || value != 0; value /= 10)
+      digits[count++] = static_cast<char>('0' + value % 10);
+    std::array<char, 12>& text = references.text[index];
+    size_t length = 0;
+    text[length++] = '&';
+    text[length++] = '#';
+    while (count > 0) text[length++] = digits[--count];
+    text[length++] = ';';
+    references.length[index] = length;
+  }
+  return references;
+}
+
 // What a page writes for the text of one code page: markup escaped and every byte of 0x80
 // and above as the numeric reference of its character, so that pages stay plain ASCII and
 // show the machine's text whatever charset the browser assumes.
-class code_page_entities {
- public:
-  explicit code_page_entities(const code_page& page) : text(markup_entities) {
-    for (unsigned byte = 0x80; byte < 0x100; ++byte) {
-      std::array<char, 12>& reference = references_[byte - 0x80];
-      int length = std::snprintf(reference.data(), reference.size(), "&#%u;",
-                                 static_cast<unsigned>(unicode_of(page, byte)));
-      text.set(static_cast<unsigned char>(byte),
-               std::string_view(reference.data(), static_cast<size_t>(length)));
-    }
-    machine = with_letters(text);
-  }
-  code_page_entities(const code_page_entities&) = delete;
-  code_page_entities& operator=(const code_page_entities&) = delete;
+constexpr entity_table text_entities(const upper_references& references) {
+  entity_table table = markup_entities;
+  for (size_t index = 0; index < references.text.size(); ++index)
+    table.set(static_cast<unsigned char>(0x80 + index),
+              std::string_view(references.text[index].data(), references.length[index]));
+  return table;
+}
 
+// The tables of both code pages are made by the compiler and kept among the program's
+// constants: a program that writes no value reads none of their pages, and none is built at
+// a start.
+constexpr upper_references references_437 = references_of(code_page_437_upper);
+constexpr upper_references references_850 = references_of(code_page_850_upper);
+
+}  // namespace
+
+struct code_page_entities {
   entity_table text;     // a value: markup and numeric references
   entity_table machine;  // the same with the seven letters as named entities
-
- private:
-  std::array<std::array<char, 12>, 128> references_{};
+  // text's entities in blocks of eight bytes (none is longer), so that one is copied with one
+  // fixed move; 0 for a byte that stands as it is.
+  std::array<std::array<char, max_entity_size>, 256> padded_text{};
+  std::array<unsigned char, 256> padded_size{};
 };
 
-// Made on first use: a program that writes no value builds neither.
-const code_page_entities& entities_for(const code_page& page) {
-  if (&page == &code_page_850) {
-    static const code_page_entities for_850(code_page_850);
-    return for_850;
+namespace {
+
+constexpr code_page_entities entities_of(const upper_references& references) {
+  code_page_entities entities{text_entities(references), with_letters(text_entities(references))};
+  for (size_t byte = 0; byte < 256; ++byte) {
+    const std::string_view entity = entities.text.entity[byte];
+    for (size_t i = 0; i < entity.size(); ++i) entities.padded_text[byte][i] = entity[i];
+    entities.padded_size[byte] = static_cast<unsigned char>(entity.size());
   }
-  static const code_page_entities for_437(code_page_437);
-  return for_437;
+  return entities;
+}
+
+constexpr code_page_entities entities_437 = entities_of(references_437);
+constexpr code_page_entities entities_850 = entities_of(references_850);
+
+const code_page_entities& entities_for(const code_page& page) {
+  return &page == &code_page_850 ? entities_850 : entities_437;
 }
 
 // A query string value keeps letters, digits and -._~; every other byte becomes %XX.
@@ -198,6 +239,86 @@ std::string escaped(std::string_view value, const entity_table& entities) {
   return text;
 }
 
+// The bytes of a block that html_text may replace, lane i as bit i: markup, the upper bytes
+// and the control bytes (among them CR and LF, where a line ends). One signed comparison
+// finds the upper and the control bytes, which are below 0x20 as signed bytes; " & ' < > are
+// 0x22, 0x26 and 0x27, 0x3C and 0x3E, so that each of the two pairs is one comparison once a
+// bit is set.
+unsigned replaced_lanes(const unsigned char* at) {
+  byte_block block;
+  std::memcpy(&block, at, sizeof block);
+  const byte_mask found = (reinterpret_cast<byte_mask>(block) < 0x20) | (block == '"') |
+                          ((block | 0x01) == '\'') | ((block | 0x02) == '>');
+  return lane_bits(found);
+}
+
+// html_text's bytes of [at, limit) made at to, which has room for every byte as the longest
+// entity and sixteen bytes more; with line_marks they end before a CR or LF. The bytes up to
+// readable (at least limit) may be read. Returns where the bytes stopped and how many were
+// made. Sixteen bytes at a time are copied as they are and then asked whether they hold a
+// byte to replace: the copy stands when they do not, and else up to the first such byte,
+// which its entity follows. Bytes past readable are not read: the last block is then one of
+// its own, filled up with zero bytes.
+template <bool line_marks>
+const unsigned char* escape_in_place(char* to, const unsigned char* at, const unsigned char* limit,
+                                     const unsigned char* readable,
+                                     const code_page_entities& entities, size_t& made) {
+  char* out = to;
+  // One block from from, of which the bytes to end count; false at a line mark, where from
+  // stops.
+  auto step = [&](const unsigned char*& from, const unsigned char* end, bool last) {
+    std::memcpy(out, from, byte_block_size);
+    unsigned lanes = replaced_lanes(from);
+    size_t counted = byte_block_size;
+    if (last) {
+      counted = static_cast<size_t>(end - from);
+      lanes &= (1u << counted) - 1;
+    }
+    if (lanes == 0) {
+      out += counted;
+      from += counted;
+      return true;
+    }
+    const size_t lane = static_cast<size_t>(std::countr_zero(lanes));
+    out += lane;
+    from += lane;
+    if (*from < 0x20) {
+      // A control byte stands as it is (copied already); a line ends at CR or LF.
+      if (line_marks && (*from == '\n' || *from == '\r')) return false;
+      ++out;
+      ++from;
+      return true;
+    }
+    std::memcpy(out, entities.padded_text[*from].data(), max_entity_size);
+    out += entities.padded_size[*from];
+    ++from;
+    return true;
+  };
+  // Blocks from from to end, of which the last may be read past end, up to sixteen bytes.
+  auto escape = [&](const unsigned char*& from, const unsigned char* end) {
+    while (static_cast<size_t>(end - from) >= byte_block_size)
+      if (!step(from, end, false)) return false;
+    while (from < end)
+      if (!step(from, end, true)) return false;
+    return true;
+  };
+  if (static_cast<size_t>(readable - at) >= byte_block_size) {
+    // Every block that begins before limit can be read whole, except near readable's end.
+    const unsigned char* whole_blocks = readable - byte_block_size + 1;
+    if (!escape(at, std::min(limit, whole_blocks)) || at == limit) {
+      made = static_cast<size_t>(out - to);
+      return at;
+    }
+  }
+  unsigned char padded[2 * byte_block_size] = {};
+  const size_t rest = static_cast<size_t>(limit - at);
+  std::memcpy(padded, at, rest);
+  const unsigned char* from = padded;
+  escape(from, padded + rest);
+  made = static_cast<size_t>(out - to);
+  return at + (from - padded);
+}
+
 }  // namespace
 
 void append_html_text(std::string& to, std::string_view value, const code_page& page) {
@@ -205,8 +326,23 @@ void append_html_text(std::string& to, std::string_view value, const code_page& 
 }
 
 void write_html_text(line_writer& out, std::string_view value, const code_page& page) {
-  put_escaped([&out](std::string_view piece) { out.raw(piece); }, cut_text(value),
-              entities_for(page).text);
+  value = cut_text(value);
+  const auto* at = reinterpret_cast<const unsigned char*>(value.data());
+  char* room = out.room(value.size() * max_entity_size + byte_block_size);
+  size_t made = 0;
+  escape_in_place<false>(room, at, at + value.size(), at + value.size(), entities_for(page), made);
+  out.made(made);
+}
+
+html_line_escaper::html_line_escaper(const code_page& page) : entities_(entities_for(page)) {}
+
+const char* html_line_escaper::escape(char* to, const char* at, const char* end,
+                                      size_t& made) const {
+  const auto* from = reinterpret_cast<const unsigned char*>(at);
+  const auto* readable = reinterpret_cast<const unsigned char*>(end);
+  const unsigned char* limit = from + std::min(static_cast<size_t>(end - at), max_text_length);
+  return reinterpret_cast<const char*>(
+      escape_in_place<true>(to, from, limit, readable, entities_, made));
 }
 
 std::string html_text(std::string_view value, const code_page& page) {

@@ -26,6 +26,27 @@ std::string html_text(std::string_view value, const code_page& page);
 void append_html_text(std::string& to, std::string_view value, const code_page& page);
 // html_text written straight to the writer, for pages of a million rows.
 void write_html_text(line_writer& out, std::string_view value, const code_page& page);
+
+struct code_page_entities;
+
+// html_text for the lines of a long page: the code page's entities looked up once, and a
+// line's end found in the pass that escapes it.
+class html_line_escaper {
+ public:
+  explicit html_line_escaper(const code_page& page);
+
+  // The most bytes escape makes of a line: each of 255 characters a reference, and the room
+  // its copies by blocks of sixteen may write into.
+  static constexpr size_t max_made = max_text_length * 8 + 16;
+
+  // html_text of the bytes from at up to the first CR or LF, at most 255 of them and none at
+  // or after end, made at to, which has room for max_made; made says how many. Returns where
+  // it stopped: at the CR or LF, at end, or 255 characters in.
+  const char* escape(char* to, const char* at, const char* end, size_t& made) const;
+
+ private:
+  const code_page_entities& entities_;
+};
 inline std::string html_attr(std::string_view value, const code_page& page) {
   return html_text(value, page);
 }

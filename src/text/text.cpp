@@ -73,6 +73,7 @@ line_reader::line_reader(const std::string& file_name, links rule)
   }
   if (descriptor_) {
     unread_ = info.st_size;
+    size_at_open_ = info.st_size;
     mode_ = info.st_mode & 07777;
   }
 }
@@ -95,8 +96,18 @@ line_reader::line_reader(int directory, const char* name, const std::string& pat
 line_reader::line_reader(unique_fd file, std::string name)
     : descriptor_(std::move(file)), name_(std::move(name)), capacity_(buffer_size) {}
 
+line_reader::line_reader(unique_fd file, std::string name, const struct stat& info)
+    : line_reader(std::move(file), std::move(name)) {
+  if (!descriptor_) return;
+  unread_ = info.st_size;
+  size_at_open_ = info.st_size;
+  mode_ = info.st_mode & 07777;
+}
+
 line_reader exact_name_reader(const std::string& path) {
-  return line_reader(open_regular_file(path, O_RDONLY | O_NOFOLLOW), path);
+  struct stat info;
+  unique_fd file = open_regular_file(path, O_RDONLY | O_NOFOLLOW, info);
+  return line_reader(std::move(file), path, info);
 }
 
 bool line_reader::fill() {
@@ -126,6 +137,22 @@ bool line_reader::fill() {
 bool line_reader::next_line(std::string& line) { return next(line, max_text_length); }
 
 bool line_reader::next_whole_line(std::string& line) { return next(line, std::string::npos); }
+
+bool line_reader::next_whole_view(std::string_view& line, std::string& room) {
+  const char* begin = buffer_ + position_;
+  const char* end = buffer_ + length_;
+  const char* stop = position_ < length_ ? first_line_mark(begin, end) : end;
+  // A line whose end (both bytes of a CR LF) is within the block; any other the slow way.
+  if (stop != end && (*stop == '\n' || (*stop == '\r' && stop + 1 != end))) {
+    line = std::string_view(begin, static_cast<size_t>(stop - begin));
+    position_ += static_cast<size_t>(stop - begin) + 1;
+    if (*stop == '\r' && buffer_[position_] == '\n') ++position_;
+    return true;
+  }
+  if (!next(room, std::string::npos)) return false;
+  line = room;
+  return true;
+}
 
 bool line_reader::next(std::string& line, size_t limit) {
   line.clear();
@@ -363,6 +390,11 @@ void line_writer::raw_beyond_room(std::string_view bytes) {
   append(bytes);
 }
 
+void line_writer::make_room_for(size_t size) {
+  make_room();
+  if (used_ + size > capacity_) make_room();  // raised, and still too full
+}
+
 void line_writer::line(std::string_view text) {
   // At most 257 bytes, so one check of the room does for the text and its line end.
   text = cut_text(text);
@@ -408,13 +440,6 @@ void line_writer::flush() {
 
 void append_pieces(std::string& text, std::initializer_list<std::string_view> pieces) {
   for (std::string_view piece : pieces) text.append(piece);
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 std::string lower_hex(std::span<const uint8_t> bytes) {

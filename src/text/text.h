@@ -12,6 +12,7 @@
 // an empty std::optional.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -66,6 +67,8 @@ class line_reader {
               links rule = links::follow);
   // Reads from a file the caller opened, and closes it; is_open() tells whether it was open.
   line_reader(unique_fd file, std::string name);
+  // The same for a file whose open learnt its size and mode, as the open by name does.
+  line_reader(unique_fd file, std::string name, const struct stat& info);
   line_reader(const line_reader&) = delete;
   line_reader& operator=(const line_reader&) = delete;
 
@@ -75,12 +78,19 @@ class line_reader {
   // The file's permission bits, as they were at the open by name; none for a file opened
   // through a directory or by the caller.
   std::optional<mode_t> mode() const { return mode_; }
+  // The file's size at the open by name, as mode().
+  std::optional<off_t> size_at_open() const { return size_at_open_; }
 
   // The next line cut to 255 characters; false at the end of the file. A read error throws
   // io_error.
   bool next_line(std::string& line);
   // The next line whole, however long: for rewriting a file without shortening its lines.
   bool next_whole_line(std::string& line);
+
+  // The next line whole, as next_whole_line reads it, as a view that lives until the next
+  // read: into the read block when the line ends within it, else into room, where it is put
+  // together. For a reader of many lines that keeps little of each.
+  bool next_whole_view(std::string_view& line, std::string& room);
 
   // Reads the rest of the file as next_whole_line would, and hands it on in two ways: each
   // stretch of lines that end with CR LF and do not begin with prefix as its bytes to plain
@@ -119,6 +129,7 @@ class line_reader {
   // What a file opened by name held at the open and is not read yet; -1: not known.
   off_t unread_ = -1;
   std::optional<mode_t> mode_;
+  std::optional<off_t> size_at_open_;
 };
 
 // The start of the first line in [begin, end), begin being a line's start, that is to be
@@ -163,6 +174,14 @@ class line_writer {
   // Bytes as they are, like raw; a run larger than the room left goes out in a write of its
   // own after what is buffered, not copied into the buffer first.
   void raw_run(std::string_view bytes);
+  // Room for size bytes (at most the full buffer's 64 KiB) after what is buffered, for a
+  // writer that makes its bytes in place rather than in a piece of its own; made() says how
+  // many it made. What is buffered may be sent first to make the room.
+  char* room(size_t size) {
+    if (used_ + size > capacity_) make_room_for(size);
+    return buffer_.get() + used_;
+  }
+  void made(size_t size) { used_ += size; }
   // Hands everything buffered to the descriptor; a failure throws io_error.
   void flush();
   // Forgets what is buffered (a run that ends with an error keeps what was sent only).
@@ -175,6 +194,7 @@ class line_writer {
   void make_room();
   void append(std::string_view bytes);
   void raw_beyond_room(std::string_view bytes);
+  void make_room_for(size_t size);
 
   int descriptor_;
   std::string name_;
@@ -194,8 +214,14 @@ void append_pieces(std::string& text, std::initializer_list<std::string_view> pi
 // Bytes as two lower-case hexadecimal digits each.
 std::string lower_hex(std::span<const uint8_t> bytes);
 
-// The value of a hex digit of either case; -1 for any other byte.
-int hex_digit(char c);
+// The value of a hex digit of either case; -1 for any other byte. Inline: the escapes of a
+// state file's ten thousand identities each call it twice.
+inline int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 // Puts the lines of one page together in one reused string, so that pages of many entries
 // allocate nothing per line. One line is formed at a time: start() begins it, write() or

@@ -16,11 +16,13 @@ librivox=/usr/share/pocketsphinx/test/data/librivox
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-telephone() { sox "$1" -r 8000 -c 1 -e a-law "$2" sinc 300-3400; }
+# Without dither (-D): sox's dither is random noise, so every set would differ from the last
+# and a model's figures with it.
+telephone() { sox -D "$1" -r 8000 -c 1 -e a-law "$2" sinc 300-3400; }
 
 sox -n -r 8000 -c 1 -e a-law "$work/silence.wav" trim 0 20
 sox -n -r 8000 -c 1 "$work/beep.wav" synth 0.48 sine 425 vol 0.5 pad 0 0.48
-sox "$work/beep.wav" -e a-law "$work/tone.wav" repeat 20 trim 0 20
+sox -D "$work/beep.wav" -e a-law "$work/tone.wav" repeat 20 trim 0 20
 
 table="$out/sets.tsv.new"
 : >"$table"

@@ -157,8 +157,9 @@ TEST(NotifySettings, TheFirstWrongLineIsToldAsItAlwaysWas) {
       {{"notify_mail_to=owner@x.org", "transcribe_model=-x", "transcribe_timeout=0"},
        "transcribe_timeout=0: a time in seconds from 1 to 3600"},
       {{"notify_mail_to= , "},
-       "notify_mail_to= names no address and notify_command= is not set: nothing to tell the "
-       "news to"},
+       "notify_mail_to= names no address and neither notify_command= nor transcribe_command= is "
+       "set: nothing to tell the news to"},
+      {{"notify_mail_to= , ", "transcribe_command=amw_transcribe"}, ""},
       {{"notify_command=apprise", "notify_kinds=fax", "notify_mail_from=me"},
        "notify_mail_from=me: not an address of the form local@domain"},
       {{"notify_mail_to=owner@x.org", "notify_attach=mp3"},

@@ -2,11 +2,18 @@
 #include "text/html.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "platform/unique_fd.h"
+#include "text/text.h"
 
 namespace amw {
 namespace {
@@ -151,6 +158,40 @@ TEST(MachineText, OnePassGivesTheBytesOfTheDefinition) {
     std::string appended = "head";
     append_machine_text(appended, text, code_page_437);
     ASSERT_EQ(appended, "head" + machine_text(text, code_page_437)) << text;
+  }
+}
+
+// The pages of many rows escape in blocks, writing in place: they must give the bytes of the
+// definition, the line escaper up to the line's end, for texts with every kind of byte at
+// every place of a block, and with the readable bytes ending anywhere.
+TEST(HtmlText, WritingInPlaceGivesTheBytesOfTheDefinition) {
+  const std::string special = std::string("&<>\"'\x80\xff\x84\t\r\n") + std::string(1, '\0');
+  std::mt19937 random(20270105);
+  std::vector<char> room(html_line_escaper::max_made);
+  const html_line_escaper escaper(code_page_437);
+  for (int round = 0; round < 20000; ++round) {
+    const size_t length = round % 3 == 0 ? random() % 40 : 200 + random() % 120;
+    std::string text;
+    for (size_t i = 0; i < length; ++i)
+      text += random() % 5 != 0 ? 'x' : special[random() % special.size()];
+    // The line: up to its first CR or LF, at most 255 characters, none past the readable end.
+    const size_t readable = round % 4 == 0 ? random() % (text.size() + 1) : text.size();
+    const size_t line = std::min({text.find_first_of("\r\n"), size_t{255}, readable});
+    size_t made = 0;
+    const char* stop = escaper.escape(room.data(), text.data(), text.data() + readable, made);
+    ASSERT_EQ(stop - text.data(), static_cast<std::ptrdiff_t>(line)) << text;
+    ASSERT_EQ(std::string(room.data(), made), defined_html_text(text.substr(0, line))) << text;
+
+    unique_fd file(::memfd_create("page", MFD_CLOEXEC));
+    {
+      line_writer out(file.get(), "page");
+      write_html_text(out, text, code_page_437);
+      out.flush();
+    }
+    std::string written(static_cast<size_t>(::lseek(file.get(), 0, SEEK_END)), '\0');
+    ASSERT_EQ(::pread(file.get(), written.data(), written.size(), 0),
+              static_cast<ssize_t>(written.size()));
+    ASSERT_EQ(written, html_text(text, code_page_437)) << text;
   }
 }
 

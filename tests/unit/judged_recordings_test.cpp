@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cgi/cgi_run.h"
+#include "store/line_escape.h"
 
 namespace amw {
 namespace {
@@ -44,6 +45,45 @@ TEST(JudgedRecordings, KeepsEveryJudgementByItsIdentity) {
   save_judged_recordings(dir.path(), judged);
   EXPECT_EQ(read_judged_recordings(dir.path()).judged, judged);
   EXPECT_FALSE(dir.exists(".amw_judged.new"));
+}
+
+// Read for finding them, every judgement is found by its identity, and by its escaped text as
+// the state escapes it; an identity escaped otherwise (\x41, \x1F) is found by the identity
+// only, and the later of two lines of one identity counts.
+TEST(JudgedRecordings, TheIndexFindsEveryJudgement) {
+  test::temp_dir dir;
+  judged_recordings judged;
+  for (int i = 0; i < 300; ++i)
+    judged[std::to_string(i) + "\x1f" + "25.12.2026\x1f" + "09:00:00\x1f" + "A \\ b\x1f" +
+           std::to_string(i * 7)] = {i % 2 ? recording_label::message : recording_label::no_message,
+                                     recording_reason::speech, i, 0, i};
+  save_judged_recordings(dir.path(), judged);
+  std::string text = dir.read(std::string(judged_recordings_name));
+  const std::string odd = "judged message tone 1 0 0 9\\x1F\\x1f\\x1f\\x41\\x1f1\r\n";
+  const std::string again = "judged no_message tone 2 0 0 9\\x1f\\x1f\\x1fA\\x1f1\r\n";
+  text.replace(text.find("end "), std::string::npos, odd + again + "end 302\r\n");
+  dir.write(std::string(judged_recordings_name), text);
+
+  indexed_judgements read = read_judged_index(dir.path());
+  ASSERT_FALSE(read.damaged);
+  EXPECT_EQ(read.judged.size(), 302u);
+  for (const auto& [identity, judgement] : judged) {
+    const stored_judgement* found = read.judged.find(identity);
+    ASSERT_TRUE(found) << identity;
+    EXPECT_EQ(*found, judgement);
+    EXPECT_TRUE(read.judged.holds_escaped(line_escaped(identity))) << identity;
+  }
+  const std::string nine =
+      "9\x1f\x1f\x1f"
+      "A\x1f"
+      "1";
+  ASSERT_TRUE(read.judged.find(nine));
+  EXPECT_EQ(read.judged.find(nine)->length_ms, 2) << "the later line";
+  EXPECT_TRUE(read.judged.holds_escaped("9\\x1f\\x1f\\x1fA\\x1f1"));
+  EXPECT_FALSE(read.judged.holds_escaped("9\\x1f\\x1f\\x1fB\\x1f1"));
+  EXPECT_FALSE(read.judged.find("9"));
+  EXPECT_EQ(read.judged.all().at(nine).length_ms, 2);
+  EXPECT_EQ(read.judged.all().size(), 301u);
 }
 
 // A file cut short, or with a line of its own that is wrong, is read as nothing judged, so that

@@ -189,7 +189,7 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   EXPECT_EQ(loaded.state.recent_mails, state.recent_mails) << "the rate limit's count";
 
   // The next save keeps this one as the old file; a state file cut short reads as damaged.
-  state.forget_if([&](const known_call& call) { return call.identity == odd; });
+  state.forget_if([&](const marked_call& call) { return state.identity(call) == odd; });
   save_notify_state(dir.path(), state);
   dir.write("amw_notify.dat", "amw_notify state 2\r\ncall sent 0 0009\r\n");
   loaded = load_notify_state(dir.path());
@@ -197,6 +197,54 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   EXPECT_TRUE(loaded.state_file_damaged);
   EXPECT_TRUE(loaded.state.knows(odd));
   EXPECT_FALSE(read_handover_failure(dir.path())) << "the calls list reads the state file only";
+}
+
+// The calls are kept as their lines hold them: saved again, every call line comes back byte for
+// byte, one escaped otherwise than the program escapes (\x41 for 'A') and the lines across the
+// reader's block edges too; each identity is known and reads back unescaped. A line whose escape
+// is broken still makes the file damaged.
+TEST(NotifyState, KeepsEveryCallLineByteForByte) {
+  test::temp_dir dir;
+  std::string calls, expected_last;
+  const size_t count = 2000;  // some 120 KB: lines across the reader's 64 KiB block
+  for (size_t i = 0; i < count; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04zu", i);
+    calls += std::string("call ") + (i % 3 == 0 ? "sent " : "seen ") + "1798189440 " + number +
+             "\\x1f25.12.2026\\x1f09:00:00\\x1fAnna \\\\ M\\x81ller\\x1f" +
+             (i % 2 == 0 ? "48044" : "") + "\r\n";
+  }
+  calls += "call unsent 7 0007\\x1f\\x1f\\x1fB\\x41rt\\x1F12\r\n";
+  dir.write("amw_notify.dat",
+            "amw_notify state 2\r\n" + calls + "end " + std::to_string(count + 1) + "\r\n");
+  loaded_state loaded = load_notify_state(dir.path());
+  ASSERT_EQ(loaded.origin, state_origin::state_file);
+  EXPECT_TRUE(
+      loaded.state.knows("0007\x1f\x1f\x1f"
+                         "BArt\x1f"
+                         "12"));
+  EXPECT_TRUE(
+      loaded.state.knows("1999\x1f"
+                         "25.12.2026\x1f"
+                         "09:00:00\x1f"
+                         "Anna \\ M\x81ller\x1f"));
+  EXPECT_FALSE(loaded.state.knows("1999"));
+  const std::vector<known_call> unescaped = loaded.state.calls();
+  ASSERT_EQ(unescaped.size(), count + 1);
+  EXPECT_EQ(unescaped.back(), (known_call{"0007\x1f\x1f\x1f"
+                                          "BArt\x1f"
+                                          "12",
+                                          call_mark::unsent, 7}));
+  save_notify_state(dir.path(), loaded.state);
+  const std::string saved = dir.read("amw_notify.dat");
+  EXPECT_EQ(saved.substr(0, saved.find("end ")), "amw_notify state 2\r\n" + calls);
+
+  for (const char* damaged : {"call seen 1 a\\q\r\n", "call seen 1 ab\\x1\r\n"}) {
+    dir.write("amw_notify.dat", std::string("amw_notify state 2\r\n") + damaged + "end 1\r\n");
+    loaded = load_notify_state(dir.path());
+    EXPECT_TRUE(loaded.state_file_damaged) << damaged;
+    EXPECT_EQ(loaded.origin, state_origin::last_good_copy) << damaged;
+  }
 }
 
 // A state of the version before: every call on disk keeps its mark (two that shared one identity

@@ -78,6 +78,21 @@ TEST(Directory, TwoKindsOfEntryInNameOrder) {
   EXPECT_TRUE(search_directory("/nonexistent/dir/*.*", entry_kind::any_entry).empty());
 }
 
+// A listing that outgrows the first small read goes on in a larger one: names of every length
+// up to the longest a file system allows, each found once, whatever read it came in.
+TEST(Directory, AListingLargerThanItsFirstReadIsWhole) {
+  test::temp_dir dir;
+  const size_t count = 300;
+  for (size_t i = 0; i < count; ++i) {
+    std::string name = std::to_string(1000 + i) + std::string(i % 240, 'n') + ".idx";
+    dir.write(name, "");
+  }
+  name_list files = search_directory(dir.path() + "*.idx", entry_kind::ordinary_files);
+  ASSERT_EQ(files.size(), count);
+  for (size_t i = 0; i < count; ++i)
+    EXPECT_EQ(files[i].substr(0, 4), std::to_string(1000 + i)) << "entry " << i;
+}
+
 // The sort decides most comparisons by the names' first eight characters; the order must be
 // the one of comparing whole names (without regard to case, then byte order), also for names
 // that share those eight, differ in case only, or are shorter.

@@ -46,6 +46,38 @@ TEST(LineReader, LineEndsAndEndOfFileMark) {
   for (const auto& c : cases) EXPECT_EQ(read_lines(c.content), c.lines) << c.content;
 }
 
+// The views are the lines next_whole_line reads, whatever the place of a line's end in the read
+// block: read through a block of seven bytes, a CR LF falls across its edge, a CR is its last
+// byte, a line is longer than the block.
+TEST(LineReader, ViewsAreTheWholeLines) {
+  const std::string contents[] = {
+      "",
+      "a\r\nbb\r\nccc\r\n",
+      "abcdef\r\nabcde\r\nabcdefg\r\n\r\nlonger than the block\r\nz",
+      "a\nb\rc\r\nd\n\re",
+      "abcdef\rg\r\n",
+      "ab\r\ncd\x1a"
+      "ef\r\n",
+      "\r\n\r\n\r\n\r\n",
+  };
+  for (const std::string& content : contents) {
+    test::temp_dir dir;
+    dir.write("f.txt", content);
+    const std::string path = dir.path() + "f.txt";
+    std::vector<std::string> expected;
+    line_reader whole(path);
+    for (std::string line; whole.next_whole_line(line);) expected.push_back(line);
+    for (size_t block : {size_t{7}, size_t{0}}) {  // 0: the reader's own block
+      std::vector<char> buffer(block);
+      line_reader reader(AT_FDCWD, path.c_str(), path, std::span<char>(buffer));
+      std::vector<std::string> lines;
+      std::string room;
+      for (std::string_view line; reader.next_whole_view(line, room);) lines.emplace_back(line);
+      EXPECT_EQ(lines, expected) << "block " << block << ": " << content;
+    }
+  }
+}
+
 // Line ends are looked for sixteen bytes at a time: a mark at any place of a block, or in the
 // bytes after the last whole block, ends the line there.
 TEST(LineReader, LineEndsAtEveryPlaceOfABlock) {
@@ -159,6 +191,9 @@ TEST(SkipPlainLines, StopsAtTheFirstLineToLookAt) {
       {row + "\r", "KEY", 0},                                 // a CR whose LF is not in the bytes
       {"a\tb\x01c\r\n" + row + "\r\n", "KEY", all},           // other control bytes are text
       {row + "\r\n" + row + "\r\n", "", 0},                   // no prefix: every line is looked at
+      {std::string(300, 'l') + "\r\nKEY\r\n", "KEY", 302},    // after a line over 255 characters
+      {std::string(300, 'l') + "\r\nKEX\r\n", "KEY", all},
+      {"a\nKEY\n", "KEY", 0},  // lone LF line ends throughout
   };
   for (const search_case& c : cases) {
     const char* begin = c.bytes.data();

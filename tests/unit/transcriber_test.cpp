@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "cgi/cgi_run.h"
 #include "config/config_keys.h"
+#include "machine/call_identity.h"
+#include "store/identity_hash.h"
 #include "store/judged_recordings.h"
 
 namespace amw {
@@ -180,6 +183,59 @@ TEST(Transcriber, FailuresKeptWithTheReasonAndTriedOnceMore) {
   std::ifstream children(slow.path() + "children");
   for (pid_t child = 0; children >> child;)
     EXPECT_FALSE(still_runs(child)) << "its child " << child;
+}
+
+}  // namespace
+}  // namespace amw
+
+namespace amw {
+namespace {
+
+// A transcript goes when its call has been neither in the data directory nor in the trashcan
+// at two sweeps in a row; a call that is back, or in the trashcan, keeps it.
+TEST(Transcriber, SweepRemovesOnlyTranscriptsOfCallsGoneForGood) {
+  test::temp_dir dir;
+  dir.write("trash/CALL0003.IDX",
+            "Carla\r\n25.12.2026\r\n09:03:00\r\n0\r\nPrivat\r\n"
+            "CALL0003.WAV\r\n0\r\n0\r\n");
+  std::optional<call_record> trashed = read_call_record(dir.path() + "trash/CALL0003.IDX");
+  ASSERT_TRUE(trashed);
+  const std::string on_disk =
+                        "0001\x1f\x1f\x1f\x1f"
+                        "1",
+                    gone =
+                        "0002\x1f\x1f\x1f\x1f"
+                        "2",
+                    back =
+                        "0004\x1f\x1f\x1f\x1f"
+                        "4",
+                    in_trashcan = call_identity(*trashed, "CALL0003.IDX", std::nullopt);
+  const stored_transcript made{stored_transcript::state::made, 0, "", "Hallo"};
+  for (const std::string& identity : {on_disk, gone, back, in_trashcan})
+    save_transcript(dir.path(), identity, made);
+  notify_settings settings;
+  settings.data_directory = dir.path();
+  settings.trashcan_directory = dir.path() + "trash/";
+  settings.transcription.command = {"/bin/true"};
+  activity_log log("amw_notify", dir.path());
+  transcriber transcripts(settings, log);
+  transcripts.load();
+
+  auto sorted = [](std::vector<std::uint64_t> hashes) {
+    std::sort(hashes.begin(), hashes.end());
+    return hashes;
+  };
+  const steady_time start = std::chrono::steady_clock::now();
+  transcripts.sweep(sorted({identity_hash(on_disk)}), start);
+  for (const std::string& identity : {on_disk, gone, back, in_trashcan})
+    EXPECT_TRUE(read_transcript(dir.path(), identity)) << "a first sweep removes nothing";
+  EXPECT_FALSE(transcripts.sweep_due(start + std::chrono::minutes(1)));
+  transcripts.sweep(sorted({identity_hash(on_disk), identity_hash(back)}),
+                    start + transcriber::sweep_interval);
+  EXPECT_TRUE(read_transcript(dir.path(), on_disk));
+  EXPECT_FALSE(read_transcript(dir.path(), gone)) << "gone at two sweeps";
+  EXPECT_TRUE(read_transcript(dir.path(), back)) << "back on disk at the second";
+  EXPECT_TRUE(read_transcript(dir.path(), in_trashcan)) << "kept across the trashcan";
 }
 
 }  // namespace
