@@ -20,7 +20,7 @@
 
 #include "machine/call_identity.h"
 #include "machine/call_index.h"
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 
 namespace amw {
 

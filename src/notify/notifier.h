@@ -25,7 +25,7 @@
 #include "notify/mail_handover.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 #include "notify/recording_judge.h"
 #include "notify/transcriber.h"
 #include "store/activity_log.h"

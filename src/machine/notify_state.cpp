@@ -1,5 +1,5 @@
 // notify_state.cpp: the state file's lines, escaped so that any caller text fits on one.
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
