@@ -26,7 +26,7 @@
 #include "platform/directory.h"
 #include "platform/file_lock.h"
 #include "platform/paths.h"
-#include "store/call_transcripts.h"
+#include "machine/call_transcripts.h"
 #include "store/file_helpers.h"
 #include "text/html.h"
 #include "text/text.h"

@@ -8,7 +8,7 @@
 #include "calllist/calls_list_keys.h"
 #include "calllist/several_calls.h"
 #include "machine/call_index.h"
-#include "store/notify_state_file.h"
+#include "machine/notify_state_file.h"
 #include "text/html.h"
 
 namespace amw {

@@ -1,7 +1,7 @@
 // transcript_search.cpp: the transcripts that hold the search, by their calls' identities.
 #include "calllist/transcript_search.h"
 
-#include "store/call_transcripts.h"
+#include "machine/call_transcripts.h"
 #include "text/case_fold.h"
 
 namespace amw {

@@ -1,7 +1,6 @@
 // option_update.cpp: update_option, the replacement of ansamat.cfg with one option changed.
 #include "configeditor/option_update.h"
 
-#include <algorithm>
 #include <string>
 
 #include "configeditor/config_file.h"
@@ -59,68 +58,85 @@ int write_updated_copy(line_reader& current, line_writer& updated,
   return rows.found();
 }
 
-// The update, and in row the option's row on the page (0 when the page does not list it).
-update_result replace_options(request_context& context, const option_assignment& assignment,
-                              int& row) {
-  const web_config& settings = context.config;
-  return update_file({ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
-                      ansamat_cfg_old_name(settings), cannot_open_ansamat_cfg, cannot_keep_old},
-                     [&](line_reader& current, file_replacement& file) {
-                       row = write_updated_copy(current, file.writer(), assignment);
-                       return true;
-                     });
-}
-
 // True when the name, as the form sent it, decodes to the name of an option line of the file.
 bool is_option_name(const web_config& settings, std::string_view sent_name) {
   form_value name = decode_form_value(sent_name, *settings.machine_code_page);
   return name.fault == form_fault::none && holds_option(settings, name.text);
 }
 
-// The same for the name of the query's option line: the dispatcher's field filter has read
-// the file for it already when it kept the field, and a second read of a large file before
-// the copy cost as much as the copy's search.
-bool names_option_of_query(const request_context& context, std::string_view sent_name) {
-  return std::ranges::find(context.fields_read, sent_name) != context.fields_read.end() ||
-         is_option_name(context.config, sent_name);
+void log_update(request_context& context, const form_fields& query) {
+  context.log.write(std::string("Updating configuration file: ").append(query.raw()));
+}
+
+// The change of an option that passed every check: the copy under the lock finds the lines of
+// the name, so that the file is read once. A file that holds no such line is left as it was
+// and the query answered as one whose name is no option, without a log line. Where the copy
+// never ran to its end (no lock, no new file, a failed read), the file is searched to learn
+// whether the update is one to log and tell.
+outcome save_option(request_context& context, const form_fields& query,
+                    const option_assignment& assignment) {
+  const web_config& settings = context.config;
+  int row = 0;  // the option's row on the page; 0: the copy found no line of the name
+  update_result result =
+      update_file({ansamat_cfg_name(settings), ansamat_cfg_new_name(settings),
+                   ansamat_cfg_old_name(settings), cannot_open_ansamat_cfg, cannot_keep_old},
+                  [&](line_reader& current, file_replacement& file) {
+                    row = write_updated_copy(current, file.writer(), assignment);
+                    if (row == 0) return false;
+                    log_update(context, query);
+                    return true;
+                  });
+  if (row == 0) {
+    if (!result.failed() || !holds_option(settings, assignment.name.text))
+      return outcome::main_page();
+    log_update(context, query);
+  }
+  if (result.failed()) return outcome::warning(result.problem);
+  // The page says "Saved" at the option's row: its number, never its text, is in the address.
+  return outcome::changed(
+      {std::string(saved_key) + std::to_string(row), "option" + std::to_string(row)});
 }
 
 }  // namespace
 
 bool names_an_option(const request_context& context, const form_pair& field) {
+  // A query of one field, as the options page sends it, keeps a name that decodes: whether the
+  // file holds it is learnt by the update's copy, and a name it lacks is answered as the field
+  // removed. Of several fields (typed by hand) those the file holds decide which row answers.
+  if (context.request.query.pairs().size() == 1)
+    return decode_form_value(field.encoded_name, *context.config.machine_code_page).fault ==
+           form_fault::none;
   return is_option_name(context.config, field.encoded_name);
 }
 
 outcome update_option(request_context& context, const form_fields& query) {
   std::optional<std::string_view> name = query.option_line_name();
-  // A field that names no option (a link's stray field, a name typed by hand) changes nothing.
-  if (!name || !names_option_of_query(context, *name)) return outcome::main_page();
-  context.log.write(std::string("Updating configuration file: ").append(query.raw()));
+  if (!name) return outcome::main_page();
+  option_assignment assignment = decode_assignment(query, *name, *context.config.machine_code_page);
+  // A name that cannot be an option's (a link's stray field, a name typed by hand) changes
+  // nothing.
+  if (assignment.name.fault != form_fault::none) return outcome::main_page();
+  if (query.mentions("_") && assignment.line.fault == form_fault::none &&
+      !is_cross_site_request(context.request))
+    return save_option(context, query, assignment);
+  // A query that is refused or changes nothing is logged only when it names an option.
+  if (!holds_option(context.config, assignment.name.text)) return outcome::main_page();
+  log_update(context, query);
   if (!query.mentions("_")) return outcome::main_page();
   if (refuse_cross_site(context, "update_option")) return outcome::main_page();
-  option_assignment assignment = decode_assignment(query, *name, *context.config.machine_code_page);
   if (assignment.line.fault == form_fault::control_byte) {
     context.log.write("Error - Refused option with a control character !");
     return outcome::main_page();
   }
-  if (assignment.line.fault != form_fault::none) {
-    // Told at the option's row, the field keeping what was typed; an option the page no
-    // longer lists gets the refusal's page.
-    int row = option_row_of(context.config, assignment.name.text);
-    const std::string_view typed = std::string_view(query.raw()).substr(name->size() + 1);
-    if (row == 0)
-      return refuse_form_value(context, assignment.name.text, assignment.line.fault, typed);
-    show_options_with(
-        context, {row, refuse_field(context, assignment.name.text, typed, assignment.line.fault)});
-    return outcome::page_written();
-  }
-  int row = 0;
-  update_result result = replace_options(context, assignment, row);
-  if (result.failed()) return outcome::warning(result.problem);
-  // The page says "Saved" at the option's row: its number, never its text, is in the address.
-  if (row == 0) return outcome::changed();
-  return outcome::changed(
-      {std::string(saved_key) + std::to_string(row), "option" + std::to_string(row)});
+  // Told at the option's row, the field keeping what was typed; an option the page no longer
+  // lists gets the refusal's page.
+  int row = option_row_of(context.config, assignment.name.text);
+  const std::string_view typed = std::string_view(query.raw()).substr(name->size() + 1);
+  if (row == 0)
+    return refuse_form_value(context, assignment.name.text, assignment.line.fault, typed);
+  show_options_with(
+      context, {row, refuse_field(context, assignment.name.text, typed, assignment.line.fault)});
+  return outcome::page_written();
 }
 
 }  // namespace amw

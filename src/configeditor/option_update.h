@@ -17,8 +17,9 @@ namespace amw {
 // names an option is logged as an update.
 outcome update_option(request_context& context, const form_fields& query);
 
-// True when the field's name, as the form sent it, is the name of an option line of
-// ansamat.cfg: the fields of amw_config's query that its update reads.
+// The fields of amw_config's query that its update reads: the one field of a query that has
+// one when its name decodes (the update learns from its copy whether the file holds it), else
+// those whose name, as the form sent it, is the name of an option line of ansamat.cfg.
 bool names_an_option(const request_context& context, const form_pair& field);
 
 }  // namespace amw

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "machine/call_index.h"
-#include "store/judged_recordings.h"
+#include "machine/judged_recordings.h"
 
 namespace amw {
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "machine/call_identity.h"
-#include "store/call_transcripts.h"
+#include "machine/call_transcripts.h"
 
 namespace amw {
 

@@ -16,7 +16,7 @@
 
 #include "machine/call_index.h"
 #include "notify/notify_settings.h"
-#include "store/judged_recordings.h"
+#include "machine/judged_recordings.h"
 
 namespace amw {
 

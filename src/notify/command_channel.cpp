@@ -132,19 +132,8 @@ command_channel::ran command_channel::run_due(notify_state& state,
                                               const transcript_source& transcripts,
                                               bool ignore_backoff,
                                               const std::function<bool()>& save) {
-  std::vector<std::string> due;
-  const steady_time now = std::chrono::steady_clock::now();
-  for (const auto& [identity, attempt] : state.commands) {
-    if (attempt.done || transcripts.holds(identity)) continue;
-    auto own = retry_at_.find(identity);
-    if (!ignore_backoff && own != retry_at_.end() && now < own->second) continue;
-    due.push_back(identity);
-  }
-  std::sort(due.begin(), due.end(), [&](const std::string& a, const std::string& b) {
-    return state.commands[a].index_name < state.commands[b].index_name;
-  });
   bool failed = false;
-  for (const std::string& identity : due) {
+  for (const std::string& identity : due_calls(state, transcripts, ignore_backoff)) {
     auto found = state.commands.find(identity);
     if (found == state.commands.end()) continue;
     std::optional<stored_judgement> judged;
@@ -173,6 +162,23 @@ command_channel::ran command_channel::run_due(notify_state& state,
   return failed ? ran::failed : ran::done;
 }
 
+std::vector<std::string> command_channel::due_calls(const notify_state& state,
+                                                    const transcript_source& transcripts,
+                                                    bool ignore_backoff) const {
+  std::vector<std::string> due;
+  const steady_time now = std::chrono::steady_clock::now();
+  for (const auto& [identity, attempt] : state.commands) {
+    if (attempt.done || transcripts.holds(identity)) continue;
+    auto own = retry_at_.find(identity);
+    if (!ignore_backoff && own != retry_at_.end() && now < own->second) continue;
+    due.push_back(identity);
+  }
+  std::sort(due.begin(), due.end(), [&](const std::string& a, const std::string& b) {
+    return state.commands.at(a).index_name < state.commands.at(b).index_name;
+  });
+  return due;
+}
+
 std::optional<call_record> command_channel::current_record(const std::string& identity,
                                                            const std::string& index_name) const {
   // Read again just before the run.
@@ -196,14 +202,7 @@ command_channel::ran command_channel::run_one(notify_state& state, const std::st
     --attempt.runs;
     return ran::not_saved;
   }
-  program_start program{command_words(settings_.command, values.shown), command_environment(values),
-                        settings_.command_time_limit};
-  unique_fd nothing = open_file("/dev/null", O_RDONLY);
-  command_streams streams{.input = nothing.get(),
-                          .output = STDERR_FILENO,
-                          .watch_output = false,
-                          .hangup_stops = false};
-  const command_result result = run_program(program, streams);
+  const command_result result = run_command(values);
   now = std::time(nullptr);
   const std::string name = program_name(settings_);
   if (result.how == command_result::end::stopped) {
@@ -217,6 +216,25 @@ command_channel::ran command_channel::run_one(notify_state& state, const std::st
     if (state.failing && state.failing->reason.starts_with("notify_command")) state.failing.reset();
     return save() ? ran::done : ran::not_saved;
   }
+  book_failed_run(state, identity, attempt, number, result, now);
+  return save() ? ran::failed : ran::not_saved;
+}
+
+command_result command_channel::run_command(const command_values& values) const {
+  program_start program{command_words(settings_.command, values.shown), command_environment(values),
+                        settings_.command_time_limit};
+  unique_fd nothing = open_file("/dev/null", O_RDONLY);
+  command_streams streams{.input = nothing.get(),
+                          .output = STDERR_FILENO,
+                          .watch_output = false,
+                          .hangup_stops = false};
+  return run_program(program, streams);
+}
+
+void command_channel::book_failed_run(notify_state& state, const std::string& identity,
+                                      command_attempt& attempt, const std::string& number,
+                                      const command_result& result, std::time_t now) {
+  const std::string name = program_name(settings_);
   const std::string reason = reason_of(result, settings_.command_time_limit);
   const bool try_again =
       result.how == command_result::end::exited && result.exit_code == exit_try_again;
@@ -230,13 +248,12 @@ command_channel::ran command_channel::run_one(notify_state& state, const std::st
     state.failing =
         handover_failure{now, "notify_command " + name + ": call " + number + " not sent: " + why};
     log_.write("Error - Command " + name + " for call " + number + " not sent: " + why + " !");
-    return save() ? ran::failed : ran::not_saved;
+    return;
   }
   const std::chrono::seconds backoff = backoff_after(attempt.runs);
   retry_at_[identity] = std::chrono::steady_clock::now() + backoff;
   log_.write("Command " + name + " for call " + number + ": next try in " +
              std::to_string(backoff.count() / 60) + " min.");
-  return save() ? ran::failed : ran::not_saved;
 }
 
 std::optional<steady_time> command_channel::next_due() const {

@@ -25,8 +25,9 @@
 #include "notify/command_line.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 #include "notify/recording_judge.h"
+#include "platform/shell.h"
 #include "store/activity_log.h"
 
 namespace amw {
@@ -86,8 +87,19 @@ class command_channel {
   // The call's record as it is on disk, when it is still the call of that identity.
   std::optional<call_record> current_record(const std::string& identity,
                                             const std::string& index_name) const;
+  // The calls taken that are due, in the order of their index files' names.
+  [[nodiscard]] std::vector<std::string> due_calls(const notify_state& state,
+                                                   const transcript_source& transcripts,
+                                                   bool ignore_backoff) const;
+  // One run for a call: counted and saved before it starts, then booked.
   ran run_one(notify_state& state, const std::string& identity, command_attempt& attempt,
               const command_values& values, const std::function<bool()>& save);
+  // The command started with the call's values and waited for.
+  [[nodiscard]] command_result run_command(const command_values& values) const;
+  // Books a run that did not end with exit 0: the call is tried again later or, after the
+  // third failure or 7 days, not sent. The caller saves the state.
+  void book_failed_run(notify_state& state, const std::string& identity, command_attempt& attempt,
+                       const std::string& number, const command_result& result, std::time_t now);
 
   const notify_settings& settings_;
   activity_log& log_;

@@ -58,49 +58,31 @@ int fail(std::string_view message, int code) {
   return result.delivered ? 0 : exit_unavailable;
 }
 
-[[nodiscard]] int run(mode how) {
-  web_config config;
-  if (std::optional<std::string> failure = read_web_config(config))
-    return fail(*failure, exit_config);
-  std::variant<notify_settings, std::string> checked =
-      notify_settings_from(config, machine_host_name());
-  if (auto* wrong = std::get_if<std::string>(&checked)) return fail(*wrong, exit_config);
-  notify_settings& settings = std::get<notify_settings>(checked);
-  // Its state lives in the data directory: started as root, it becomes that directory's owner
-  // before it touches a file there, so the service can still open what a hand run left.
-  if (auto refusal = leave_root_for_owner_of(settings.data_directory, "amw_notify"))
-    return fail(*refusal, exit_no_permission);
-  if (how == mode::test) {
-    if (!settings.sender_warning.empty())
-      std::fprintf(stderr, "amw_notify: warning: %s\n", settings.sender_warning.c_str());
-    return send_test_mail(settings);
-  }
-
-  activity_log log("amw_notify", config.amw_log_path);
-  log.set_client_address("amw_notify");  // no request, no proxy: every line goes out at once
-  // One instance at a time: cron and the service together never mail a call twice.
-  const std::string lock_name = settings.data_directory + ".amw_notify.lock";
+// Takes the lock that lets one instance at a time mail: cron and the service together never
+// mail a call twice. Holds the exit status instead when the program is to end.
+[[nodiscard]] std::variant<file_lock, int> take_instance_lock(const std::string& data_directory,
+                                                              mode how, activity_log& log) {
+  const std::string lock_name = data_directory + ".amw_notify.lock";
   auto lock = file_lock::take(lock_name, file_lock::waiting::give_up);
-  if (auto* failure = std::get_if<file_lock::failure>(&lock)) {
-    if (failure->failed == file_lock::failure::step::open)
-      // No rights, a link, a read-only disk: a restart mends nothing, and the service stops
-      // (RestartPreventExitStatus=).
-      return fail(failure_text("open", lock_name, failure->error_number),
-                  state_file_exit_code(failure->error_number));
-    if (how == mode::once)
-      return fail("another amw_notify is running on " + settings.data_directory + ": it mails", 0);
-    log.write("Waiting for the other amw_notify on " + settings.data_directory + " to end.");
-    lock = file_lock::take(lock_name);
-    if (auto* again = std::get_if<file_lock::failure>(&lock))
-      return fail(failure_text("lock", lock_name, again->error_number), exit_temporary);
-  }
+  auto* failure = std::get_if<file_lock::failure>(&lock);
+  if (!failure) return std::move(std::get<file_lock>(lock));
+  if (failure->failed == file_lock::failure::step::open)
+    // No rights, a link, a read-only disk: a restart mends nothing, and the service stops
+    // (RestartPreventExitStatus=).
+    return fail(failure_text("open", lock_name, failure->error_number),
+                state_file_exit_code(failure->error_number));
+  if (how == mode::once)
+    return fail("another amw_notify is running on " + data_directory + ": it mails", 0);
+  log.write("Waiting for the other amw_notify on " + data_directory + " to end.");
+  lock = file_lock::take(lock_name);
+  if (auto* again = std::get_if<file_lock::failure>(&lock))
+    return fail(failure_text("lock", lock_name, again->error_number), exit_temporary);
+  return std::move(std::get<file_lock>(lock));
+}
 
-  // A state that could never be saved ends the program here, with the file's exit status.
-  open_state_files(settings.data_directory);
-  notifier calls(settings, log,
-                 how == mode::once ? notifier::pace::once : notifier::pace::watching);
-  calls.load_state();
-  if (how == mode::watch) return watch_data_directory(config, settings, log, calls);
+// --once: one check (and a second for a call still settling), some of the backlog, and the
+// exit status of what the check ended with.
+[[nodiscard]] int check_once(notifier& calls) {
   notifier::outcome outcome = calls.check();
   // A call still settling is waited for, so that cron's run a minute later is not needed.
   if (auto due = calls.next_due(); outcome == notifier::outcome::done && due &&
@@ -123,6 +105,38 @@ int fail(std::string_view message, int code) {
     return fail("a new-message mail could not be handed over; see the activity log",
                 exit_temporary);
   return 0;
+}
+
+[[nodiscard]] int run(mode how) {
+  web_config config;
+  if (std::optional<std::string> failure = read_web_config(config))
+    return fail(*failure, exit_config);
+  std::variant<notify_settings, std::string> checked =
+      notify_settings_from(config, machine_host_name());
+  if (auto* wrong = std::get_if<std::string>(&checked)) return fail(*wrong, exit_config);
+  notify_settings& settings = std::get<notify_settings>(checked);
+  // Its state lives in the data directory: started as root, it becomes that directory's owner
+  // before it touches a file there, so the service can still open what a hand run left.
+  if (auto refusal = leave_root_for_owner_of(settings.data_directory, "amw_notify"))
+    return fail(*refusal, exit_no_permission);
+  if (how == mode::test) {
+    if (!settings.sender_warning.empty())
+      std::fprintf(stderr, "amw_notify: warning: %s\n", settings.sender_warning.c_str());
+    return send_test_mail(settings);
+  }
+
+  activity_log log("amw_notify", config.amw_log_path);
+  log.set_client_address("amw_notify");  // no request, no proxy: every line goes out at once
+  std::variant<file_lock, int> lock = take_instance_lock(settings.data_directory, how, log);
+  if (const int* code = std::get_if<int>(&lock)) return *code;
+
+  // A state that could never be saved ends the program here, with the file's exit status.
+  open_state_files(settings.data_directory);
+  notifier calls(settings, log,
+                 how == mode::once ? notifier::pace::once : notifier::pace::watching);
+  calls.load_state();
+  if (how == mode::watch) return watch_data_directory(config, settings, log, calls);
+  return check_once(calls);
 }
 
 }  // namespace

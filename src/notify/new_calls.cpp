@@ -80,62 +80,68 @@ bool index_watch::settled(const std::string& name, steady_time now) {
   return false;
 }
 
-std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::uint64_t>& present) {
-  present.clear();
-  std::vector<new_call> found;
-  next_settling_.reset();
+struct index_watch::scan_pass {
+  explicit scan_pass(const std::string& directory)
+      : reader(directory),
+        listed_directory(open_file(directory.empty() ? "." : directory, O_RDONLY | O_DIRECTORY)) {}
+  call_record_reader reader;
+  unique_fd listed_directory;
   const steady_time now = std::chrono::steady_clock::now();
-  name_list names = scan_call_index(directory_);
-  call_record_reader reader(directory_);
-  unique_fd listed_directory =
-      open_file(directory_.empty() ? "." : directory_, O_RDONLY | O_DIRECTORY);
   call_record record;
-  std::string identity;
+  std::string identity;  // each call's formed into the room of the last one
   std::string name;
   std::map<std::string, unsettled_file> still_unsettled;
+  std::vector<new_call> found;
+};
+
+std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::uint64_t>& present) {
+  present.clear();
+  next_settling_.reset();
+  scan_pass pass(directory_);
   // The cache is updated in place: a check with nothing new keeps every entry as it is.
-  index_file_cache& files = state.files;
-  files.begin_check();
-  for (std::string_view listed : names) {
-    name.assign(listed);
-    struct stat info;
-    if (!listed_directory ||
-        ::fstatat(listed_directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;  // gone since the listing
-    known_file file{{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, 0};
-    // The call of an entry is known: an index is cached only once its call is marked, and a
-    // call is forgotten only once its index is gone, so no hash of the state's is made for it.
-    if (const known_file* cached = files.find(name);
-        cached && cached->signature == file.signature) {
-      present.push_back(cached->identity_hash);
-      files.keep_found();
-      continue;
-    }
-    if (!reader.read(listed, record)) continue;  // gone since the listing
-    // Into the room of the last one.
-    form_call_identity(record, listed, recording_size(directory_, record), identity);
-    file.identity_hash = identity_hash(identity);
-    present.push_back(file.identity_hash);
-    if (state.knows_hash(file.identity_hash)) {
-      if (may_cache(file.signature)) {
-        files.insert_or_assign(name, file);
-        state.files_changed = true;
-      }
-      continue;
-    }
-    if (!record.all_lines) continue;
-    bool ready = settled(name, now);
-    if (auto waiting = unsettled_.find(name); waiting != unsettled_.end() && !ready)
-      still_unsettled.insert(*waiting);
-    if (ready) found.push_back({name, record, identity, file});
-  }
+  state.files.begin_check();
+  for (std::string_view listed : scan_call_index(directory_)) look_at(listed, pass, state, present);
   // Some are gone (a young file that is not cached yet counts as gone too, and saves once).
-  if (files.end_check() != 0) state.files_changed = true;
+  if (state.files.end_check() != 0) state.files_changed = true;
   // Only files still waiting are watched on: a deleted index leaves nothing behind.
-  unsettled_ = std::move(still_unsettled);
+  unsettled_ = std::move(pass.still_unsettled);
   std::erase_if(final_, [this](const auto& entry) { return !signature_of(entry.first); });
-  for (const new_call& call : found) final_.erase(call.index_name);
-  return found;
+  for (const new_call& call : pass.found) final_.erase(call.index_name);
+  return std::move(pass.found);
+}
+
+void index_watch::look_at(std::string_view listed, scan_pass& pass, notify_state& state,
+                          std::vector<std::uint64_t>& present) {
+  index_file_cache& files = state.files;
+  const std::string& name = pass.name.assign(listed);
+  struct stat info;
+  if (!pass.listed_directory ||
+      ::fstatat(pass.listed_directory.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return;  // gone since the listing
+  known_file file{{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec}, 0};
+  // The call of an entry is known: an index is cached only once its call is marked, and a
+  // call is forgotten only once its index is gone, so no hash of the state's is made for it.
+  if (const known_file* cached = files.find(name); cached && cached->signature == file.signature) {
+    present.push_back(cached->identity_hash);
+    files.keep_found();
+    return;
+  }
+  if (!pass.reader.read(listed, pass.record)) return;  // gone since the listing
+  form_call_identity(pass.record, listed, recording_size(directory_, pass.record), pass.identity);
+  file.identity_hash = identity_hash(pass.identity);
+  present.push_back(file.identity_hash);
+  if (state.knows_hash(file.identity_hash)) {
+    if (may_cache(file.signature)) {
+      files.insert_or_assign(name, file);
+      state.files_changed = true;
+    }
+    return;
+  }
+  if (!pass.record.all_lines) return;
+  bool ready = settled(name, pass.now);
+  if (auto waiting = unsettled_.find(name); waiting != unsettled_.end() && !ready)
+    pass.still_unsettled.insert(*waiting);
+  if (ready) pass.found.push_back({name, pass.record, pass.identity, file});
 }
 
 }  // namespace amw

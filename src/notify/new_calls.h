@@ -20,7 +20,7 @@
 
 #include "machine/call_identity.h"
 #include "machine/call_index.h"
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 
 namespace amw {
 
@@ -74,6 +74,10 @@ class index_watch {
   };
   [[nodiscard]] std::optional<file_signature> signature_of(const std::string& name) const;
   bool settled(const std::string& name, steady_time now);
+  // What one scan keeps while it looks at the listed indexes one by one.
+  struct scan_pass;
+  void look_at(std::string_view listed, scan_pass& pass, notify_state& state,
+               std::vector<std::uint64_t>& present);
 
   std::string directory_;
   std::map<std::string, unsettled_file> unsettled_;

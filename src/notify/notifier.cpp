@@ -272,54 +272,60 @@ notifier::outcome notifier::check_calls() {
   if (retry_at_ && std::chrono::steady_clock::now() >= *retry_at_) retry_at_.reset();
   std::vector<new_call> calls = watch_.scan(state_, present_);
   present_sorted_ = false;
-  // The first run marks every call there, so it waits until those being written settle:
-  // marked later, they would be taken for new calls.
-  if (first_run_ && watch_.next_settling()) return outcome::done;
-  if (first_run_) {
-    for (const new_call& call : calls) remember(call, call_mark::seen);
-    if (!save()) return outcome::state_not_saved;
-    first_run_ = false;
-    log_.write("First run: " + std::to_string(calls.size()) +
-               " calls already there marked as seen, none mailed.");
-    return outcome::done;
-  }
+  if (first_run_) return mark_first_run(calls);
   const std::time_t now = std::time(nullptr);
   std::vector<const new_call*> to_mail;
-  size_t too_old = 0, marked = 0;
+  size_t too_old = 0;
+  bool changed = false;
   for (const new_call& call : calls) {
-    bool old = too_old_when_seen(call, now);
-    if (!old && wanted(call.record) && !tells_recording(call)) {
-      remember(call, call_mark::seen);
-      log_.write("Call " + call.record.call_number +
-                 " holds no message: marked as seen, not mailed.");
-      ++marked;
-      continue;
-    }
-    if (!old && wanted(call.record)) {
-      // Its waiting file is saved before the call can be marked.
-      take_for_transcript(call);
-      // Taken for the command before the mail can mark it: saved with the mail's attempt.
-      if (commands_.take(state_, call)) ++marked;
-      if (!settings_.mail_to.empty()) {
-        to_mail.push_back(&call);
-        continue;
-      }
-      remember(call, call_mark::seen);  // no mail: the command alone tells it
-      ++marked;
-      continue;
-    }
-    remember(call, call_mark::seen);
-    ++marked;
+    const bool old = too_old_when_seen(call, now);
     if (old) ++too_old;
+    if (take_new_call(call, old, to_mail)) changed = true;
   }
   if (too_old != 0)
     log_.write(std::to_string(too_old) +
                " calls older than 7 days when first seen marked as seen, not mailed.");
-  if ((marked != 0 || state_.files_changed) && !save()) {
+  if ((changed || state_.files_changed) && !save()) {
     back_off();
     return outcome::state_not_saved;
   }
   return mail_and_commands(to_mail);
+}
+
+// The first run marks every call there, so it waits until those being written settle: marked
+// later, they would be taken for new calls.
+notifier::outcome notifier::mark_first_run(const std::vector<new_call>& calls) {
+  if (watch_.next_settling()) return outcome::done;
+  for (const new_call& call : calls) remember(call, call_mark::seen);
+  if (!save()) return outcome::state_not_saved;
+  first_run_ = false;
+  log_.write("First run: " + std::to_string(calls.size()) +
+             " calls already there marked as seen, none mailed.");
+  return outcome::done;
+}
+
+bool notifier::take_new_call(const new_call& call, bool too_old,
+                             std::vector<const new_call*>& to_mail) {
+  if (too_old || !wanted(call.record)) {
+    remember(call, call_mark::seen);
+    return true;
+  }
+  if (!tells_recording(call)) {
+    remember(call, call_mark::seen);
+    log_.write("Call " + call.record.call_number +
+               " holds no message: marked as seen, not mailed.");
+    return true;
+  }
+  // Its waiting file is saved before the call can be marked.
+  take_for_transcript(call);
+  // Taken for the command before the mail can mark it: saved with the mail's attempt.
+  const bool taken = commands_.take(state_, call);
+  if (!settings_.mail_to.empty()) {
+    to_mail.push_back(&call);
+    return taken;
+  }
+  remember(call, call_mark::seen);  // no mail: the command alone tells it
+  return true;
 }
 
 notifier::outcome notifier::mail_and_commands(const std::vector<const new_call*>& to_mail) {
@@ -421,12 +427,8 @@ void notifier::give_up(const std::string& identity, const std::string& number,
 }
 
 notifier::sent notifier::send(const new_call& call, const std::optional<stored_judgement>& judged) {
-  const std::string& directory = settings_.data_directory;
-  // Read again just before the mail: a call deleted or moved meanwhile is not mailed.
-  std::optional<call_record> current = read_call_record(directory + call.index_name);
-  if (!current || call_identity(*current, call.index_name, recording_size(directory, *current)) !=
-                      call.identity)
-    return sent::yes;
+  std::optional<call_record> current = record_unchanged(call);
+  if (!current) return sent::yes;  // deleted or moved meanwhile: not mailed
   const call_record& record = *current;
   const std::string& number = record.call_number;
 
@@ -441,6 +443,30 @@ notifier::sent notifier::send(const new_call& call, const std::optional<stored_j
   // Handed over only once this attempt is on disk: a state that cannot be saved would send
   // the same mail at every run.
   if (!save()) return sent::not_saved;
+  const handover_result result =
+      write_and_hand_over(call, record, judged, message_id, attachment, now);
+  now = std::time(nullptr);
+  if (result.stopped) {
+    log_.write("Error - New-message mail for call " + number + " stopped: " + result.reason);
+    return sent::stopped;
+  }
+  if (result.delivered) return book_delivered(call, number, message_id, now);
+  return book_failed_handover(call, judged, number, !attachment.path.empty(), result, now);
+}
+
+std::optional<call_record> notifier::record_unchanged(const new_call& call) const {
+  const std::string& directory = settings_.data_directory;
+  std::optional<call_record> current = read_call_record(directory + call.index_name);
+  if (!current || call_identity(*current, call.index_name, recording_size(directory, *current)) !=
+                      call.identity)
+    return std::nullopt;
+  return current;
+}
+
+handover_result notifier::write_and_hand_over(const new_call& call, const call_record& record,
+                                              const std::optional<stored_judgement>& judged,
+                                              const std::string& message_id,
+                                              const mail_attachment& attachment, std::time_t now) {
   unique_fd mail = new_mail_file();
   handover_result result;
   if (!mail || !write_call_mail(mail.get(), settings_, record, call.identity, judged,
@@ -448,31 +474,36 @@ notifier::sent notifier::send(const new_call& call, const std::optional<stored_j
     result.reason = std::string("cannot write the mail: ") + std::strerror(errno);
   else
     result = hand_over(settings_.sendmail, settings_.mail_to, mail.get());
-  now = std::time(nullptr);
-  if (result.stopped) {
-    log_.write("Error - New-message mail for call " + number + " stopped: " + result.reason);
-    return sent::stopped;
-  }
-  if (result.delivered) {
-    state_.attempts.erase(call.identity);
-    call_retry_at_.erase(call.identity);
-    remember(call, call_mark::sent);
-    bool was_failing = state_.failing.has_value();
-    state_.failing.reset();
-    state_.last_accepted = now;
-    state_.recent_mails.push_back(now);
-    backoff_ = std::chrono::seconds(0);
-    retry_at_.reset();
-    log_.write("New-message mail for call " + number + " handed to sendmail: " + message_id);
-    if (was_failing) log_.write("New-message mail works again.");
-    give_up_refused(now);
-    return save() ? sent::yes : sent::not_saved;
-  }
+  return result;
+}
+
+notifier::sent notifier::book_delivered(const new_call& call, const std::string& number,
+                                        const std::string& message_id, std::time_t now) {
+  state_.attempts.erase(call.identity);
+  call_retry_at_.erase(call.identity);
+  remember(call, call_mark::sent);
+  bool was_failing = state_.failing.has_value();
+  state_.failing.reset();
+  state_.last_accepted = now;
+  state_.recent_mails.push_back(now);
+  backoff_ = std::chrono::seconds(0);
+  retry_at_.reset();
+  log_.write("New-message mail for call " + number + " handed to sendmail: " + message_id);
+  if (was_failing) log_.write("New-message mail works again.");
+  give_up_refused(now);
+  return save() ? sent::yes : sent::not_saved;
+}
+
+notifier::sent notifier::book_failed_handover(const new_call& call,
+                                              const std::optional<stored_judgement>& judged,
+                                              const std::string& number, bool with_recording,
+                                              const handover_result& result, std::time_t now) {
   std::string answer = result.answer.substr(0, result.answer.find('\n'));
   log_.write("Error - New-message mail for call " + number + " not handed over: " + result.reason +
              (answer.empty() ? "" : " (" + answer + ")") + " !");
   if (!state_.failing) state_.failing = handover_failure{now, {}};
   state_.failing->reason = result.reason;
+  mail_attempt& attempt = state_.attempts[call.identity];
   switch (result.verdict) {
     case handover_verdict::settings:
       // Every mail would fail alike: all wait, nothing is marked.
@@ -481,35 +512,42 @@ notifier::sent notifier::send(const new_call& call, const std::optional<stored_j
       back_off();
       return sent::all_wait;
     case handover_verdict::refused:
-      if (!attachment.path.empty()) {
+      if (with_recording) {
         attempt.without_recording = true;
         attempt.refusal = result.reason;
         log_.write("New-message mail for call " + number + " sent again without the recording.");
         return send(call, judged);
       }
       attempt.refused_at = now;
-      if (state_.last_accepted != 0 && now - state_.last_accepted <= refused_for_good_after) {
-        give_up(call.identity, number, result.reason + ", refused with and without its recording",
-                now);
-        return save() ? sent::no : sent::not_saved;
-      }
+      if (state_.last_accepted != 0 && now - state_.last_accepted <= refused_for_good_after)
+        return give_up_and_save(call.identity, number,
+                                result.reason + ", refused with and without its recording", now);
       break;
     default:
       break;
   }
-  // Temporary failures, and refusals while no other mail is accepted, for 7 days at most.
-  if (now - attempt.first_try >= too_old_to_mail) {
-    give_up(call.identity, number, result.reason + " for 7 days", now);
-    return save() ? sent::no : sent::not_saved;
-  }
+  return retry_later(call.identity, number, attempt, result.reason, now);
+}
+
+notifier::sent notifier::retry_later(const std::string& identity, const std::string& number,
+                                     const mail_attempt& attempt, const std::string& reason,
+                                     std::time_t now) {
+  if (now - attempt.first_try >= too_old_to_mail)
+    return give_up_and_save(identity, number, reason + " for 7 days", now);
   // Not saved: the next attempt's save is tried first anyway.
   static_cast<void>(save());
   auto backoff =
       std::min(first_backoff * (1 << std::min(attempt.attempts - 1, 6)), longest_backoff);
-  call_retry_at_[call.identity] = std::chrono::steady_clock::now() + backoff;
+  call_retry_at_[identity] = std::chrono::steady_clock::now() + backoff;
   log_.write("New-message mail for call " + number + ": next try in " +
              std::to_string(backoff.count() / 60) + " min.");
   return sent::no;
+}
+
+notifier::sent notifier::give_up_and_save(const std::string& identity, const std::string& number,
+                                          const std::string& reason, std::time_t now) {
+  give_up(identity, number, reason, now);
+  return save() ? sent::no : sent::not_saved;
 }
 
 // A call whose mail was refused with and without its recording is given up once another

@@ -22,9 +22,10 @@
 
 #include "notify/call_mail.h"
 #include "notify/command_channel.h"
+#include "notify/mail_handover.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 #include "notify/recording_judge.h"
 #include "notify/transcriber.h"
 #include "store/activity_log.h"
@@ -83,6 +84,12 @@ class notifier {
   // settings are wrong).
   enum class sent { yes, no, all_wait, not_saved, stopped };
   [[nodiscard]] outcome check_calls();
+  // The first run's check: every call there marked as seen, once none is being written.
+  [[nodiscard]] outcome mark_first_run(const std::vector<new_call>& calls);
+  // Marks a new call that is not mailed, or takes it for the transcript, the command and the
+  // mail (into to_mail); true when the state changed and needs saving.
+  [[nodiscard]] bool take_new_call(const new_call& call, bool too_old,
+                                   std::vector<const new_call*>& to_mail);
   [[nodiscard]] bool tells_recording(const new_call& call);
   void plan_backlog();
   // The call's recording taken for a transcript when it holds a message.
@@ -95,13 +102,41 @@ class notifier {
   // True for a call whose judgement is kept: known to the state or on disk.
   [[nodiscard]] bool keeps_judgement(const std::string& identity) const;
   bool wanted(const call_record& record) const;
-  void mark_first_run(const std::vector<new_call>& calls);
   // Saves the state; false, with the failure logged and written to standard error, when it
   // could not be saved.
   [[nodiscard]] bool save();
   void back_off();
   void remember(const new_call& call, call_mark mark);
+  // Mails a call: its attempt counted and saved, the mail written and handed over, and the
+  // result booked.
   [[nodiscard]] sent send(const new_call& call, const std::optional<stored_judgement>& judged);
+  // The call's record read again just before the mail; nothing when it was deleted or moved
+  // meanwhile, or is another call now.
+  [[nodiscard]] std::optional<call_record> record_unchanged(const new_call& call) const;
+  // The mail written into a file in memory and handed to sendmail.
+  [[nodiscard]] handover_result write_and_hand_over(const new_call& call, const call_record& record,
+                                                    const std::optional<stored_judgement>& judged,
+                                                    const std::string& message_id,
+                                                    const mail_attachment& attachment,
+                                                    std::time_t now);
+  // A mail sendmail took: the call marked sent, the failures behind us, the state saved.
+  [[nodiscard]] sent book_delivered(const new_call& call, const std::string& number,
+                                    const std::string& message_id, std::time_t now);
+  // Every hand-over that failed is booked here: logged and kept as the failure, then by its
+  // kind every call waits (the settings), the mail goes again without its recording (refused
+  // with it), or the call is given up or tried again later.
+  [[nodiscard]] sent book_failed_handover(const new_call& call,
+                                          const std::optional<stored_judgement>& judged,
+                                          const std::string& number, bool with_recording,
+                                          const handover_result& result, std::time_t now);
+  // A temporary failure, or a refusal while no other mail is accepted: tried again in the
+  // call's own backoff, given up after 7 days.
+  [[nodiscard]] sent retry_later(const std::string& identity, const std::string& number,
+                                 const mail_attempt& attempt, const std::string& reason,
+                                 std::time_t now);
+  // Gives the call up (give_up) and saves the state: no, or not_saved.
+  [[nodiscard]] sent give_up_and_save(const std::string& identity, const std::string& number,
+                                      const std::string& reason, std::time_t now);
   // The mail's outcome of the check, and then the command channel's runs.
   [[nodiscard]] outcome mail_and_commands(const std::vector<const new_call*>& to_mail);
   [[nodiscard]] outcome mail(const std::vector<const new_call*>& to_mail);

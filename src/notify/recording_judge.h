@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "store/activity_log.h"
-#include "store/judged_recordings.h"
+#include "machine/judged_recordings.h"
 
 namespace amw {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "machine/call_index.h"
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 
 namespace amw {
 

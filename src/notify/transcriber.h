@@ -25,7 +25,7 @@
 #include "notify/notify_settings.h"
 #include "notify/recording_judge.h"
 #include "store/activity_log.h"
-#include "store/call_transcripts.h"
+#include "machine/call_transcripts.h"
 
 namespace amw {
 

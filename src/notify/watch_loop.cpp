@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <variant>
 
 #include "config/config_file.h"
@@ -105,23 +106,74 @@ bool guarded(activity_log& log, steady_time& next_rescan, Work work) {
   }
 }
 
-}  // namespace
-
-int watch_data_directory(web_config& config, notify_settings& settings, activity_log& log,
-                         notifier& calls) {
+// The stop and reload signals, blocked and read from a descriptor of their own.
+unique_fd signal_reader() {
   sigset_t signals;
   sigemptyset(&signals);
   for (int signal_number : {SIGHUP, SIGTERM, SIGINT}) sigaddset(&signals, signal_number);
   // A stop signal blocked but never read would be lost: without both, the program ends.
   if (::sigprocmask(SIG_BLOCK, &signals, nullptr) != 0)
     throw_io_error("block the signals of", "amw_notify");
-  unique_fd signal_descriptor(::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
-  if (!signal_descriptor) throw_io_error("read the signals of", "amw_notify (signalfd)");
+  unique_fd reader(::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+  if (!reader) throw_io_error("read the signals of", "amw_notify (signalfd)");
+  return reader;
+}
+
+// The inotify watch on the data directory; without one the rescan alone finds the calls.
+unique_fd directory_events(const std::string& directory, activity_log& log) {
   unique_fd events(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
-  if (!events ||
-      ::inotify_add_watch(events.get(), settings.data_directory.c_str(), watched_events) < 0)
-    log.write("Error - No inotify watch on " + settings.data_directory + ": " +
-              std::strerror(errno) + "; checking every minute only !");
+  if (!events || ::inotify_add_watch(events.get(), directory.c_str(), watched_events) < 0)
+    log.write("Error - No inotify watch on " + directory + ": " + std::strerror(errno) +
+              "; checking every minute only !");
+  return events;
+}
+
+// Waits in one poll for a signal, an event, the transcription's pipes, or the next moment
+// something is due; watched holds the signals' and the events' descriptors and gets the rest.
+int wait_for_work(std::vector<pollfd>& watched, steady_time next_rescan, const notifier& calls) {
+  auto wake = next_rescan;
+  for (auto due : {calls.next_due(), calls.transcription_due()})
+    if (due && *due < wake) wake = *due;
+  for (int descriptor : calls.transcription_descriptors())
+    watched.push_back({descriptor, POLLIN, 0});
+  int ready = ::poll(watched.data(), watched.size(), milliseconds_until(wake));
+  if (ready < 0 && errno != EINTR) throw_io_error("poll", "inotify");
+  return ready;
+}
+
+// A wake of the poll's time limit: one for the next recording of the backlog judges it without
+// a check; true when a check is due.
+bool after_time_limit(activity_log& log, steady_time& next_rescan, notifier& calls) {
+  if (calls.backlog_due_now()) {
+    guarded(log, next_rescan, [&] {
+      calls.judge_backlog();
+      return false;
+    });
+    return false;
+  }
+  return check_due(next_rescan, calls);
+}
+
+// Reads the signals that came, SIGHUP by reading the configuration again; true when one asks
+// to end.
+bool stop_signalled(int reader, const std::function<void()>& reload_configuration) {
+  signalfd_siginfo received;
+  bool stop = false;
+  while (::read(reader, &received, sizeof received) == static_cast<ssize_t>(sizeof received)) {
+    if (received.ssi_signo == SIGHUP)
+      reload_configuration();
+    else
+      stop = true;
+  }
+  return stop;
+}
+
+}  // namespace
+
+int watch_data_directory(web_config& config, notify_settings& settings, activity_log& log,
+                         notifier& calls) {
+  unique_fd signals = signal_reader();
+  unique_fd events = directory_events(settings.data_directory, log);
   log.write("amw_notify started, watching " + settings.data_directory);
   // Once, at the start: a reload does not repeat it.
   if (!settings.sender_warning.empty()) log.write("Warning - " + settings.sender_warning + " !");
@@ -129,53 +181,26 @@ int watch_data_directory(web_config& config, notify_settings& settings, activity
   auto next_rescan = std::chrono::steady_clock::now();
   bool check_now = true;
   for (;;) {
-    if (check_now) {
-      check_now = false;
-      try {
-        if (calls.check() == notifier::outcome::stopped) break;
-        next_rescan = std::chrono::steady_clock::now() + rescan_interval;
-      } catch (const io_error& failure) {
-        log.write("Error - " + failure_text(failure) + " !");
-        // A state file it may not open stays so: the program ends, naming it, not to retry.
-        if (lacks_rights(failure.error_number())) throw;
-        next_rescan = std::chrono::steady_clock::now() + pause_after_error;
-      }
-    }
-    auto wake = next_rescan;
-    for (auto due : {calls.next_due(), calls.transcription_due()})
-      if (due && *due < wake) wake = *due;
-    std::vector<pollfd> watched = {{signal_descriptor.get(), POLLIN, 0}, {events.get(), POLLIN, 0}};
-    for (int descriptor : calls.transcription_descriptors())
-      watched.push_back({descriptor, POLLIN, 0});
-    int ready = ::poll(watched.data(), watched.size(), milliseconds_until(wake));
-    if (ready < 0 && errno != EINTR) throw_io_error("poll", "inotify");
+    // A state file it may not open stays so: the program ends, naming it, not to retry.
+    if (check_now && guarded(log, next_rescan, [&] {
+          if (calls.check() == notifier::outcome::stopped) return true;
+          next_rescan = std::chrono::steady_clock::now() + rescan_interval;
+          return false;
+        }))
+      break;
+    check_now = false;
+    std::vector<pollfd> watched = {{signals.get(), POLLIN, 0}, {events.get(), POLLIN, 0}};
+    const int ready = wait_for_work(watched, next_rescan, calls);
     // A transcription that ended lets the calls that waited for it go.
     if (guarded(log, next_rescan, [&] { return calls.advance_transcription(); })) check_now = true;
-    // A wake for the next recording of the backlog judges it without a check.
-    if (ready == 0 && calls.backlog_due_now()) {
-      guarded(log, next_rescan, [&] {
-        calls.judge_backlog();
-        return false;
-      });
-    } else if (ready == 0 && check_due(next_rescan, calls)) {
-      check_now = true;
-    }
+    if (ready == 0 && after_time_limit(log, next_rescan, calls)) check_now = true;
     if (watched[1].revents & POLLIN) {
       ::poll(nullptr, 0, static_cast<int>(burst_time.count()));
       check_now = read_events(events.get(), calls) || check_now;
     }
-    if (watched[0].revents & POLLIN) {
-      signalfd_siginfo received;
-      bool stop = false;
-      while (::read(signal_descriptor.get(), &received, sizeof received) ==
-             static_cast<ssize_t>(sizeof received)) {
-        if (received.ssi_signo == SIGHUP)
-          reload(config, settings, log);
-        else
-          stop = true;
-      }
-      if (stop) break;
-    }
+    if ((watched[0].revents & POLLIN) &&
+        stop_signalled(signals.get(), [&] { reload(config, settings, log); }))
+      break;
   }
   calls.stop_transcription();
   log.write("amw_notify stopped.");

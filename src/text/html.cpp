@@ -252,6 +252,39 @@ unsigned replaced_lanes(const unsigned char* at) {
   return lane_bits(found);
 }
 
+// One block of escape_in_place from from, of which the bytes to end count, made at out; false
+// at a line mark, where from stops.
+template <bool line_marks>
+inline bool escape_block(char*& out, const unsigned char*& from, const unsigned char* end,
+                         bool last, const code_page_entities& entities) {
+  std::memcpy(out, from, byte_block_size);
+  unsigned lanes = replaced_lanes(from);
+  size_t counted = byte_block_size;
+  if (last) {
+    counted = static_cast<size_t>(end - from);
+    lanes &= (1u << counted) - 1;
+  }
+  if (lanes == 0) {
+    out += counted;
+    from += counted;
+    return true;
+  }
+  const size_t lane = static_cast<size_t>(std::countr_zero(lanes));
+  out += lane;
+  from += lane;
+  if (*from < 0x20) {
+    // A control byte stands as it is (copied already); a line ends at CR or LF.
+    if (line_marks && (*from == '\n' || *from == '\r')) return false;
+    ++out;
+    ++from;
+    return true;
+  }
+  std::memcpy(out, entities.padded_text[*from].data(), max_entity_size);
+  out += entities.padded_size[*from];
+  ++from;
+  return true;
+}
+
 // html_text's bytes of [at, limit) made at to, which has room for every byte as the longest
 // entity and sixteen bytes more; with line_marks they end before a CR or LF. The bytes up to
 // readable (at least limit) may be read. Returns where the bytes stopped and how many were
@@ -264,35 +297,8 @@ const unsigned char* escape_in_place(char* to, const unsigned char* at, const un
                                      const unsigned char* readable,
                                      const code_page_entities& entities, size_t& made) {
   char* out = to;
-  // One block from from, of which the bytes to end count; false at a line mark, where from
-  // stops.
   auto step = [&](const unsigned char*& from, const unsigned char* end, bool last) {
-    std::memcpy(out, from, byte_block_size);
-    unsigned lanes = replaced_lanes(from);
-    size_t counted = byte_block_size;
-    if (last) {
-      counted = static_cast<size_t>(end - from);
-      lanes &= (1u << counted) - 1;
-    }
-    if (lanes == 0) {
-      out += counted;
-      from += counted;
-      return true;
-    }
-    const size_t lane = static_cast<size_t>(std::countr_zero(lanes));
-    out += lane;
-    from += lane;
-    if (*from < 0x20) {
-      // A control byte stands as it is (copied already); a line ends at CR or LF.
-      if (line_marks && (*from == '\n' || *from == '\r')) return false;
-      ++out;
-      ++from;
-      return true;
-    }
-    std::memcpy(out, entities.padded_text[*from].data(), max_entity_size);
-    out += entities.padded_size[*from];
-    ++from;
-    return true;
+    return escape_block<line_marks>(out, from, end, last, entities);
   };
   // Blocks from from to end, of which the last may be read past end, up to sixteen bytes.
   auto escape = [&](const unsigned char*& from, const unsigned char* end) {

@@ -202,47 +202,55 @@ bool may_begin_with(const char* line, const char* end, std::string_view prefix) 
 
 constexpr size_t chunk_size = 4 * byte_block_size;
 
-// One bit for each of the (at most) sixty-four bytes from at that is a control byte (at or
-// below Ctrl-Z): every line mark is one, and text holds few others.
-uint64_t control_bytes(const char* at, const char* end) {
-  const auto* from = reinterpret_cast<const unsigned char*>(at);
-  const auto* last = reinterpret_cast<const unsigned char*>(end);
-  const size_t rest = static_cast<size_t>(end - at);
-  auto marks = [](byte_block bytes) { return uint64_t{lane_bits(bytes <= end_of_file_mark)}; };
-  if (rest >= chunk_size) {
-    byte_block blocks[4];
-    std::memcpy(blocks, at, sizeof blocks);
-    return marks(blocks[0]) | marks(blocks[1]) << 16 | marks(blocks[2]) << 32 |
-           marks(blocks[3]) << 48;
+// For the sixty-four bytes from at (and the one after them, which must be readable): whether
+// any of them breaks the CR LF rule (a CR whose next byte is no LF, an LF whose byte before is
+// no CR, a Ctrl-Z), and in lf_after the LFs among the bytes from at + 1 on, bit i for at + 1 + i.
+// Each byte is compared with CR and Ctrl-Z, and the byte after it with LF: a stretch of CR LF
+// lines holds no mark to be looked at, and its lines' starts are where the LFs are.
+bool breaks_crlf(const char* at, uint64_t& lf_after) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(at);
+  byte_mask wrong = {};
+  byte_mask lf[4];
+  for (size_t block = 0; block < 4; ++block) {
+    byte_block here, next;
+    std::memcpy(&here, bytes + block * byte_block_size, sizeof here);
+    std::memcpy(&next, bytes + block * byte_block_size + 1, sizeof next);
+    lf[block] = next == '\n';
+    wrong |= ((here == '\r') ^ lf[block]) | (here == end_of_file_mark);
   }
-  uint64_t bits = 0;
-  for (size_t block = 0; block * byte_block_size < rest; ++block) {
-    byte_block bytes = load_block(from + block * byte_block_size, last);
-    bits |= marks(bytes) << (block * byte_block_size);
-  }
-  return bits & ((uint64_t{1} << rest) - 1);  // the zero bytes that fill it up are no marks
+  if (first_lane(wrong) < byte_block_size) return true;
+  lf_after = uint64_t{lane_bits(lf[0])} | uint64_t{lane_bits(lf[1])} << 16 |
+             uint64_t{lane_bits(lf[2])} << 32 | uint64_t{lane_bits(lf[3])} << 48;
+  return false;
 }
 
 }  // namespace
 
-// The control bytes of sixty-four bytes at a time are looked at one by one: a CR LF passes its
-// line when the next line may not begin with the prefix, a tab or the like is text, and every
-// other mark ends the search at its line.
+// Sixty-four bytes at a time are tested for a mark that breaks the CR LF rule, and the starts
+// of their lines (after each LF) compared with the prefix. The rest of the bytes, and a chunk
+// with such a mark, are looked at byte by byte from the start of the line they are in: a CR LF
+// passes its line when the next line may not begin with the prefix, and every other mark ends
+// the search at its line.
 const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix) {
-  if (may_begin_with(begin, end, prefix)) return begin;
+  if (may_begin_with(begin, end, prefix) || *begin == '\n') return begin;
   const char* line = begin;
-  for (const char* at = begin; at < end; at += chunk_size) {
-    for (uint64_t bits = control_bytes(at, end); bits != 0; bits &= bits - 1) {
-      const char* mark = at + std::countr_zero(bits);
-      if (mark < line) continue;  // the LF of a CR LF passed
-      if (*mark == '\r') {
-        if (mark + 1 == end || mark[1] != '\n') return line;
-        line = mark + 2;
-        if (line == end) return end;
-        if (may_begin_with(line, end, prefix)) return line;
-      } else if (*mark == '\n' || *mark == end_of_file_mark) {
-        return line;
-      }
+  const char* at = begin;
+  for (uint64_t lf_after; static_cast<size_t>(end - at) > chunk_size; at += chunk_size) {
+    if (breaks_crlf(at, lf_after)) break;
+    for (; lf_after != 0; lf_after &= lf_after - 1) {
+      line = at + 2 + std::countr_zero(lf_after);
+      if (may_begin_with(line, end, prefix)) return line;
+    }
+  }
+  for (const char* mark = line; mark < end; ++mark) {
+    if (*mark == '\r') {
+      if (mark + 1 == end || mark[1] != '\n') return line;
+      line = mark + 2;
+      if (line == end) return end;
+      if (may_begin_with(line, end, prefix)) return line;
+      ++mark;
+    } else if (*mark == '\n' || *mark == end_of_file_mark) {
+      return line;
     }
   }
   return line;

@@ -88,16 +88,12 @@ bool row_names_field(const dispatch_row& row, const form_pair& field) {
 }
 
 // The input without the fields that no row names and no handler reads.
-// The names that reads_field accepts are kept in the context for the handlers.
-form_fields known_fields(request_context& context, const form_fields& input,
+form_fields known_fields(const request_context& context, const form_fields& input,
                          std::span<const dispatch_row> rows, field_reader reads_field) {
   return input.only([&](std::string_view, const form_pair& pair) {
-    if (std::ranges::any_of(rows,
-                            [&](const dispatch_row& row) { return row_names_field(row, pair); }))
-      return true;
-    if (!reads_field(context, pair)) return false;
-    context.fields_read.push_back(pair.encoded_name);
-    return true;
+    return std::ranges::any_of(
+               rows, [&](const dispatch_row& row) { return row_names_field(row, pair); }) ||
+           reads_field(context, pair);
   });
 }
 

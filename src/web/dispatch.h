@@ -88,8 +88,7 @@ inline bool reads_no_other_field(const request_context&, const form_pair&) { ret
 // Runs the rows of the table as above; main_page is what outcome::main_page writes, and
 // program_address (the program's configured address) where outcome::changed sends the
 // browser. With reads_field, the fields of the query that neither a row names nor reads_field
-// accepts are removed first, and the names it accepts are kept in context.fields_read;
-// without it the query is taken as it came.
+// accepts are removed first; without it the query is taken as it came.
 void dispatch(request_context& context, std::span<const dispatch_row> rows,
               main_page_writer& main_page, std::string_view program_address,
               field_reader reads_field = nullptr);

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "config/web_config.h"
 #include "store/activity_log.h"
@@ -40,10 +39,6 @@ struct request_context {
   response_head head;
   // The program's name, as it was started ("ansamatweb", "amw_caller"...).
   std::string_view program;
-  // The names, as sent, of the query's fields that the dispatcher's field reader accepted
-  // (dispatch.h): a handler that must know again whether a name is one it reads, such as an
-  // option of a file read to learn it, need not read the file a second time.
-  std::vector<std::string> fields_read = {};
 };
 
 }  // namespace amw

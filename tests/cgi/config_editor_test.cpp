@@ -540,5 +540,35 @@ TEST(ConfigEditorUpdate, OptionIsFoundWhereverItsLineStands) {
   EXPECT_EQ(editor.ansamat_cfg(), "x_y=1\r\n");
 }
 
+// A query of one field is taken by its name's form and the copy under the lock learns whether
+// the file holds it: a name the file lacks, wherever the search would end, is answered as the
+// page without a query, logged as such, and leaves the file and no new file behind.
+TEST(ConfigEditorUpdate, AnOptionTheFileLacksIsAnsweredAsNoQuery) {
+  const std::string long_line = "long_opt=" + std::string(400, 'v') + "\r\n";
+  struct {
+    const char* what;
+    std::string file;
+    std::string query;
+  } cases[] = {
+      {"a name no line has", "x_y=1\r\nab_c=2\r\n", "x_z=30"},
+      {"a name that begins a longer one", "x_yz=1\r\n", "x_y=30"},
+      {"a comment of the name", "#x_y=1\r\nx_z=2", "x_y=30"},
+      {"after a line over 255 characters", long_line + "x_z=1\r\n", "x_y=30"},
+      {"lone LF line ends", "x_z=1\nx_yy=2\n", "x_y=30"},
+      {"an encoded name", "x_y=1\r\n", "x%5Fq=30"},
+  };
+  for (const auto& c : cases) {
+    editor_dir editor(c.file);
+    const cgi_result plain = editor.run("");
+    const std::vector<std::string> plain_log = editor.messages();
+    const cgi_result result = editor.run(c.query);
+    EXPECT_EQ(result.output, plain.output) << c.what;
+    EXPECT_EQ(editor.messages(), plain_log) << c.what;
+    EXPECT_EQ(editor.ansamat_cfg(), c.file) << c.what;
+    EXPECT_FALSE(editor.dir.exists("am-cfg.new")) << c.what;
+    EXPECT_FALSE(editor.dir.exists("am-cfg.old")) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace amw::test

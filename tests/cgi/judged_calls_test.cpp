@@ -10,7 +10,7 @@
 #include "cgi/fixtures.h"
 #include "machine/call_identity.h"
 #include "machine/call_index.h"
-#include "store/judged_recordings.h"
+#include "machine/judged_recordings.h"
 
 namespace amw::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "cgi/fixtures.h"
 #include "machine/call_identity.h"
 #include "machine/call_index.h"
-#include "store/call_transcripts.h"
+#include "machine/call_transcripts.h"
 
 namespace amw::test {
 namespace {

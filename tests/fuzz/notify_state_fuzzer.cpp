@@ -16,7 +16,7 @@
 #include "machine/call_index.h"
 #include "notify/call_mail.h"
 #include "notify/mail_handover.h"
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 #include "notify/state_upgrade.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "machine/call_identity.h"
 #include "machine/call_index.h"
 #include "platform/io_error.h"
-#include "store/call_transcripts.h"
+#include "machine/call_transcripts.h"
 
 namespace {
 

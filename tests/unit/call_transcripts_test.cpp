@@ -1,6 +1,6 @@
 // call_transcripts_test.cpp: a call's transcript kept, read, refused and removed; the command's
 // text made safe to keep.
-#include "store/call_transcripts.h"
+#include "machine/call_transcripts.h"
 
 #include <gtest/gtest.h>
 

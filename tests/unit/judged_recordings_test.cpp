@@ -1,5 +1,5 @@
 // judged_recordings_test.cpp: the file of judged recordings, written, read and refused.
-#include "store/judged_recordings.h"
+#include "machine/judged_recordings.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "notify/mail_text.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 #include "notify/state_upgrade.h"
 
 namespace amw {

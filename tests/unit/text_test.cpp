@@ -193,7 +193,12 @@ TEST(SkipPlainLines, StopsAtTheFirstLineToLookAt) {
       {row + "\r\n" + row + "\r\n", "", 0},                   // no prefix: every line is looked at
       {std::string(300, 'l') + "\r\nKEY\r\n", "KEY", 302},    // after a line over 255 characters
       {std::string(300, 'l') + "\r\nKEX\r\n", "KEY", all},
-      {"a\nKEY\n", "KEY", 0},  // lone LF line ends throughout
+      {"a\nKEY\n", "KEY", 0},                                       // lone LF line ends throughout
+      {std::string(62, 'a') + "\r\n\n" + row + "\r\n", "KEY", 64},  // a lone LF at the edge
+      {std::string(62, 'a') + "\r\n\x1a" + row + "\r\n", "KEY", 64},  // Ctrl-Z at the edge
+      {std::string(62, 'a') + "\r\n" + std::string(62, 'b') + "\r\nKEY\r\n" + row + "\r\n", "KEY",
+       128},                                                    // a key at the next edge
+      {std::string(200, 'a') + "\r" + row + "\r\n", "KEY", 0},  // a lone CR past a chunk
   };
   for (const search_case& c : cases) {
     const char* begin = c.bytes.data();

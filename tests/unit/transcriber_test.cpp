@@ -14,8 +14,8 @@
 #include "cgi/cgi_run.h"
 #include "config/config_keys.h"
 #include "machine/call_identity.h"
-#include "store/identity_hash.h"
-#include "store/judged_recordings.h"
+#include "machine/identity_hash.h"
+#include "machine/judged_recordings.h"
 
 namespace amw {
 namespace {

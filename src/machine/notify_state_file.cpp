@@ -1,5 +1,5 @@
 // notify_state_file.cpp: the "failing" line of amw_notify's state file, written and read.
-#include "store/notify_state_file.h"
+#include "machine/notify_state_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // notify_state.cpp: the state file's lines, escaped so that any caller text fits on one.
-#include "notify/notify_state.h"
+#include "machine/notify_state.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -246,6 +246,25 @@ bool may_have_recording(std::string_view escaped) {
                      0};
 }
 
+// Room for as many lines as a file of this size could hold of each kind (a call line and a
+// file line take some seventy bytes each): made once, and only what is used is ever touched.
+void make_room(size_t file_size, notify_state& state, std::vector<marked_call>& calls,
+               std::string& identities) {
+  const size_t most_lines = file_size / 48 + 16;
+  calls.reserve(most_lines);
+  identities.reserve(most_lines * 48);
+  state.files.reserve(most_lines, most_lines * 16);
+}
+
+// "accepted <moment>": when a mail was last accepted.
+[[nodiscard]] bool parse_accepted_line(std::string_view rest, notify_state& state) {
+  long long moment = 0;
+  auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), moment);
+  if (error != std::errc() || end != rest.data() + rest.size()) return false;
+  state.last_accepted = static_cast<std::time_t>(moment);
+  return true;
+}
+
 // The state of one file; nothing when it is missing or not a whole state file. older is set
 // for a file of the previous version.
 [[nodiscard]] std::optional<notify_state> read_state_file(const std::string& path, bool& exists,
@@ -260,12 +279,7 @@ bool may_have_recording(std::string_view escaped) {
   notify_state state;
   std::vector<marked_call> calls;
   std::string identities;
-  // Room for as many lines as the file could hold of each kind (a call line and a file line
-  // take some seventy bytes each): made once, and only what is used is ever touched.
-  const size_t most_lines = static_cast<size_t>(file.size_at_open().value_or(0)) / 48 + 16;
-  calls.reserve(most_lines);
-  identities.reserve(most_lines * 48);
-  state.files.reserve(most_lines, most_lines * 16);
+  make_room(static_cast<size_t>(file.size_at_open().value_or(0)), state, calls, identities);
   while (file.next_whole_view(line, room)) {
     if (auto failing = parse_failing_line(line)) {
       state.failing = std::move(failing);
@@ -277,11 +291,7 @@ bool may_have_recording(std::string_view escaped) {
     } else if (line.starts_with(try_key)) {
       if (!parse_try_line(line.substr(try_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(accepted_key)) {
-      long long moment = 0;
-      std::string_view rest = line.substr(accepted_key.size());
-      auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), moment);
-      if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
-      state.last_accepted = static_cast<std::time_t>(moment);
+      if (!parse_accepted_line(line.substr(accepted_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(command_key)) {
       if (!parse_command_line(line.substr(command_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(rate_key)) {

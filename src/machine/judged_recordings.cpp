@@ -1,12 +1,12 @@
 // judged_recordings.cpp: the judged recordings' lines, written and read.
-#include "store/judged_recordings.h"
+#include "machine/judged_recordings.h"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
 #include "store/file_replacement.h"
-#include "store/identity_hash.h"
+#include "machine/identity_hash.h"
 #include "store/line_escape.h"
 #include "text/text.h"
 

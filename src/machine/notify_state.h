@@ -16,8 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "store/identity_hash.h"
-#include "store/notify_state_file.h"
+#include "machine/identity_hash.h"
+#include "machine/notify_state_file.h"
 
 namespace amw {
 

@@ -1,5 +1,5 @@
 // call_transcripts.cpp: a call's transcript file, written, read and removed.
-#include "store/call_transcripts.h"
+#include "machine/call_transcripts.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
