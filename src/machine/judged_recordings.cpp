@@ -5,8 +5,8 @@
 #include <charconv>
 #include <optional>
 
-#include "store/file_replacement.h"
 #include "machine/identity_hash.h"
+#include "store/file_replacement.h"
 #include "store/line_escape.h"
 #include "text/text.h"
 

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "machine/call_index.h"
-#include "notify/notify_settings.h"
 #include "machine/judged_recordings.h"
+#include "notify/notify_settings.h"
 
 namespace amw {
 

@@ -22,10 +22,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "machine/notify_state.h"
 #include "notify/command_line.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
-#include "machine/notify_state.h"
 #include "notify/recording_judge.h"
 #include "platform/shell.h"
 #include "store/activity_log.h"

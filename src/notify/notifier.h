@@ -20,12 +20,12 @@
 #include <functional>
 #include <optional>
 
+#include "machine/notify_state.h"
 #include "notify/call_mail.h"
 #include "notify/command_channel.h"
 #include "notify/mail_handover.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
-#include "machine/notify_state.h"
 #include "notify/recording_judge.h"
 #include "notify/transcriber.h"
 #include "store/activity_log.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "store/activity_log.h"
 #include "machine/judged_recordings.h"
+#include "store/activity_log.h"
 
 namespace amw {
 

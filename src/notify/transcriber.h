@@ -21,11 +21,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "machine/call_transcripts.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
 #include "notify/recording_judge.h"
 #include "store/activity_log.h"
-#include "machine/call_transcripts.h"
 
 namespace amw {
 

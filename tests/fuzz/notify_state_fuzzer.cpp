@@ -14,9 +14,9 @@
 
 #include "fuzz_support.h"
 #include "machine/call_index.h"
+#include "machine/notify_state.h"
 #include "notify/call_mail.h"
 #include "notify/mail_handover.h"
-#include "machine/notify_state.h"
 #include "notify/state_upgrade.h"
 
 namespace {

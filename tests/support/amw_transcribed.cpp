@@ -15,8 +15,8 @@
 
 #include "machine/call_identity.h"
 #include "machine/call_index.h"
-#include "platform/io_error.h"
 #include "machine/call_transcripts.h"
+#include "platform/io_error.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "config/value_kinds.h"
 #include "machine/call_identity.h"
 #include "machine/call_link_id.h"
+#include "machine/notify_state.h"
 #include "notify/mail_text.h"
 #include "notify/new_calls.h"
 #include "notify/notify_settings.h"
-#include "machine/notify_state.h"
 #include "notify/state_upgrade.h"
 
 namespace amw {
