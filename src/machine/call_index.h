@@ -4,8 +4,13 @@
 // eight-line text record), .WAV (the recording), .ALW, and .MP3 once the front end made one.
 //
 // Failures in machine: a record that cannot be read is an empty std::optional; a move or a
-// rewrite that did not happen is false, with the files as they were; a call directory that
-// cannot be listed lists no calls.
+// rewrite of the machine's files that did not happen is false, with the files as they were; a
+// call directory that cannot be listed lists no calls; an MP3 not made is mp3_made::not_made,
+// its reason logged. The files of ours beside the calls (amw_notify's state, the judged
+// recordings, the transcripts) are written whole through store's replacement: a write, or a
+// lock, that fails is the io_error of file_replacement.h, the file as it was, for amw_notify to
+// answer; read, a damaged or missing one is none. The MP3 maker's lock is a courtesy between
+// makers: without it (a read-only directory) the encoder fails to write and says so.
 #pragma once
 
 #include <functional>
