@@ -41,6 +41,35 @@ bool breaks_crlf(const char* at, uint64_t& lf_after) {
   return false;
 }
 
+// The lanes of the byte in the sixty-four bytes from at, bit i for at + i.
+uint64_t lanes_of(const char* at, char byte) {
+  uint64_t lanes = 0;
+  for (size_t block = 0; block < 4; ++block) {
+    byte_block here;
+    std::memcpy(&here, at + block * byte_block_size, sizeof here);
+    lanes |= uint64_t{lane_bits(here == static_cast<unsigned char>(byte))} << (16 * block);
+  }
+  return lanes;
+}
+
+template <bool counting>
+plain_chunks look_at_chunks(const char* begin, const char* end, const char* prefix, size_t size,
+                            marked_lines* tally) {
+  const char* line = begin;
+  chunk_marks marks;
+  for (uint64_t lf_after; static_cast<size_t>(end - begin) > chunk_size; begin += chunk_size) {
+    if (breaks_crlf(begin, lf_after)) break;
+    if constexpr (counting) {
+      marks.first = lanes_of(begin, tally->first_mark);
+      marks.second = lanes_of(begin, tally->second_mark);
+    }
+    if (const char* start =
+            first_prefixed_start<counting>(begin, lf_after, end, prefix, size, line, tally, marks))
+      return {start, true};
+  }
+  return {line, false};
+}
+
 // The pass of this processor: AVX2 where it has it.
 chunk_pass pass_of_this_processor() {
 #if defined(AMW_HAVE_AVX2_SEARCH)
@@ -59,15 +88,10 @@ bool avx2_usable() {
 #endif
 }
 
-plain_chunks pass_plain_chunks(const char* begin, const char* end, const char* prefix,
-                               size_t size) {
-  const char* line = begin;
-  for (uint64_t lf_after; static_cast<size_t>(end - begin) > chunk_size; begin += chunk_size) {
-    if (breaks_crlf(begin, lf_after)) break;
-    if (const char* start = first_prefixed_start(begin, lf_after, end, prefix, size, line))
-      return {start, true};
-  }
-  return {line, false};
+plain_chunks pass_plain_chunks(const char* begin, const char* end, const char* prefix, size_t size,
+                               marked_lines* tally) {
+  return tally != nullptr ? look_at_chunks<true>(begin, end, prefix, size, tally)
+                          : look_at_chunks<false>(begin, end, prefix, size, tally);
 }
 
 // Sixty-four bytes at a time are tested for a mark that breaks the CR LF rule, and the starts
@@ -76,16 +100,17 @@ plain_chunks pass_plain_chunks(const char* begin, const char* end, const char* p
 // passes its line when the next line may not begin with the prefix, and every other mark ends
 // the search at its line.
 const char* skip_plain_lines_by(chunk_pass pass, const char* begin, const char* end,
-                                std::string_view prefix) {
+                                std::string_view prefix, marked_lines* tally) {
   const char* wanted = prefix.data();
   const size_t size = prefix.size();
   if (may_begin_with(begin, end, wanted, size) || *begin == '\n') return begin;
-  const plain_chunks passed = pass(begin, end, wanted, size);
+  const plain_chunks passed = pass(begin, end, wanted, size, tally);
   if (passed.found) return passed.line;
   const char* line = passed.line;
   for (const char* mark = line; mark < end; ++mark) {
     if (*mark == '\r') {
       if (mark + 1 == end || mark[1] != '\n') return line;
+      if (tally != nullptr) tally_line(*tally, line, mark);
       line = mark + 2;
       if (line == end) return end;
       if (may_begin_with(line, end, wanted, size)) return line;
@@ -99,9 +124,10 @@ const char* skip_plain_lines_by(chunk_pass pass, const char* begin, const char* 
 
 // The pass is chosen on the first search rather than at every program's start (most requests
 // search nothing); the C library has read the processor's features by then.
-const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix) {
+const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix,
+                             marked_lines* tally) {
   static const chunk_pass pass = pass_of_this_processor();
-  return skip_plain_lines_by(pass, begin, end, prefix);
+  return skip_plain_lines_by(pass, begin, end, prefix, tally);
 }
 
 }  // namespace amw

@@ -177,7 +177,8 @@ bool line_reader::next(std::string& line, size_t limit) {
 // block is read again.
 void line_reader::read_stretches(std::string_view prefix,
                                  const std::function<void(std::string_view)>& plain,
-                                 const std::function<bool(std::string_view)>& line) {
+                                 const std::function<bool(std::string_view)>& line,
+                                 marked_lines* tally) {
   std::string carry;     // the start of a line that goes on in the next block
   bool carried = false;  // carry holds a line begun in an earlier block
   for (;;) {
@@ -185,7 +186,8 @@ void line_reader::read_stretches(std::string_view prefix,
     const char* begin = buffer_ + position_;
     const char* end = buffer_ + length_;
     if (!carried) {
-      const char* stop = skip_plain_lines(begin, end, prefix);
+      const char* stop = skip_plain_lines(begin, end, prefix,
+                                          tally != nullptr && tally->counting ? tally : nullptr);
       if (stop != begin) plain(std::string_view(begin, static_cast<size_t>(stop - begin)));
       position_ = static_cast<size_t>(stop - buffer_);
       if (stop == end) continue;
