@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/plain_lines.h"
+
 namespace amw {
 
 struct option_line {
@@ -23,17 +25,17 @@ struct option_line {
 [[nodiscard]] std::optional<option_line> parse_option_line(std::string_view line);
 
 // The option rows of ansamat.cfg up to the first line of one name, numbered as the options
-// page numbers them, for a read by line_reader::read_stretches with prefix(): the stretches
-// of lines that cannot be the option are counted sixteen bytes at a time, never parsed line
-// by line.
+// page numbers them, for a read by line_reader::read_stretches with prefix() and tally(): the
+// lines that cannot be the option are counted by the search that passes them, never parsed
+// line by line.
 class option_rows {
  public:
   explicit option_rows(std::string_view name) : name_(name), prefix_(std::string(name) + "=") {}
 
   // Every line of the name begins with it.
   std::string_view prefix() const { return prefix_; }
-  // Counts the option lines of a stretch of whole lines, each ending with CR LF.
-  void pass(std::string_view stretch);
+  // The count of the option lines the search passes.
+  marked_lines* tally() { return &passed_; }
   // Counts the line (whole, without its end) and tells whether it is an option line of the
   // name.
   bool names_the_option(std::string_view line);
@@ -43,7 +45,8 @@ class option_rows {
  private:
   std::string_view name_;
   std::string prefix_;
-  int rows_ = 0;
+  marked_lines passed_{'_', '=', '#'};
+  int rows_ = 0;  // the option lines handed on one by one
   int found_ = 0;
 };
 

@@ -36,17 +36,13 @@ option_assignment decode_assignment(const form_fields& query, std::string_view n
 // 255 characters the page shows of it; lines that stay are copied as their bytes. Returns the
 // page's row of the first such line (rows count option lines, as the page does), 0 when none:
 // the copy reads every line anyway, so the row needs no second read of the file. Only a line
-// that begins with the name and '=' can be one to replace; the others are counted in
-// stretches.
+// that begins with the name and '=' can be one to replace; the others are counted by the
+// search that passes them.
 int write_updated_copy(line_reader& current, line_writer& updated,
                        const option_assignment& assignment) {
   option_rows rows(assignment.name.text);
   current.read_stretches(
-      rows.prefix(),
-      [&](std::string_view stretch) {
-        rows.pass(stretch);
-        updated.raw_run(stretch);
-      },
+      rows.prefix(), [&](std::string_view stretch) { updated.raw_run(stretch); },
       [&](std::string_view line) {
         if (rows.names_the_option(line)) {
           updated.line(assignment.line.text);
@@ -54,7 +50,8 @@ int write_updated_copy(line_reader& current, line_writer& updated,
           updated.whole_line(line);
         }
         return true;
-      });
+      },
+      rows.tally());
   return rows.found();
 }
 

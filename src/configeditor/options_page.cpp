@@ -105,8 +105,8 @@ int option_row_of(const web_config& settings, std::string_view name) {
   line_reader file(ansamat_cfg_name(settings));
   option_rows rows(name);
   file.read_stretches(
-      rows.prefix(), [&](std::string_view stretch) { rows.pass(stretch); },
-      [&](std::string_view line) { return !rows.names_the_option(line); });
+      rows.prefix(), [](std::string_view) {},
+      [&](std::string_view line) { return !rows.names_the_option(line); }, rows.tally());
   return rows.found();
 }
 

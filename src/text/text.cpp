@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -183,86 +182,14 @@ bool line_reader::next(std::string& line, size_t limit) {
   }
 }
 
-namespace {
-
-// True when the line at line may begin with prefix: it does, or the bytes end first.
-bool may_begin_with(const char* line, const char* end, std::string_view prefix) {
-  const size_t size = prefix.size();
-  if (static_cast<size_t>(end - line) < size || size == 0) return true;
-  // The last characters first: keys of one length differ most there, and eight of them are
-  // one comparison.
-  if (size >= sizeof(uint64_t)) {
-    uint64_t seen, wanted;
-    std::memcpy(&seen, line + size - sizeof seen, sizeof seen);
-    std::memcpy(&wanted, prefix.data() + size - sizeof wanted, sizeof wanted);
-    return seen == wanted && std::memcmp(line, prefix.data(), size - sizeof wanted) == 0;
-  }
-  return line[size - 1] == prefix.back() && std::memcmp(line, prefix.data(), size - 1) == 0;
-}
-
-constexpr size_t chunk_size = 4 * byte_block_size;
-
-// For the sixty-four bytes from at (and the one after them, which must be readable): whether
-// any of them breaks the CR LF rule (a CR whose next byte is no LF, an LF whose byte before is
-// no CR, a Ctrl-Z), and in lf_after the LFs among the bytes from at + 1 on, bit i for at + 1 + i.
-// Each byte is compared with CR and Ctrl-Z, and the byte after it with LF: a stretch of CR LF
-// lines holds no mark to be looked at, and its lines' starts are where the LFs are.
-bool breaks_crlf(const char* at, uint64_t& lf_after) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(at);
-  byte_mask wrong = {};
-  byte_mask lf[4];
-  for (size_t block = 0; block < 4; ++block) {
-    byte_block here, next;
-    std::memcpy(&here, bytes + block * byte_block_size, sizeof here);
-    std::memcpy(&next, bytes + block * byte_block_size + 1, sizeof next);
-    lf[block] = next == '\n';
-    wrong |= ((here == '\r') ^ lf[block]) | (here == end_of_file_mark);
-  }
-  if (first_lane(wrong) < byte_block_size) return true;
-  lf_after = uint64_t{lane_bits(lf[0])} | uint64_t{lane_bits(lf[1])} << 16 |
-             uint64_t{lane_bits(lf[2])} << 32 | uint64_t{lane_bits(lf[3])} << 48;
-  return false;
-}
-
-}  // namespace
-
-// Sixty-four bytes at a time are tested for a mark that breaks the CR LF rule, and the starts
-// of their lines (after each LF) compared with the prefix. The rest of the bytes, and a chunk
-// with such a mark, are looked at byte by byte from the start of the line they are in: a CR LF
-// passes its line when the next line may not begin with the prefix, and every other mark ends
-// the search at its line.
-const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix) {
-  if (may_begin_with(begin, end, prefix) || *begin == '\n') return begin;
-  const char* line = begin;
-  const char* at = begin;
-  for (uint64_t lf_after; static_cast<size_t>(end - at) > chunk_size; at += chunk_size) {
-    if (breaks_crlf(at, lf_after)) break;
-    for (; lf_after != 0; lf_after &= lf_after - 1) {
-      line = at + 2 + std::countr_zero(lf_after);
-      if (may_begin_with(line, end, prefix)) return line;
-    }
-  }
-  for (const char* mark = line; mark < end; ++mark) {
-    if (*mark == '\r') {
-      if (mark + 1 == end || mark[1] != '\n') return line;
-      line = mark + 2;
-      if (line == end) return end;
-      if (may_begin_with(line, end, prefix)) return line;
-      ++mark;
-    } else if (*mark == '\n' || *mark == end_of_file_mark) {
-      return line;
-    }
-  }
-  return line;
-}
-
 // The lines that end with CR LF in the block and may not begin with the prefix are passed over
 // by skip_plain_lines; every other line is cut from the block, or put together in carry when
 // it goes on in the next block. A stretch and a line in the block are handed on before the
 // block is read again.
 void line_reader::read_stretches(std::string_view prefix,
                                  const std::function<void(std::string_view)>& plain,
-                                 const std::function<bool(std::string_view)>& line) {
+                                 const std::function<bool(std::string_view)>& line,
+                                 marked_lines* tally) {
   std::string carry;     // the start of a line that goes on in the next block
   bool carried = false;  // carry holds a line begun in an earlier block
   for (;;) {
@@ -270,7 +197,8 @@ void line_reader::read_stretches(std::string_view prefix,
     const char* begin = buffer_ + position_;
     const char* end = buffer_ + length_;
     if (!carried) {
-      const char* stop = skip_plain_lines(begin, end, prefix);
+      const char* stop = skip_plain_lines(begin, end, prefix,
+                                          tally != nullptr && tally->counting ? tally : nullptr);
       if (stop != begin) plain(std::string_view(begin, static_cast<size_t>(stop - begin)));
       position_ = static_cast<size_t>(stop - buffer_);
       if (stop == end) continue;

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "text/plain_lines.h"
 
 namespace amw {
 
@@ -98,8 +99,11 @@ class line_reader {
   // stop after it. A line that begins with prefix, one whose end is not CR LF and one across
   // the read block's edge are other lines; with an empty prefix every line is. The views live
   // for the call only.
+  // With a tally that is counting, the lines of the stretches are counted into it as they are
+  // passed.
   void read_stretches(std::string_view prefix, const std::function<void(std::string_view)>& plain,
-                      const std::function<bool(std::string_view)>& line);
+                      const std::function<bool(std::string_view)>& line,
+                      marked_lines* tally = nullptr);
 
   // Copies the rest of the file to out as next_whole_line and whole_line would, each line
   // ended with CR LF, but hands each line (whole) for which picks is true to change instead,
@@ -137,8 +141,9 @@ class line_reader {
 // prefix would), or whose end is not a CR LF within the bytes (a lone CR or LF, a Ctrl-Z, the
 // end of the bytes); end when every line ends with CR LF and none begins with prefix. Line
 // ends are looked for sixty-four bytes at a time, and only a line's start is compared with
-// the prefix.
-const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix);
+// the prefix. With a tally, the lines passed are counted into it in the same look.
+const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix,
+                             marked_lines* tally = nullptr);
 
 // A reader of a file the front end names exactly, such as its own state files: opened as
 // line_reader does with links::refuse, but a missing one is not looked for in another case,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cgi/cgi_run.h"
+#include "text/plain_lines.h"
 #include "web/request.h"
 
 namespace amw {
@@ -164,9 +165,10 @@ TEST(LineReader, CopyWithChangedLinesIsTheLineByLineCopy) {
 }
 
 // The search that passes plain lines stops at the line that has to be looked at, wherever it
-// stands against the sixty-four bytes looked at together: a key straddling them, a CR LF split
-// by them, a last line without its end, and a line end that is not CR LF.
-TEST(SkipPlainLines, StopsAtTheFirstLineToLookAt) {
+// stands against the sixty-four bytes looked at together and the halves of thirty-two the
+// AVX2 build compares: a key straddling them, a CR LF split by them, a last line without its
+// end, and a line end that is not CR LF. Each build of the search runs the same table.
+void expect_plain_lines_skipped(chunk_pass pass) {
   const std::string row(60, 'r');  // with CR LF, 62 bytes: every edge falls inside some line
   struct search_case {
     std::string bytes;
@@ -197,16 +199,36 @@ TEST(SkipPlainLines, StopsAtTheFirstLineToLookAt) {
       {std::string(62, 'a') + "\r\n\n" + row + "\r\n", "KEY", 64},  // a lone LF at the edge
       {std::string(62, 'a') + "\r\n\x1a" + row + "\r\n", "KEY", 64},  // Ctrl-Z at the edge
       {std::string(62, 'a') + "\r\n" + std::string(62, 'b') + "\r\nKEY\r\n" + row + "\r\n", "KEY",
-       128},                                                    // a key at the next edge
-      {std::string(200, 'a') + "\r" + row + "\r\n", "KEY", 0},  // a lone CR past a chunk
+       128},                                                             // a key at the next edge
+      {std::string(200, 'a') + "\r" + row + "\r\n", "KEY", 0},           // a lone CR past a chunk
+      {std::string(30, 'a') + "\r\nKEY\r\n" + row + "\r\n", "KEY", 32},  // a key at 32
+      {std::string(31, 'a') + "\r\nKEY\r\n" + row + "\r\n", "KEY", 33},  // CR LF split by 32
+      {std::string(26, 'a') + "\r\nLONGER KEY 1\r\n" + row + "\r\n", "LONGER KEY", 28},
+      {std::string(26, 'a') + "\r\nLONGER KEY 2\r\n" + row + "\r\n", "LONGER KEY 1", all},
+      {std::string(30, 'a') + "\r\n\n" + row + "\r\n", "KEY", 32},    // a lone LF at 32
+      {std::string(30, 'a') + "\r\n\r" + row + "\r\n", "KEY", 32},    // a lone CR at 32
+      {std::string(30, 'a') + "\r\n\x1a" + row + "\r\n", "KEY", 32},  // Ctrl-Z at 32
+      {row + "\r\n" + std::string(300, 'l') + "\r\n" + row + "\r\nKEY\r\n", "KEY", 426},
   };
   for (const search_case& c : cases) {
     const char* begin = c.bytes.data();
     const char* end = begin + c.bytes.size();
-    const size_t stop = static_cast<size_t>(skip_plain_lines(begin, end, c.prefix) - begin);
+    const size_t stop =
+        static_cast<size_t>(skip_plain_lines_by(pass, begin, end, c.prefix) - begin);
     EXPECT_EQ(stop, c.stop == all ? c.bytes.size() : c.stop)
         << "prefix " << c.prefix << ": " << c.bytes.substr(0, 80);
   }
+}
+
+TEST(SkipPlainLines, StopsAtTheFirstLineToLookAt) { expect_plain_lines_skipped(pass_plain_chunks); }
+
+TEST(SkipPlainLines, StopsAtTheFirstLineToLookAtWithAvx2) {
+#if defined(AMW_HAVE_AVX2_SEARCH)
+  if (!avx2_usable()) GTEST_SKIP() << "this processor runs no AVX2 code";
+  expect_plain_lines_skipped(pass_plain_chunks_avx2);
+#else
+  GTEST_SKIP() << "the AVX2 search is built for x86-64 only";
+#endif
 }
 
 TEST(LineReader, MissingFileIsNotOpen) {
