@@ -3,7 +3,14 @@
 #include "text/plain_lines.h"
 
 #if defined(AMW_HAVE_AVX2_SEARCH)
+// glibc's header is C with C++ in mind for GCC only: clang's C++ does not know its _Bool.
+#if defined(__clang__)
+#define _Bool bool
 #include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 #include <cstdint>
