@@ -64,8 +64,8 @@ void name_list::sort() {
   entries.reserve(offsets_.size());
   for (size_t index = 0; index < offsets_.size(); ++index) {
     const std::string_view name = (*this)[index];
-    entries.push_back({sort_prefix(name.data()), offsets_[index],
-                       static_cast<uint32_t>(name.size())});
+    entries.push_back(
+        {sort_prefix(name.data()), offsets_[index], static_cast<uint32_t>(name.size())});
   }
   std::sort(entries.begin(), entries.end(), [this](const entry& a, const entry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
