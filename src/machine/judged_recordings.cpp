@@ -8,6 +8,7 @@
 #include "machine/identity_hash.h"
 #include "store/file_replacement.h"
 #include "store/line_escape.h"
+#include "text/plain_numbers.h"
 #include "text/text.h"
 
 namespace amw {
@@ -76,10 +77,20 @@ struct field_words {
     if (*reason == word) {
       judgement.reason = known;
       reason_known = true;
+      break;
     }
   if (!reason_known) return std::nullopt;
   for (std::int64_t* number :
        {&judgement.length_ms, &judgement.speech_start_ms, &judgement.speech_end_ms}) {
+    // Plain digits, as every line this program writes has them, without from_chars.
+    const char* at = rest.data();
+    std::uint64_t plain = 0;
+    if (plain_decimal(at, rest.data() + rest.size(), plain) && at != rest.data() + rest.size() &&
+        *at == ' ') {
+      *number = static_cast<std::int64_t>(plain);
+      rest.remove_prefix(static_cast<size_t>(at - rest.data()) + 1);
+      continue;
+    }
     std::optional<std::string_view> field = next_field(rest);
     if (!field) return std::nullopt;
     auto [end, error] = std::from_chars(field->data(), field->data() + field->size(), *number);

@@ -15,6 +15,7 @@
 #include "store/file_helpers.h"
 #include "store/file_replacement.h"
 #include "store/line_escape.h"
+#include "text/plain_numbers.h"
 #include "text/text.h"
 
 namespace amw {
@@ -45,21 +46,17 @@ std::string_view mark_name(call_mark mark) {
 }
 
 // A number at at followed by a space, read as from_chars reads it, and at moved past the space.
-// A field of plain digits too few to overflow is read here: a state file has some 60,000 of
-// them, and from_chars cost more than the rest of their lines; any other goes to from_chars.
+// A field of plain digits too few to overflow is read by plain_decimal or plain_hex: a state
+// file has some 60,000 of them, and from_chars cost more than the rest of their lines; any
+// other goes to from_chars.
 template <int base, typename Number>
 [[nodiscard]] bool number_field(const char*& at, const char* end, Number& value) {
-  constexpr std::ptrdiff_t safe_digits = base == 16 ? 16 : 18;
-  const char* const limit = end - at > safe_digits ? at + safe_digits : end;
-  std::uint64_t sum = 0;
+  static_assert(base == 10 || base == 16);
   const char* from = at;
-  for (; from != limit; ++from) {
-    const int digit = base == 16 ? hex_digit(*from) : *from - '0';
-    if (digit < 0 || digit >= base) break;
-    sum = sum * base + static_cast<unsigned>(digit);
-  }
-  if (from != at && from != end && *from == ' ') {
-    value = static_cast<Number>(sum);
+  std::uint64_t plain = 0;
+  const bool read = base == 16 ? plain_hex(from, end, plain) : plain_decimal(from, end, plain);
+  if (read && from != end && *from == ' ') {
+    value = static_cast<Number>(plain);
     at = from + 1;
     return true;
   }
@@ -281,13 +278,14 @@ void make_room(size_t file_size, notify_state& state, std::vector<marked_call>& 
   std::string identities;
   make_room(static_cast<size_t>(file.size_at_open().value_or(0)), state, calls, identities);
   while (file.next_whole_view(line, room)) {
-    if (auto failing = parse_failing_line(line)) {
-      state.failing = std::move(failing);
-    } else if (line.starts_with(call_key)) {
+    // The call and file lines first: they are nearly all of a file.
+    if (line.starts_with(call_key)) {
       std::optional<marked_call> call =
           parse_call_line(line.substr(call_key.size()), !older, identities);
       if (!call) return std::nullopt;
       calls.push_back(*call);
+    } else if (line.starts_with(file_key)) {
+      if (!parse_file_line(line.substr(file_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(try_key)) {
       if (!parse_try_line(line.substr(try_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(accepted_key)) {
@@ -296,8 +294,6 @@ void make_room(size_t file_size, notify_state& state, std::vector<marked_call>& 
       if (!parse_command_line(line.substr(command_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(rate_key)) {
       if (!parse_rate_line(line.substr(rate_key.size()), state)) return std::nullopt;
-    } else if (line.starts_with(file_key)) {
-      if (!parse_file_line(line.substr(file_key.size()), state)) return std::nullopt;
     } else if (line.starts_with(end_key)) {
       // The last line counts the calls: a file cut short is not taken for a whole one.
       if (line.substr(end_key.size()) != std::to_string(calls.size()) ||
@@ -307,6 +303,8 @@ void make_room(size_t file_size, notify_state& state, std::vector<marked_call>& 
       // The cache holds the hashes of the older identities: every file is read once again.
       if (older) state.files.clear();
       return state;
+    } else if (auto failing = parse_failing_line(line)) {
+      state.failing = std::move(failing);
     } else {
       return std::nullopt;
     }
@@ -343,6 +341,11 @@ void index_file_cache::insert_or_assign(std::string_view name, const known_file&
   entry added{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()),
               file};
   names_.append(name);
+  if (last) {  // as the state file's lines come: nothing to move
+    entries_.push_back(added);
+    kept_.push_back(true);
+    return;
+  }
   entries_.insert(position, added);
   kept_.insert(kept_.begin() + static_cast<std::ptrdiff_t>(at), true);
   if (at < next_) ++next_;  // still the entry after the last one found

@@ -72,6 +72,7 @@ struct command_attempt {
 struct known_file {
   index_signature signature;
   std::uint64_t identity_hash = 0;
+  bool operator==(const known_file& other) const = default;
 };
 
 // The index files of a check by name, kept sorted by name as the state file holds them: a check

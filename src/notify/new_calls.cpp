@@ -96,6 +96,9 @@ struct index_watch::scan_pass {
 
 std::vector<new_call> index_watch::scan(notify_state& state, std::vector<std::uint64_t>& present) {
   present.clear();
+  // One index a cached file, and some new ones: grown by doubling, it touched three times the
+  // pages it ends in.
+  present.reserve(state.files.size() + 64);
   next_settling_.reset();
   scan_pass pass(directory_);
   // The cache is updated in place: a check with nothing new keeps every entry as it is.

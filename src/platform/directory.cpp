@@ -19,8 +19,11 @@
 
 namespace amw {
 
+// The names lie in the block in the list's order, each followed by a '\0': a name ends where
+// the next begins, so no name is looked at to learn its length.
 std::string_view name_list::operator[](size_t index) const {
-  return std::string_view(names_.data() + offsets_[index]);
+  const size_t end = index + 1 < offsets_.size() ? offsets_[index + 1] : names_.size();
+  return std::string_view(names_.data() + offsets_[index], end - offsets_[index] - 1);
 }
 
 void name_list::add(std::string_view name) {
@@ -55,17 +58,31 @@ void name_list::sort() {
   struct entry {
     uint64_t prefix;
     uint32_t offset;
+    uint32_t length;
   };
   std::vector<entry> entries;
   entries.reserve(offsets_.size());
-  for (uint32_t offset : offsets_) entries.push_back({sort_prefix(names_.data() + offset), offset});
+  for (size_t index = 0; index < offsets_.size(); ++index) {
+    const std::string_view name = (*this)[index];
+    entries.push_back(
+        {sort_prefix(name.data()), offsets_[index], static_cast<uint32_t>(name.size())});
+  }
   std::sort(entries.begin(), entries.end(), [this](const entry& a, const entry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     int order = strcasecmp(names_.data() + a.offset, names_.data() + b.offset);
     return order != 0 ? order < 0
                       : std::strcmp(names_.data() + a.offset, names_.data() + b.offset) < 0;
   });
-  for (size_t i = 0; i < entries.size(); ++i) offsets_[i] = entries[i].offset;
+  // The names laid out anew in their order: a caller that looks at each in turn between system
+  // calls (a stat for each index) reads the block from start to end, not ten thousand places
+  // of it.
+  std::string sorted;
+  sorted.reserve(names_.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    offsets_[i] = static_cast<uint32_t>(sorted.size());
+    sorted.append(names_, entries[i].offset, entries[i].length + 1);
+  }
+  names_ = std::move(sorted);
 }
 
 namespace {
@@ -88,8 +105,7 @@ class wildcard {
   bool matches(std::string_view name) const {
     if (by_suffix_)
       return name.size() >= suffix_.size() &&
-             strncasecmp(name.data() + name.size() - suffix_.size(), suffix_.data(),
-                         suffix_.size()) == 0;
+             equals_ignoring_case(name.substr(name.size() - suffix_.size()), suffix_);
     return fnmatch(pattern_.c_str(), name.data(), FNM_CASEFOLD) == 0;
   }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/byte_blocks.h"
+#include "text/plain_numbers.h"
 #include "text/text.h"
 
 namespace amw {
@@ -31,16 +33,51 @@ std::optional<std::string> line_unescaped(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The length of the whole escape at escape (2 or 4 bytes), 0 for a broken one.
+size_t escape_length(const char* escape, const char* end) {
+  if (end - escape >= 2 && escape[1] == '\\') return 2;
+  if (end - escape >= 4 && escape[1] == 'x' && is_hex_digit(escape[2]) && is_hex_digit(escape[3]))
+    return 4;
+  return 0;
+}
+
+// The backslashes of the sixteen bytes from at, byte i as bit i, none past end. A last block
+// shorter than sixteen bytes is read ending at end, over bytes already looked at, where the
+// text is that long.
+unsigned backslashes_from(const char* at, const char* begin, const char* end) {
+  const size_t left = static_cast<size_t>(end - at);
+  if (left < byte_block_size && static_cast<size_t>(end - begin) >= byte_block_size) {
+    const auto* last = reinterpret_cast<const unsigned char*>(end - byte_block_size);
+    return lane_bits(load_block(last, last + byte_block_size) == '\\') >> (byte_block_size - left);
+  }
+  const auto* from = reinterpret_cast<const unsigned char*>(at);
+  // Zero bytes fill a block past the end: none is a backslash.
+  return lane_bits(load_block(from, reinterpret_cast<const unsigned char*>(end)) == '\\');
+}
+
+}  // namespace
+
+// Sixteen bytes at a time: the backslashes of a block are found at once, and each escape is
+// looked at where one is (a state file's identity has some four of them in sixty bytes).
 bool escapes_whole(std::string_view text) {
-  for (size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at)) {
-    if (text.size() - at >= 2 && text[at + 1] == '\\') {
-      at += 2;
-    } else if (text.size() - at >= 4 && text[at + 1] == 'x' && hex_digit(text[at + 2]) >= 0 &&
-               hex_digit(text[at + 3]) >= 0) {
-      at += 4;
-    } else {
-      return false;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = begin; at < end;) {
+    unsigned backslashes = backslashes_from(at, begin, end);
+    const char* next = at + byte_block_size;
+    while (backslashes != 0) {
+      const char* escape = at + std::countr_zero(backslashes);
+      const size_t length = escape_length(escape, end);
+      if (length == 0) return false;
+      if (escape + length >= next) {
+        next = escape + length;  // the block after the escape is looked at anew
+        break;
+      }
+      backslashes &= ~0u << (escape + length - at);
     }
+    at = next;
   }
   return true;
 }

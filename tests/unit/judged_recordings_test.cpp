@@ -105,6 +105,13 @@ TEST(JudgedRecordings, DamagedFilesReadAsNothingJudged) {
       {"unknown label", "amw_judged 1\njudged maybe speech 1 0 0 x\nend 1\n", true, 0},
       {"unknown reason", "amw_judged 1\njudged message loud 1 0 0 x\nend 1\n", true, 0},
       {"negative length", "amw_judged 1\njudged message speech -1 0 0 x\nend 1\n", true, 0},
+      // Past the plain digits read by hand: from_chars decides, as it did.
+      {"19 digits", "amw_judged 1\njudged message speech 1234567890123456789 0 0 x\nend 1\n", false,
+       1},
+      {"past the largest", "amw_judged 1\njudged message speech 9223372036854775808 0 0 x\nend 1\n",
+       true, 0},
+      {"a sign", "amw_judged 1\njudged message speech +1 0 0 x\nend 1\n", true, 0},
+      {"no number", "amw_judged 1\njudged message speech 1  0 x\nend 1\n", true, 0},
       {"no identity", "amw_judged 1\njudged message speech 1 0 0 \nend 1\n", true, 0},
       {"broken escape", "amw_judged 1\njudged message speech 1 0 0 a\\q\nend 1\n", true, 0},
       {"empty file", "", true, 0},
@@ -120,6 +127,20 @@ TEST(JudgedRecordings, DamagedFilesReadAsNothingJudged) {
   loaded_judgements missing = read_judged_recordings(none.path());
   EXPECT_FALSE(missing.damaged);
   EXPECT_TRUE(missing.judged.empty());
+}
+
+// The check of escapes looks at sixteen bytes at a time: an escape, whole or broken, at every
+// place of a block's edge and of the text's end is judged as unescaping the text judges it.
+TEST(LineEscape, EscapesCheckedWholeAtEveryPlaceOfABlock) {
+  const char* pieces[] = {R"(\\)", R"(\\x1f)", R"(\x1f)", R"(\x1F\\)", R"(\\\\\x0a)", R"(\)",
+                          R"(\x)", R"(\x1)",   R"(\xg1)", R"(\q)",     R"(\X1f)",     R"(\\\)"};
+  for (const char* piece : pieces)
+    for (size_t before = 0; before <= 34; ++before)
+      for (size_t after : {0, 1, 3, 17}) {
+        const std::string text = std::string(before, 'a') + piece + std::string(after, 'b');
+        EXPECT_EQ(escapes_whole(text), line_unescaped(text).has_value())
+            << piece << " after " << before << " bytes, " << after << " after it";
+      }
 }
 
 }  // namespace

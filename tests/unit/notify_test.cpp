@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <ctime>
+#include <random>
 
 #include "cgi/cgi_run.h"
 #include "cgi/fixtures.h"
@@ -199,6 +201,103 @@ TEST(NotifyState, KeepsAnyIdentityAndFallsBackToTheLastGoodCopy) {
   EXPECT_FALSE(read_handover_failure(dir.path())) << "the calls list reads the state file only";
 }
 
+// The numbers of a file line are read by hand where they are plain digits few enough, by
+// from_chars otherwise: a state file reads as it did, damaged where it was.
+TEST(NotifyState, FileLineNumbersReadAsBefore) {
+  struct {
+    const char* numbers;
+    bool whole;
+    index_signature signature;
+    std::uint64_t hash;
+  } cases[] = {
+      {"9987172 67 1799115986 985234364 24781908e5fd1976",
+       true,
+       {9987172, 67, 1799115986, 985234364},
+       0x24781908e5fd1976u},
+      {"0 0 0 0 1", true, {0, 0, 0, 0}, 1},
+      {"123456789012345678 1 2 3 ABCDEF", true, {123456789012345678u, 1, 2, 3}, 0xabcdefu},
+      {"18446744073709551615 -1 -2 3 ffffffffffffffff",
+       true,
+       {18446744073709551615u, -1, -2, 3},
+       0xffffffffffffffffu},
+      {"18446744073709551616 1 2 3 4", false, {}, 0},
+      {"1 2 3 4 10000000000000000", false, {}, 0},
+      {"1 2 3 4 +5", false, {}, 0},
+      {"1 2x 3 4 5", false, {}, 0},
+      {"1  2 3 4 5", false, {}, 0},
+      {"1 2 3 4", false, {}, 0},
+  };
+  for (const auto& c : cases) {
+    test::temp_dir dir;
+    dir.write("amw_notify.dat", std::string("amw_notify state 2\r\nfile ") + c.numbers +
+                                    " CALL0001.IDX\r\nend 0\r\n");
+    loaded_state loaded = load_notify_state(dir.path());
+    ASSERT_EQ(loaded.origin == state_origin::state_file, c.whole) << c.numbers;
+    if (!c.whole) continue;
+    const known_file* cached = loaded.state.files.find("CALL0001.IDX");
+    ASSERT_TRUE(cached) << c.numbers;
+    EXPECT_EQ(cached->signature, c.signature) << c.numbers;
+    EXPECT_EQ(cached->identity_hash, c.hash) << c.numbers;
+  }
+}
+
+// A check meets the names in the listing's order, which is not always the cache's (another case
+// sorts otherwise): every cached name is found in any order, names new to the check go in at
+// their places, and those not met are dropped; after the check, and the next, every lookup finds
+// its entry again.
+TEST(NotifyState, TheCacheOfIndexFilesFindsNamesInAnyOrder) {
+  auto name_of = [](int number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "CALL%04d.IDX", number);
+    return std::string(name);
+  };
+  auto file_of = [](int number, int version) {
+    return known_file{{static_cast<std::uint64_t>(number), version, 0, 0},
+                      static_cast<std::uint64_t>(number) + 1};
+  };
+  index_file_cache cache;
+  for (int number = 0; number < 600; number += 2)
+    cache.insert_or_assign(name_of(number), file_of(number, 0));
+  std::vector<int> listed;
+  for (int number = 0; number < 600; ++number)
+    if (number % 6 != 4) listed.push_back(number);  // a third of the cached ones gone
+  std::shuffle(listed.begin(), listed.end(), std::mt19937(3));
+  cache.begin_check();
+  for (int number : listed) {
+    const known_file* cached = cache.find(name_of(number));
+    ASSERT_EQ(cached != nullptr, number % 2 == 0) << number;
+    if (!cached) {
+      cache.insert_or_assign(name_of(number), file_of(number, 0));  // new
+    } else if (number % 10 == 0) {
+      EXPECT_EQ(*cached, file_of(number, 0));
+      cache.insert_or_assign(name_of(number), file_of(number, 1));  // changed
+    } else {
+      cache.keep_found();
+    }
+  }
+  cache.insert_or_assign("call0001b.idx", file_of(1, 2));  // sorts after every upper-case name
+  EXPECT_EQ(cache.end_check(), 100u) << "the cached names not listed";
+
+  std::vector<std::string> names;
+  cache.for_each([&](std::string_view name, const known_file&) { names.emplace_back(name); });
+  ASSERT_EQ(names.size(), listed.size() + 1);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << "in the state file's order";
+  for (int number : listed) {
+    const known_file* cached = cache.find(name_of(number));
+    ASSERT_TRUE(cached) << number;
+    EXPECT_EQ(*cached, file_of(number, number % 10 == 0 ? 1 : 0)) << number;
+  }
+  ASSERT_TRUE(cache.find("call0001b.idx"));
+  EXPECT_EQ(*cache.find("call0001b.idx"), file_of(1, 2));
+  EXPECT_FALSE(cache.find(name_of(4)));
+
+  cache.begin_check();
+  for (int number : listed)
+    if (cache.find(name_of(number))) cache.keep_found();
+  EXPECT_EQ(cache.end_check(), 1u) << "only the name not listed again";
+  EXPECT_EQ(cache.size(), listed.size());
+}
+
 // The calls are kept as their lines hold them: saved again, every call line comes back byte for
 // byte, one escaped otherwise than the program escapes (\x41 for 'A') and the lines across the
 // reader's block edges too; each identity is known and reads back unescaped. A line whose escape
@@ -381,6 +480,29 @@ TEST(NewCalls, ReadsOnlyTheIndexFilesThatChanged) {
   text = dir.read("amw_notify.dat");
   EXPECT_LT(text.find("CALL0001.IDX"), text.find("CALL0004.IDX")) << "sorted by name";
   EXPECT_EQ(text.find("CALL0003.IDX"), std::string::npos) << "gone from the cache";
+}
+
+// The new calls of a large set come back in name order, without regard to case, however the
+// directory lists them.
+TEST(NewCalls, NewCallsComeInNameOrder) {
+  test::temp_dir dir;
+  const std::time_t minute_ago = std::time(nullptr) - 60;
+  std::vector<std::string> expected;
+  for (int number = 1; number <= 300; ++number) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04d", number);
+    const std::string name = std::string(number % 7 == 0 ? "call" : "CALL") + digits + ".IDX";
+    dir.write(name, test::index_file({.caller = "Anna", .number = digits}));
+    set_file_time(dir.path() + name, minute_ago);
+    expected.push_back(name);
+  }
+  notify_state state;
+  std::vector<std::uint64_t> present;
+  std::vector<std::string> names;
+  for (const new_call& call : index_watch(dir.path()).scan(state, present))
+    names.push_back(call.index_name);
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(present.size(), expected.size());
 }
 
 }  // namespace
