@@ -16,6 +16,7 @@
 #include "text/html.h"
 #include "text/text.h"
 #include "web/cross_site.h"
+#include "web/form_refusal.h"
 #include "web/page_frame.h"
 
 namespace amw {

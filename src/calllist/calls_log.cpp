@@ -22,6 +22,7 @@
 #include "text/html.h"
 #include "text/text.h"
 #include "web/form_fields.h"
+#include "web/form_refusal.h"
 #include "web/form_value.h"
 #include "web/page_frame.h"
 

@@ -29,16 +29,6 @@ void write_choice_start(line_builder& lines, std::string_view label, std::string
 
 }  // namespace
 
-std::string count_text(size_t count) {
-  std::string digits = std::to_string(count);
-  std::string text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
-    text.push_back(digits[i]);
-  }
-  return text;
-}
-
 void write_list_choice_fields(line_builder& lines, const sort_rules& rules,
                               const refused_field* search_refusal) {
   line_writer& out = lines.out();

@@ -13,9 +13,6 @@
 
 namespace amw {
 
-// A count with a comma between each group of three digits: "5,000".
-std::string count_text(size_t count);
-
 // The form's cells for the order, the rows per page and the search text, each showing the
 // stored choice. They follow the target select, as the form's query must have them.
 // The search text (UTF-8) is shown as character references, as the page shows callers' bytes;

@@ -1,9 +1,17 @@
 // pager.cpp: the page links of a list in pages.
 #include "calllist/pager.h"
 
-#include "calllist/list_controls.h"
-
 namespace amw {
+
+std::string count_text(size_t count) {
+  std::string digits = std::to_string(count);
+  std::string text;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text.push_back(',');
+    text.push_back(digits[i]);
+  }
+  return text;
+}
 
 namespace {
 

@@ -9,6 +9,9 @@
 
 namespace amw {
 
+// A count with a comma between each group of three digits: "5,000".
+std::string count_text(size_t count);
+
 // Where a list stands: the page shown, from 1, of pages of page_rows rows each among total.
 struct page_span {
   size_t page = 1;

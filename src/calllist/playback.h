@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/outcome.h"
 #include "web/request_context.h"
 
 namespace amw {

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "web/form_value.h"
+#include "web/outcome.h"
 #include "web/request_context.h"
 
 namespace amw {

@@ -9,6 +9,7 @@
 #include "store/file_update.h"
 #include "text/text.h"
 #include "web/cross_site.h"
+#include "web/form_refusal.h"
 #include "web/form_value.h"
 
 namespace amw {

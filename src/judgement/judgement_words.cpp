@@ -1,7 +1,7 @@
 // judgement_words.cpp: the words of a judgement's label and reason, for logs and files. A file
 // of its own, so that a program that only reads stored judgements links none of the decoder
 // and analysis, nor their tables made at start.
-#include "judgement/judgement.h"
+#include "judgement/recording_judgement.h"
 
 namespace amw {
 

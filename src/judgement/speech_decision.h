@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "judgement/judgement.h"
+#include "judgement/recording_judgement.h"
 #include "judgement/tone_runs.h"
 
 namespace amw {

@@ -14,6 +14,7 @@
 
 #include "config/web_config.h"
 #include "platform/directory.h"
+#include "web/form_fields.h"
 #include "web/form_value.h"
 
 namespace amw {

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "web/outcome.h"
 #include "web/request_context.h"
 
 namespace amw {

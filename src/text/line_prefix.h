@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "text/plain_lines.h"
+#include "text/line_marks.h"
 
 namespace amw {
 namespace {

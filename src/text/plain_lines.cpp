@@ -17,8 +17,8 @@
 #include <cstring>
 
 #include "text/byte_blocks.h"
+#include "text/line_marks.h"
 #include "text/line_prefix.h"
-#include "text/text.h"
 
 namespace amw {
 

@@ -5,18 +5,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace amw {
+#include "text/line_marks.h"
 
-// A count of the lines a search passes that hold both marks in their first 255 characters and
-// do not begin with the excluded byte (the option lines of ansamat.cfg: '_', '=', not '#'),
-// made in the search's own look at the bytes. counting off: the count is wanted no more.
-struct marked_lines {
-  char first_mark;
-  char second_mark;
-  char excluded_start;
-  int count = 0;
-  bool counting = true;
-};
+namespace amw {
 
 // Where a pass over sixty-four bytes at a time stopped: found, at a line that may begin with
 // the prefix; else line is the start of the line the rest is to be looked at from, byte by
@@ -40,6 +31,15 @@ plain_chunks pass_plain_chunks_avx2(const char* begin, const char* end, const ch
 
 using chunk_pass = plain_chunks (*)(const char* begin, const char* end, const char* prefix,
                                     size_t size, marked_lines* tally);
+
+// The start of the first line in [begin, end), begin being a line's start, that is to be
+// looked at one by one: one that may begin with prefix (it does, or the bytes end before the
+// prefix would), or whose end is not a CR LF within the bytes (a lone CR or LF, a Ctrl-Z, the
+// end of the bytes); end when every line ends with CR LF and none begins with prefix. Line
+// ends are looked for sixty-four bytes at a time, and only a line's start is compared with
+// the prefix. With a tally, the lines passed are counted into it in the same look.
+const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix,
+                             marked_lines* tally = nullptr);
 
 // skip_plain_lines with the given pass over sixty-four bytes at a time.
 const char* skip_plain_lines_by(chunk_pass pass, const char* begin, const char* end,

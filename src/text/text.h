@@ -27,13 +27,13 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "text/line_marks.h"
 #include "text/plain_lines.h"
 
 namespace amw {
 
 inline constexpr size_t max_text_length = 255;
 inline constexpr std::string_view line_end = "\r\n";
-inline constexpr char end_of_file_mark = '\x1a';
 
 // The text cut to its first 255 characters.
 std::string_view cut_text(std::string_view text);
@@ -135,15 +135,6 @@ class line_reader {
   std::optional<mode_t> mode_;
   std::optional<off_t> size_at_open_;
 };
-
-// The start of the first line in [begin, end), begin being a line's start, that is to be
-// looked at one by one: one that may begin with prefix (it does, or the bytes end before the
-// prefix would), or whose end is not a CR LF within the bytes (a lone CR or LF, a Ctrl-Z, the
-// end of the bytes); end when every line ends with CR LF and none begins with prefix. Line
-// ends are looked for sixty-four bytes at a time, and only a line's start is compared with
-// the prefix. With a tally, the lines passed are counted into it in the same look.
-const char* skip_plain_lines(const char* begin, const char* end, std::string_view prefix,
-                             marked_lines* tally = nullptr);
 
 // A reader of a file the front end names exactly, such as its own state files: opened as
 // line_reader does with links::refuse, but a missing one is not looked for in another case,

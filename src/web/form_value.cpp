@@ -6,6 +6,7 @@
 
 #include "text/html.h"
 #include "text/utf8.h"
+#include "web/form_fields.h"
 
 namespace amw {
 
@@ -68,8 +69,8 @@ std::string code_points(std::u32string_view characters) {
   return text;
 }
 
-// The log's line of a refusal: the page's words, with the characters that the code page lacks
-// as code points and the code page named.
+}  // namespace
+
 std::string refusal_log_line(std::string_view field, form_fault fault, std::string_view sent,
                              const code_page& page) {
   if (fault != form_fault::not_in_code_page) return refusal_text(field, fault, sent, page);
@@ -77,8 +78,6 @@ std::string refusal_log_line(std::string_view field, form_fault fault, std::stri
          code_points(lacking_characters(sent, page)) + ", which code page " +
          std::string(page.number) + " lacks. Nothing was changed.";
 }
-
-}  // namespace
 
 std::u32string lacking_characters(std::string_view encoded, const code_page& page) {
   std::u32string lacking;
@@ -126,21 +125,6 @@ std::string refusal_text(std::string_view field, form_fault fault, std::string_v
   if (fault != form_fault::none)
     text.append(" ").append(fault_words(fault, sent, page, fault_wording::value_refusal));
   return text + ". Nothing was changed.";
-}
-
-outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault,
-                          std::string_view sent) {
-  const code_page& page = *context.config.machine_code_page;
-  context.log.write(refusal_log_line(field, fault, sent, page));
-  return outcome::refused(refusal_text(field, fault, sent, page));
-}
-
-refused_field refuse_field(request_context& context, std::string_view field,
-                           std::string_view sent_value, form_fault fault) {
-  const code_page& page = *context.config.machine_code_page;
-  context.log.write(refusal_log_line(field, fault, sent_value, page));
-  return {std::string(field), refusal_text(field, fault, sent_value, page),
-          typed_text_attr(sent_value)};
 }
 
 namespace {

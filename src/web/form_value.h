@@ -11,8 +11,6 @@
 
 #include "text/code_page.h"
 #include "text/text.h"
-#include "web/outcome.h"
-#include "web/request_context.h"
 
 namespace amw {
 
@@ -73,9 +71,10 @@ struct refused_field {
   std::string typed;
 };
 
-// Logs the refusal of the value sent (form-encoded) for the field, and returns it for the form.
-refused_field refuse_field(request_context& context, std::string_view field,
-                           std::string_view sent_value, form_fault fault);
+// The activity log's line of that refusal: the page's words, with the characters that the
+// code page lacks as code points and the code page named.
+std::string refusal_log_line(std::string_view field, form_fault fault, std::string_view sent,
+                             const code_page& page);
 
 // The message of a refusal (escaped already), in red, for its place at the field of the id:
 // it has the id that the field's refused_field_attributes point to.
@@ -88,9 +87,5 @@ void write_refusal_line(line_writer& out, const refused_field& refusal, std::str
 // message that says why; focused, when the page opens, so that the browser brings it into view
 // (the first refused field of a page).
 std::string refused_field_attributes(std::string_view field_id, bool focused = true);
-
-// Logs the refusal and returns the answer that tells it on a page with the menu bar.
-outcome refuse_form_value(request_context& context, std::string_view field, form_fault fault,
-                          std::string_view sent);
 
 }  // namespace amw

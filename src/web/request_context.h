@@ -13,7 +13,6 @@
 #include "store/activity_log.h"
 #include "text/text.h"
 #include "web/client_access.h"
-#include "web/outcome.h"
 #include "web/request.h"
 #include "web/response_head.h"
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "calllist/call_search.h"
+#include "calllist/pager.h"
 
 namespace amw {
 namespace {
