@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "calllist/call_notices.h"
-#include "calllist/calls_list.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/playback.h"
 #include "calllist/sort_rules.h"
@@ -271,23 +270,6 @@ outcome mark_heard(request_context& context, const form_fields& input) {
   return outcome::text_line("ok");
 }
 
-outcome change_status(request_context& context, const form_fields& input) {
-  std::optional<requested_change> requested =
-      act_on_requested_call(context, input, call_action::change_status);
-  if (!requested) return outcome::main_page();
-  const auto& [number, change] = *requested;
-  switch (change.result) {
-    case call_result::done:
-      return outcome::changed({"", call_row_id(number)});
-    case call_result::gone:
-      return show_call_not_found(context, number, input);
-    case call_result::failed:
-      return outcome::warning(change.problem);
-    default:
-      return outcome::main_page();
-  }
-}
-
 outcome ask_delete(request_context& context, const form_fields& input) {
   std::string number = call_number_argument(input, calls_keys::ask_delete);
   context.log.write("Ask for deleting call: " + number + ".");
@@ -321,25 +303,6 @@ outcome delete_call(request_context& context, const form_fields& input) {
   if (change.result == call_result::failed) return outcome::warning(change.problem);
   if (change.result == call_result::refused) return outcome::main_page();
   return outcome::changed();
-}
-
-outcome move_call(request_context& context, const form_fields& input) {
-  std::optional<requested_change> requested =
-      act_on_requested_call(context, input, call_action::move);
-  if (!requested) return outcome::main_page();
-  const auto& [number, change] = *requested;
-  switch (change.result) {
-    case call_result::done:
-      // The notice, with its undo, only for a call that is now in the trashcan.
-      if (change.noticed) return outcome::changed(notice_page(call_notice_kind::moved, number));
-      return outcome::changed();
-    case call_result::gone:
-      return show_call_not_found(context, number, input);
-    case call_result::failed:
-      return outcome::warning(change.problem);
-    default:
-      return outcome::main_page();
-  }
 }
 
 outcome empty_trashcan(request_context& context) {

@@ -416,6 +416,12 @@ outcome show_call_notice(request_context& context, const call_notice& notice,
   return outcome::page_written();
 }
 
+outcome show_several_notice(request_context& context, const form_fields& input) {
+  call_notice notice{call_notice_kind::several, ""};
+  notice.summary = input.encoded(calls_keys::several_done);
+  return show_call_notice(context, notice, input);
+}
+
 outcome set_sort_rules(request_context& context, const form_fields& form) {
   context.log.write("Set new sorting rules. (" + form.raw() + ")");
   if (refuse_cross_site(context, "sorting")) return outcome::main_page();

@@ -61,6 +61,9 @@ outcome show_call_not_found(request_context& context, std::string_view call_numb
 outcome show_call_notice(request_context& context, const call_notice& notice,
                          const form_fields& input);
 
+// The handler of "several_done=" + summary: the list with the notice of what was done.
+outcome show_several_notice(request_context& context, const form_fields& input);
+
 // The dispatcher's handler of a notice's query: the list with the notice of the call number
 // in the key's field.
 template <call_notice_kind kind>

@@ -6,7 +6,6 @@
 
 #include "calllist/call_access.h"
 #include "calllist/call_notices.h"
-#include "calllist/calls_list.h"
 #include "calllist/calls_list_keys.h"
 #include "calllist/sort_rules.h"
 #include "machine/call_index.h"
@@ -198,12 +197,6 @@ void write_several_form(request_context& context, size_t page_shown) {
     out.line("<input type=hidden name=\"" + std::string(calls_keys::page_shown) + "\" value=\"" +
              std::to_string(page_shown) + "\">");
   out.line("</form>");
-}
-
-outcome show_several_notice(request_context& context, const form_fields& input) {
-  call_notice notice{call_notice_kind::several, ""};
-  notice.summary = input.encoded(calls_keys::several_done);
-  return show_call_notice(context, notice, input);
 }
 
 outcome act_on_several_calls(request_context& context, const form_fields& input) {

@@ -29,9 +29,6 @@ outcome act_on_several_calls(request_context& context, const form_fields& input)
 // the script's (hidden without it). A page shown other than 0 goes along.
 void write_several_form(request_context& context, size_t page_shown);
 
-// The handler of "several_done=" + summary: the list with the notice.
-outcome show_several_notice(request_context& context, const form_fields& input);
-
 // What one request did: the action, how many calls it did and did not, and the first calls not
 // done with the reason (at most names_shown of them).
 struct several_summary {
