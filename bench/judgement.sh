@@ -26,7 +26,7 @@ judgement_recording() {
 }
 
 judgement_case() {
-  local name="judgement, 60 s A-law recording" result fields
+  local name="judgement, 60 s A-law recording" result
   baseline "$name" "spectral_floor: decodes the samples, one 256-point FFT per 20 ms frame"
   wanted "$name" || return 0
   if [ ! -x "$bin/amw_judge" ]; then
@@ -47,7 +47,5 @@ judgement_case() {
     record "$name" amw_judge max 1.5 failed
     return 0
   fi
-  read -r -a fields <<<"$result"
-  record "$name" amw_judge max 1.5 "${fields[0]}" "${fields[1]}" "${fields[2]}" \
-    "${fields[5]}" "${fields[3]}" "${fields[4]}" "${fields[7]}" "${fields[8]}" "${fields[9]}"
+  record_runner "$name" amw_judge 1.5 "$result"
 }

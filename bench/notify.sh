@@ -47,7 +47,7 @@ judge_every_recording() {
 
 # notify_once_case NAME BASELINE...: the check with nothing new against a baseline.
 notify_once_case() {
-  local name=$1 result fields
+  local name=$1 result
   shift
   wanted "$name" || return 0
   echo "bench: $name" >&2
@@ -58,9 +58,7 @@ notify_once_case() {
     record "$name" amw_notify max 1.1 failed
     return 0
   fi
-  read -r -a fields <<<"$result"
-  record "$name" amw_notify max 1.1 "${fields[0]}" "${fields[1]}" "${fields[2]}" \
-    "${fields[5]}" "${fields[3]}" "${fields[4]}" "${fields[7]}" "${fields[8]}" "${fields[9]}"
+  record_runner "$name" amw_notify 1.1 "$result"
 }
 
 notify_handover_case() {
